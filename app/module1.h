@@ -1,0 +1,48 @@
+#pragma once
+
+// Module1: the one record that every screen of pipora shares.
+//
+// It holds the running sale of the register (total, last price, the one-step-back snapshot), the money
+// handed over on the change screen, the six registered products and the start directory captured by the
+// registration screen. The program has one instance, Module1::global(); the sale and change logic takes the
+// record by reference, so tests work on records of their own. Nothing in it is ever saved.
+
+#include "amount.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+struct Module1
+{
+    static constexpr int SlotCount = 6;
+
+    qint16 UndoReady = 0;  // 1 while the register can take one step back
+    QString PrevNameList;  // the names list as it stood before the last add
+    QString PrevPriceList; // the prices list as it stood before the last add
+    Amount LastPrice;      // price of the product added last
+    Amount SaleTotal;      // running total of the current sale
+    Amount Tendered;       // money handed over so far on the change screen
+    Amount ChangeLeft;     // change not yet laid out as coins
+
+    // Slots are numbered 1..6 as everywhere in the shop.
+    QString& ItemName(int k) { return m_itemName.at(index(k)); }
+    const QString& ItemName(int k) const { return m_itemName.at(index(k)); }
+    Amount& ItemPrice(int k) { return m_itemPrice.at(index(k)); }
+    Amount ItemPrice(int k) const { return m_itemPrice.at(index(k)); }
+    QString& ItemPicture(int k) { return m_itemPicture.at(index(k)); }
+    const QString& ItemPicture(int k) const { return m_itemPicture.at(index(k)); }
+
+    QString StartDir; // the current directory when the registration screen loaded
+
+    // The program's record.
+    static Module1& global();
+
+private:
+    static std::size_t index(int k) { return static_cast<std::size_t>(k - 1); }
+
+    std::array<QString, SlotCount> m_itemName;
+    std::array<Amount, SlotCount> m_itemPrice;
+    std::array<QString, SlotCount> m_itemPicture;
+};

@@ -1,0 +1,14 @@
+# Runs clang-format --dry-run --Werror over every C++ source of the project.
+file(GLOB_RECURSE sources
+    ${ROOT}/app/*.cpp ${ROOT}/app/*.h
+    ${ROOT}/register/*.cpp ${ROOT}/register/*.h
+    ${ROOT}/change/*.cpp ${ROOT}/change/*.h
+    ${ROOT}/catalogue/*.cpp ${ROOT}/catalogue/*.h
+    ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
+    ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h
+    ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
+    ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "clang-format found files to reformat")
+endif()
