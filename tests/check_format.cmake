@@ -5,7 +5,7 @@ file(GLOB_RECURSE sources
     ${ROOT}/change/*.cpp ${ROOT}/change/*.h
     ${ROOT}/catalogue/*.cpp ${ROOT}/catalogue/*.h
     ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
-    ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h
+    ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/tools/*.cpp
     ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} RESULT_VARIABLE rc)

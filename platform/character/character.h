@@ -1,0 +1,56 @@
+#pragma once
+
+// The speaking character: a cartoon figure that pops up beside a screen, says a text aloud with Japanese
+// speech and shows it in a word balloon.
+//
+// A screen hosts its characters in a `Characters` collection (the screen's Agent1), loads one under an
+// identifier and keeps the loaded `Character`. Every call only queues a request: requests play one after
+// another in the order issued, and the caller never waits. Missing pieces (character file, speech data,
+// audio device) never fail a call; the character degrades to what it can still do.
+//
+// Screens get their collection from Agent::create(), so tests can swap in a recording fake.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Character
+{
+public:
+    virtual ~Character() = default;
+
+    // Later speech uses this speech mode; an unknown identifier keeps the default Japanese voice.
+    virtual void setTTSModeID(const QString& modeId) = 0;
+    virtual QString TTSModeID() const = 0;
+
+    // Puts the character's top-left corner at screen pixel (x, y).
+    virtual void MoveTo(int x, int y) = 0;
+    virtual void Show() = 0;
+    virtual void Speak(const QString& text) = 0;
+    virtual void Hide() = 0;
+};
+
+class Characters
+{
+public:
+    virtual ~Characters() = default;
+
+    // Loads the character of `file` under `id`. A file that does not exist loads the built-in character.
+    virtual void Load(const QString& id, const QString& file) = 0;
+    // The character loaded under `id`, or nullptr when none was loaded; owned by this collection.
+    virtual Character* Item(const QString& id) = 0;
+};
+
+namespace Agent {
+
+using Factory = std::function<std::unique_ptr<Characters>(const QString& hostName)>;
+
+// A new character collection for the screen `hostName` ("moruka", "oturi"): the real one, or what
+// setFactory() installed.
+std::unique_ptr<Characters> create(const QString& hostName);
+
+// Replaces how collections are made (tests install the recording fake); an empty factory restores the real one.
+void setFactory(Factory factory);
+
+} // namespace Agent
