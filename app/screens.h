@@ -1,0 +1,74 @@
+#pragma once
+
+// How the four screens of pipora reach one another.
+//
+// Each screen is one global instance, created at its first use (its load handler runs then) and destroyed
+// by unload(); the next use starts again from its design. Screens never include one another: they ask the
+// registry for the screen they need and call the few methods below, which say in the screen's own terms
+// what another screen may write onto it.
+
+#include "picture.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace screens {
+
+enum class Name
+{
+    moruka, // the register, the start-up screen
+    oturi,  // the change screen
+    insatu, // the receipt
+    frmList // the registration screen
+};
+
+// The register, as the other screens write onto it.
+class Register
+{
+public:
+    virtual ~Register() = default;
+    // The product of slot k (1..6): button caption, price label caption, picture.
+    virtual void setProduct(int k, const QString& name, const QString& priceCaption,
+                            const Picture& picture) = 0;
+    // The user's name on the banner.
+    virtual void setUserName(const QString& name) = 0;
+    virtual QString userName() const = 0;
+    // Empties the total display and the two lists for the next sale.
+    virtual void clearSale() = 0;
+};
+
+// The receipt, as the other screens write onto it.
+class Receipt
+{
+public:
+    virtual ~Receipt() = default;
+    virtual void setUserName(const QString& name) = 0;
+    virtual void setSale(const QString& names, const QString& prices, const QString& totalCaption) = 0;
+    virtual void setPayment(const QString& tenderedCaption, const QString& changeCaption) = 0;
+};
+
+class Registry
+{
+public:
+    virtual ~Registry() = default;
+
+    // The screen, created (and its load handler run) when it does not exist; not shown by this.
+    virtual QWidget& screen(Name name) = 0;
+    virtual Register& moruka() = 0;
+    virtual Receipt& insatu() = 0;
+
+    virtual bool isLoaded(Name name) const = 0;
+    // Shows the screen modeless and active, creating it first when needed.
+    virtual void show(Name name) = 0;
+    // Destroys the screen with everything on it.
+    virtual void unload(Name name) = 0;
+    // Ends the program at once, without saving anything.
+    virtual void end() = 0;
+};
+
+// The program's registry (set by its owner for as long as it lives).
+Registry& registry();
+void setRegistry(Registry* registry);
+
+} // namespace screens

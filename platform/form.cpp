@@ -1,0 +1,465 @@
+#include "form.h"
+
+#include "twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace form {
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitution(QString::fromUtf8(Gothic), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QString::fromUtf8(PGothic), QStringLiteral("IPAPGothic"));
+}
+
+namespace {
+
+QColor colour(int rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+QString cssColour(int rgb)
+{
+    return colour(rgb).name();
+}
+
+Qt::Alignment alignment(unsigned flags)
+{
+    if (flags & AlignCentre)
+        return Qt::AlignHCenter;
+    if (flags & AlignRight)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+void applyFont(QWidget* w, const Font& font)
+{
+    if (!font.family && font.points == 0 && font.style == Plain)
+        return;
+    QFont f = w->font();
+    if (font.family)
+        f.setFamily(QString::fromUtf8(font.family));
+    if (font.points > 0)
+        f.setPointSizeF(font.points);
+    f.setBold(font.style & Bold);
+    f.setItalic(font.style & Italic);
+    w->setFont(f);
+}
+
+void applyColours(QWidget* w, const Control& c, QPalette::ColorRole textRole, QPalette::ColorRole backRole)
+{
+    QPalette p = w->palette();
+    if (c.fore != DefaultColour)
+        p.setColor(textRole, colour(c.fore));
+    if (c.back != DefaultColour) {
+        p.setColor(backRole, colour(c.back));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(p);
+}
+
+QWidget* makeLabel(const Control& c, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(c.caption), parent);
+    label->setWordWrap(true);
+    label->setAlignment(alignment(c.flags) | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    if (c.flags & SingleBorder) {
+        label->setFrameShape(QFrame::Box);
+        label->setLineWidth(1);
+    }
+    applyColours(label, c, QPalette::WindowText, QPalette::Window);
+    return label;
+}
+
+QWidget* makeTextBox(const Control& c, QWidget* parent)
+{
+    QWidget* box = nullptr;
+    if (c.flags & MultiLine) {
+        auto* edit = new MultiLineBox(parent);
+        edit->setReadOnly(c.flags & ReadOnly);
+        if (c.flags & NoBorder)
+            edit->setFrameShape(QFrame::NoFrame);
+        QTextOption option = edit->document()->defaultTextOption();
+        option.setAlignment(alignment(c.flags));
+        edit->document()->setDefaultTextOption(option);
+        edit->setText(QString::fromUtf8(c.caption));
+        box = edit;
+    } else {
+        auto* edit = new QLineEdit(QString::fromUtf8(c.caption), parent);
+        edit->setReadOnly(c.flags & ReadOnly);
+        edit->setFrame(!(c.flags & NoBorder));
+        edit->setAlignment(alignment(c.flags) | Qt::AlignVCenter);
+        edit->setTextMargins(0, 0, 0, 0);
+        box = edit;
+    }
+    box->setContentsMargins(0, 0, 0, 0);
+    applyColours(box, c, QPalette::Text, QPalette::Base);
+    if (c.flags & NoFocus)
+        box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QWidget* makeButton(const Control& c, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(c.caption), parent);
+    button->setAutoDefault(false);
+    if ((c.flags & Graphical) && c.back != DefaultColour) {
+        const QColor face = colour(c.back);
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
+                                             " border: 2px solid %2; border-radius: 6px; }"
+                                             "QPushButton:pressed { background-color: %3; }"
+                                             "QPushButton:focus { border: 3px solid #1a5fd0; }")
+                                  .arg(face.name(), face.darker(150).name(), face.darker(115).name()));
+    }
+    return button;
+}
+
+QWidget* makeImage(const Control& c, QWidget* parent)
+{
+    auto* image = new PictureBox(parent);
+    image->setClickable(c.flags & Clickable);
+    return image;
+}
+
+QWidget* makeShape(const Control& c, QWidget* parent)
+{
+    const QColor border = c.fore == DefaultColour ? QColor(Qt::black) : colour(c.fore);
+    std::optional<QColor> fill;
+    if ((c.flags & Filled) && c.back != DefaultColour)
+        fill = colour(c.back);
+    return new ShapeBox(border, c.borderWidth, fill, c.flags & InsideBorder, parent);
+}
+
+} // namespace
+
+// --- PictureBox
+// ---------------------------------------------------------------------------------------------
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setClickable(false);
+}
+
+void PictureBox::setPicture(const Picture& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PictureBox::setClickable(bool on)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_picture.paint(painter, QRectF(rect()));
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        Q_EMIT clicked();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+// --- ShapeBox
+// -----------------------------------------------------------------------------------------------
+
+ShapeBox::ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent)
+    : QWidget(parent), m_border(border), m_borderWidth(borderWidth), m_fill(fill), m_inside(inside)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShapeBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF r = QRectF(rect());
+    if (m_fill)
+        painter.fillRect(r, *m_fill);
+    if (m_borderWidth <= 0)
+        return;
+    // A border drawn inside keeps the whole line within the rectangle; otherwise the line is centred on
+    // the rectangle's edge, so its outer half falls outside the widget and is clipped.
+    const qreal w = m_borderWidth;
+    const QRectF line = m_inside ? r.adjusted(w / 2, w / 2, -w / 2, -w / 2) : r;
+    QPen pen(m_border, w);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(line);
+}
+
+// --- MultiLineBox
+// -------------------------------------------------------------------------------------------
+
+MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(1);
+}
+
+QString MultiLineBox::text() const
+{
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t;
+}
+
+void MultiLineBox::setText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    setPlainText(t);
+}
+
+// --- text access
+// --------------------------------------------------------------------------------------------
+
+QString text(const QWidget* control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* box = qobject_cast<const MultiLineBox*>(control))
+        return box->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return {};
+}
+
+void setText(QWidget* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(text);
+    else if (auto* box = qobject_cast<MultiLineBox*>(control))
+        box->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+}
+
+// --- Form
+// ---------------------------------------------------------------------------------------------------
+
+Form::Form(const QString& name, const QString& title, int clientWidth, int clientHeight, Frame frame,
+           QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    Qt::WindowFlags flags;
+    switch (frame) {
+    case Frame::Fixed:
+    case Frame::Sizable:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    case Frame::FixedClose:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    case Frame::None:
+        flags = Qt::Tool | Qt::FramelessWindowHint;
+        break;
+    }
+    setWindowFlags(flags);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_client = new QWidget(this);
+    m_client->setObjectName(name + QStringLiteral("_client"));
+    m_client->setFixedSize(twips::toPixels(clientWidth), twips::toPixels(clientHeight));
+    layout->addWidget(m_client, 0, Qt::AlignLeft | Qt::AlignTop);
+    if (frame != Frame::Sizable)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    else
+        layout->addStretch();
+}
+
+void Form::build(std::span<const Control> table, std::initializer_list<const char*> focusOrder)
+{
+    for (const Control& c : table) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case Kind::Label:
+            w = makeLabel(c, m_client);
+            break;
+        case Kind::TextBox:
+            w = makeTextBox(c, m_client);
+            break;
+        case Kind::Button:
+            w = makeButton(c, m_client);
+            break;
+        case Kind::Image:
+            w = makeImage(c, m_client);
+            break;
+        case Kind::Shape:
+            w = makeShape(c, m_client);
+            break;
+        }
+        w->setObjectName(QString::fromUtf8(c.name));
+        w->setGeometry(twips::toPixels(c.left, c.top, c.width, c.height));
+        applyFont(w, c.font);
+        if (c.tooltip)
+            w->setToolTip(QString::fromUtf8(c.tooltip));
+        const QString caption = QString::fromUtf8(c.caption).trimmed();
+        if (!caption.isEmpty())
+            w->setAccessibleName(caption);
+        w->setVisible(!(c.flags & Hidden));
+        if (c.kind != Kind::TextBox && c.kind != Kind::Button)
+            w->setFocusPolicy(Qt::NoFocus);
+    }
+    // Shapes are drawn beneath every other control, as on a painted form.
+    for (QWidget* w : m_client->findChildren<ShapeBox*>(Qt::FindDirectChildrenOnly))
+        w->lower();
+
+    QWidget* previous = nullptr;
+    for (const char* name : focusOrder) {
+        QWidget* w = control(name);
+        Q_ASSERT_X(w, "Form::build", name);
+        if (!w)
+            continue;
+        if (w->focusPolicy() == Qt::NoFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+        if (previous)
+            setTabOrder(previous, w);
+        else
+            m_firstFocus = w;
+        previous = w;
+    }
+}
+
+QAction* Form::addMenuCommand(const char* name, const QString& caption)
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_menuBar->setObjectName(objectName() + QStringLiteral("_menu"));
+        static_cast<QVBoxLayout*>(layout())->setMenuBar(m_menuBar);
+    }
+    QAction* action = m_menuBar->addAction(caption);
+    action->setObjectName(QString::fromUtf8(name));
+    return action;
+}
+
+QWidget* Form::control(const char* name) const
+{
+    return m_client->findChild<QWidget*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+}
+
+int Form::leftTwips() const
+{
+    return twips::fromPixels(frameGeometry().x());
+}
+
+int Form::topTwips() const
+{
+    return twips::fromPixels(frameGeometry().y());
+}
+
+int Form::widthTwips() const
+{
+    return twips::fromPixels(frameGeometry().width());
+}
+
+int Form::heightTwips() const
+{
+    return twips::fromPixels(frameGeometry().height());
+}
+
+void Form::moveTwips(double left, double top)
+{
+    move(twips::toPixels(left), twips::toPixels(top));
+}
+
+void Form::setHeightTwips(int height)
+{
+    const QMargins frame = frameMargins();
+    const int menu = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    const int clientHeight = twips::toPixels(height) - frame.top() - frame.bottom() - menu;
+    m_client->setFixedHeight(std::max(clientHeight, 0));
+    adjustSize();
+}
+
+QMargins Form::frameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+void Form::settle()
+{
+    if (layout())
+        layout()->activate();
+    if (!isVisible())
+        adjustSize();
+}
+
+void Form::showActive()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    Q_EMIT closeRequested();
+}
+
+void Form::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce && m_firstFocus) {
+        m_shownOnce = true;
+        m_firstFocus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CentreOnScreen(Form& form)
+{
+    form.settle();
+    QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const QRect display = screen->geometry();
+    // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
+    const float left = (float(twips::fromPixels(display.width())) - float(form.widthTwips())) / 2.0f;
+    const float top = (float(twips::fromPixels(display.height())) - float(form.heightTwips())) / 2.0f;
+    form.moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
+}
+
+} // namespace form

@@ -1,0 +1,207 @@
+#pragma once
+
+// Forms: the windows of pipora, each built from one constant table of its controls.
+//
+// A screen lists its controls as `form::Control` rows (name, kind, caption, twips rectangle, font, colours,
+// flags) and `Form::build` turns the table into Qt widgets, one per row, with the row's name as objectName
+// and the caption as accessible name. Screens then find their controls by name and drive them only through a
+// few properties: captions and texts (form::text / form::setText), visibility, pictures and clicks.
+//
+// Multi-line text boxes hold their lines with CR LF endings, as the sale lists are kept; a line typed with
+// Enter reads back with CR LF too.
+
+#include "picture.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <span>
+
+class QMenuBar;
+class QAction;
+
+namespace form {
+
+inline constexpr const char* Gothic = "ＭＳ ゴシック";    // fixed-pitch gothic, mapped to IPAGothic
+inline constexpr const char* PGothic = "ＭＳ Ｐゴシック"; // proportional gothic, mapped to IPAPGothic
+
+// Registers the design's font names with the installed metric-compatible faces. Called once at start.
+void installFontSubstitutions();
+
+enum class Kind
+{
+    Label,
+    TextBox,
+    Button,
+    Image,
+    Shape,
+};
+
+enum Style : unsigned
+{
+    Plain = 0,
+    Bold = 1u << 0,
+    Italic = 1u << 1,
+};
+
+struct Font
+{
+    const char* family = nullptr; // nullptr: the form's own font
+    double points = 0;            // 0: the form's size
+    unsigned style = Plain;
+};
+
+enum Flag : unsigned
+{
+    NoFlags = 0,
+    AlignCentre = 1u << 0,
+    AlignRight = 1u << 1,
+    SingleBorder = 1u << 2, // a label framed by a single line
+    NoBorder = 1u << 3,     // a text box without its frame
+    ReadOnly = 1u << 4,
+    MultiLine = 1u << 5,
+    Hidden = 1u << 6,
+    Graphical = 1u << 7,    // a button whose face shows its back colour
+    Filled = 1u << 8,       // a shape filled with its back colour
+    InsideBorder = 1u << 9, // a shape whose border lies inside its rectangle
+    Clickable = 1u << 10,   // an image that reacts to clicks (others let clicks through)
+    NoFocus = 1u << 11,     // a text box the Tab key skips (the order below still lists the others)
+};
+
+inline constexpr int DefaultColour = -1;
+
+struct Control
+{
+    const char* name;
+    Kind kind;
+    const char* caption = "";
+    int left = 0, top = 0, width = 0, height = 0; // twips
+    Font font = {};
+    int fore = DefaultColour; // #RRGGBB as 0xRRGGBB; a shape's border colour
+    int back = DefaultColour; // a button's face, a label's or box's background, a shape's fill
+    unsigned flags = NoFlags;
+    int borderWidth = 1; // shapes, in pixels
+    const char* tooltip = nullptr;
+};
+
+// An image control: paints its picture stretched to its size and reports clicks.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setPicture(const Picture& picture);
+    const Picture& picture() const { return m_picture; }
+    bool hasPicture() const { return !m_picture.isNull(); }
+    void setClickable(bool on);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Picture m_picture;
+};
+
+// A rectangle drawn on the form; never takes clicks.
+class ShapeBox : public QWidget
+{
+public:
+    ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_border;
+    int m_borderWidth;
+    std::optional<QColor> m_fill;
+    bool m_inside;
+};
+
+// A multi-line text box without scroll bars whose text uses CR LF line ends.
+class MultiLineBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit MultiLineBox(QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+};
+
+// Caption or text of a label, button or text box, as the screens read and write it.
+QString text(const QWidget* control);
+void setText(QWidget* control, const QString& text);
+
+class Form : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Frame
+    {
+        Fixed,      // fixed size, title with no buttons at all
+        FixedClose, // fixed size, title without minimise or maximise; close asks closeRequested
+        Sizable,    // resizable border, title without buttons; nothing inside moves or grows
+        None,       // no title bar, not in the task bar
+    };
+
+    // A form whose client area is `clientWidth` x `clientHeight` twips, below its menu bar if it has one.
+    Form(const QString& name, const QString& title, int clientWidth, int clientHeight, Frame frame,
+         QWidget* parent = nullptr);
+
+    // Builds every control of `table` on the client area; `focusOrder` names the controls reached by Tab,
+    // the first having the focus when the form opens.
+    void build(std::span<const Control> table, std::initializer_list<const char*> focusOrder = {});
+    // A command standing directly on the menu bar ("設定(&S)"); the bar is made at the first command.
+    QAction* addMenuCommand(const char* name, const QString& caption);
+
+    QWidget* client() const { return m_client; }
+    QWidget* control(const char* name) const;
+    template <class T> T* control(const char* name) const { return qobject_cast<T*>(control(name)); }
+    PictureBox* image(const char* name) const { return control<PictureBox>(name); }
+    QAbstractButton* button(const char* name) const { return control<QAbstractButton>(name); }
+
+    // Window position and outer size in twips, as the screens compute with them.
+    int leftTwips() const;
+    int topTwips() const;
+    int widthTwips() const;
+    int heightTwips() const;
+    void moveTwips(double left, double top);
+    // Sets the outer height in twips; the client area takes what the frame leaves.
+    void setHeightTwips(int height);
+
+    // Gives a form not shown yet the size its controls and menu bar ask for, so it can be placed.
+    void settle();
+    // Shows the form modeless and active, also when it is already visible.
+    void showActive();
+
+Q_SIGNALS:
+    // The window manager asked to close the window; the form stays open unless a handler acts.
+    void closeRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QMargins frameMargins() const;
+
+    QWidget* m_client = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_firstFocus = nullptr;
+    bool m_shownOnce = false;
+};
+
+// CentreOnScreen: puts the window's outer frame at the centre of the display it stands on.
+void CentreOnScreen(Form& form);
+
+} // namespace form

@@ -1,0 +1,45 @@
+#include "picture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+Picture::Picture(QImage image) : m_image(std::move(image)) {}
+
+std::optional<Picture> Picture::fromResource(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        auto svg = QSharedPointer<QSvgRenderer>::create(path);
+        if (!svg->isValid())
+            return std::nullopt;
+        Picture picture;
+        picture.m_svg = svg;
+        return picture;
+    }
+    return LoadPicture(path);
+}
+
+void Picture::paint(QPainter& painter, const QRectF& target) const
+{
+    if (m_svg) {
+        m_svg->render(&painter, target);
+    } else if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_image);
+    }
+}
+
+std::optional<Picture> LoadPicture(const QString& path)
+{
+    if (path.isEmpty())
+        return Picture();
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return Picture(std::move(image));
+}

@@ -1,0 +1,222 @@
+#include "receipt_screen.h"
+
+#include "dialogs.h"
+#include "printing.h"
+
+#include <QPushButton>
+
+using namespace form;
+
+namespace {
+
+constexpr int White = 0xFFFFFF;
+
+constexpr Control Controls[] = {
+    {.name = "Shape1",
+     .kind = Kind::Shape,
+     .left = 0,
+     .top = 0,
+     .width = 8235,
+     .height = 5775,
+     .fore = 0xFF00FF,
+     .flags = InsideBorder,
+     .borderWidth = 5},
+    {.name = "Label6",
+     .kind = Kind::Label,
+     .caption = "り ょ う し ゅ う し ょ",
+     .left = 4680,
+     .top = 240,
+     .width = 2175,
+     .height = 255,
+     .back = White,
+     .flags = AlignCentre},
+    {.name = "Label2",
+     .kind = Kind::Label,
+     .caption = "領　収　書",
+     .left = 4320,
+     .top = 480,
+     .width = 2895,
+     .height = 375,
+     .font = {PGothic, 15.75, Bold},
+     .back = White,
+     .flags = AlignCentre},
+    {.name = "Label1",
+     .kind = Kind::Label,
+     .caption = " ",
+     .left = 3960,
+     .top = 960,
+     .width = 3735,
+     .height = 375,
+     .font = {PGothic, 14.25, Bold | Italic},
+     .back = White,
+     .flags = AlignCentre},
+    {.name = "Label7",
+     .kind = Kind::Label,
+     .caption = "ありがとうございました",
+     .left = 4320,
+     .top = 1440,
+     .width = 2895,
+     .height = 495,
+     .font = {PGothic, 12},
+     .back = White,
+     .flags = AlignCentre},
+    {.name = "Text1",
+     .kind = Kind::TextBox,
+     .left = 4080,
+     .top = 1800,
+     .width = 2400,
+     .height = 2775,
+     .font = {PGothic, 12},
+     .flags = NoBorder | MultiLine | ReadOnly},
+    {.name = "Text2",
+     .kind = Kind::TextBox,
+     .left = 6480,
+     .top = 1800,
+     .width = 840,
+     .height = 2775,
+     .font = {PGothic, 12},
+     .flags = NoBorder | MultiLine | AlignRight},
+    {.name = "Label8",
+     .kind = Kind::Label,
+     .caption = "ごうけい",
+     .left = 4320,
+     .top = 4680,
+     .width = 975,
+     .height = 255,
+     .font = {Gothic, 12},
+     .back = White},
+    {.name = "Label9",
+     .kind = Kind::Label,
+     .caption = "あずかり",
+     .left = 4320,
+     .top = 4920,
+     .width = 975,
+     .height = 255,
+     .font = {Gothic, 12},
+     .back = White},
+    {.name = "Label10",
+     .kind = Kind::Label,
+     .caption = "つりせん",
+     .left = 4320,
+     .top = 5160,
+     .width = 975,
+     .height = 255,
+     .font = {Gothic, 12},
+     .back = White},
+    {.name = "Label3",
+     .kind = Kind::Label,
+     .left = 6120,
+     .top = 4680,
+     .width = 1200,
+     .height = 255,
+     .font = {PGothic, 12},
+     .back = White,
+     .flags = AlignRight},
+    {.name = "Label4",
+     .kind = Kind::Label,
+     .left = 6120,
+     .top = 4920,
+     .width = 1200,
+     .height = 255,
+     .font = {PGothic, 12},
+     .back = White,
+     .flags = AlignRight},
+    {.name = "Label5",
+     .kind = Kind::Label,
+     .left = 6120,
+     .top = 5160,
+     .width = 1200,
+     .height = 255,
+     .font = {PGothic, 12},
+     .back = White,
+     .flags = AlignRight},
+    {.name = "Command1",
+     .kind = Kind::Button,
+     .caption = "いんさつ",
+     .left = 960,
+     .top = 1320,
+     .width = 2175,
+     .height = 975,
+     .font = {PGothic, 20.25},
+     .back = 0xFFC0C0,
+     .flags = Graphical},
+    {.name = "Command2",
+     .kind = Kind::Button,
+     .caption = "とじる",
+     .left = 960,
+     .top = 3000,
+     .width = 2175,
+     .height = 975,
+     .font = {PGothic, 20.25},
+     .back = 0xC0FFFF,
+     .flags = Graphical},
+};
+
+} // namespace
+
+ReceiptScreen::ReceiptScreen()
+    : Form(QStringLiteral("insatu"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+    setAutoFillBackground(true);
+    build(Controls, {"Text1", "Command1", "Command2", "Text2"});
+    control("Text1")->setAccessibleName(QStringLiteral("おかいあげ品の なまえ"));
+    control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品の ねだん"));
+    connect(button("Command1"), &QAbstractButton::clicked, this, &ReceiptScreen::print);
+    connect(button("Command2"), &QAbstractButton::clicked, this, &ReceiptScreen::closeReceipt);
+}
+
+void ReceiptScreen::load()
+{
+    CentreOnScreen(*this);
+    // A receipt made anew shows the shop's name that the register shows.
+    if (screens::registry().isLoaded(screens::Name::moruka)) {
+        const QString name = screens::registry().moruka().userName();
+        if (!name.isEmpty())
+            setUserName(name);
+    }
+}
+
+void ReceiptScreen::setUserName(const QString& name)
+{
+    setText(control("Label1"), name);
+}
+
+void ReceiptScreen::setSale(const QString& names, const QString& prices, const QString& totalCaption)
+{
+    setText(control("Text1"), names);
+    setText(control("Text2"), prices);
+    setText(control("Label3"), totalCaption);
+}
+
+void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& changeCaption)
+{
+    setText(control("Label4"), tenderedCaption);
+    setText(control("Label5"), changeCaption);
+}
+
+void ReceiptScreen::print()
+{
+    const char* hiddenWhilePrinting[] = {"Command1", "Command2", "Shape1"};
+    for (const char* name : hiddenWhilePrinting)
+        control(name)->hide();
+    const PrintResult result = PrintForm(*client());
+    for (const char* name : hiddenWhilePrinting)
+        control(name)->show();
+
+    if (!result.ok)
+        Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
+    else if (!result.pdfFile.isEmpty())
+        Dialogs::current().infoMessage(
+            this,
+            QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(result.pdfFile),
+            QStringLiteral("いんさつ"));
+}
+
+void ReceiptScreen::closeReceipt()
+{
+    screens::registry().unload(screens::Name::insatu);
+}
