@@ -11,22 +11,33 @@ namespace {
 
 PrintResult render(QWidget& widget, QPrinter& printer)
 {
+    const QImage image = PrintImage(widget);
     QPainter painter;
     if (!painter.begin(&printer))
         return {false, {}, QStringLiteral("いんさつを はじめられませんでした")};
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QSizeF size = widget.size();
     const qreal scale = std::min(page.width() / size.width(), page.height() / size.height());
-    painter.translate((page.width() - size.width() * scale) / 2, 0);
-    painter.scale(scale, scale);
-    // render() draws the widget and its visible children only: hidden buttons and frames stay off the page.
-    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const QRectF target((page.width() - size.width() * scale) / 2, 0, size.width() * scale,
+                        size.height() * scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
     if (!painter.end())
         return {false, {}, QStringLiteral("いんさつに しっぱいしました")};
     return {true, {}, {}};
 }
 
 } // namespace
+
+QImage PrintImage(QWidget& widget, int scale)
+{
+    QImage image(widget.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    // render() draws the widget and its visible children only: hidden buttons and frames stay off the page.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
 
 PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile)
 {

@@ -4,6 +4,7 @@
 // a dialog, scaled to fit the page. With no default printer the page goes to a PDF file in the current
 // directory instead, and the answer says where.
 
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -16,6 +17,9 @@ struct PrintResult
 };
 
 PrintResult PrintForm(QWidget& widget);
+
+// The image that goes on the page: the widget and its visible children, drawn at `scale` times its size.
+QImage PrintImage(QWidget& widget, int scale = 4);
 
 // Prints to the named PDF file, whatever printers exist.
 PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile);

@@ -1,0 +1,229 @@
+#include "register_screen.h"
+
+#include "character.h"
+#include "dialogs.h"
+#include "module1.h"
+#include "sale_tally.h"
+#include "twips.h"
+
+#include <QAction>
+
+using namespace form;
+
+namespace {
+
+constexpr int Blue = 0x0000FF;
+constexpr int Green = 0x008000;
+constexpr int Orange = 0xFF8000;
+constexpr int Black = 0x000000;
+constexpr int ProductFace = 0xFFFFC0;
+
+constexpr Font PriceFont = {PGothic, 18, Italic};
+constexpr Font ProductFont = {PGothic, 20.25};
+
+#define PRODUCT_IMAGE(n, x, y)                                                                                 \
+    {.name = "Image" #n, .kind = Kind::Image, .left = x, .top = y, .width = 3195, .height = 2400,               \
+     .flags = Clickable}
+#define PRICE_LABEL(n, x, y)                                                                                   \
+    {.name = "Label" #n, .kind = Kind::Label, .left = x, .top = y, .width = 1935, .height = 375,                \
+     .font = PriceFont, .fore = Green, .flags = AlignCentre}
+#define PRODUCT_BUTTON(n, x, y)                                                                                \
+    {.name = "Command" #n, .kind = Kind::Button, .left = x, .top = y, .width = 3200, .height = 735,             \
+     .font = ProductFont, .back = ProductFace, .flags = Graphical}
+
+constexpr Control Controls[] = {
+    {.name = "Shape2", .kind = Kind::Shape, .left = 11160, .top = 480, .width = 3615, .height = 1935,
+     .fore = 0x808080, .back = Black, .flags = Filled, .borderWidth = 3},
+    {.name = "Shape3", .kind = Kind::Shape, .left = 12000, .top = 2400, .width = 2055, .height = 375,
+     .back = 0x808080, .flags = Filled, .borderWidth = 0},
+    {.name = "Shape1", .kind = Kind::Shape, .left = 11385, .top = 3945, .width = 3285, .height = 3660,
+     .flags = InsideBorder},
+    {.name = "label4", .kind = Kind::Label, .caption = "ピポラ", .left = 6360, .top = 1440, .width = 4695,
+     .height = 735, .font = {PGothic, 27.75, Bold | Italic}, .fore = Blue},
+    {.name = "Label11", .kind = Kind::Label, .left = 1200, .top = 600, .width = 8295, .height = 735,
+     .font = {PGothic, 36, Bold | Italic}, .fore = Blue, .flags = AlignCentre},
+    PRODUCT_IMAGE(1, 240, 2640),
+    PRODUCT_IMAGE(2, 3720, 2640),
+    PRODUCT_IMAGE(3, 7200, 2640),
+    PRODUCT_IMAGE(4, 240, 6840),
+    PRODUCT_IMAGE(5, 3720, 6840),
+    PRODUCT_IMAGE(6, 7200, 6840),
+    PRICE_LABEL(5, 840, 5040),
+    PRICE_LABEL(6, 4320, 5040),
+    PRICE_LABEL(7, 7800, 5040),
+    PRICE_LABEL(8, 840, 9240),
+    PRICE_LABEL(9, 4320, 9240),
+    PRICE_LABEL(10, 7800, 9240),
+    PRODUCT_BUTTON(3, 240, 5400),
+    PRODUCT_BUTTON(5, 3720, 5400),
+    PRODUCT_BUTTON(6, 7200, 5400),
+    PRODUCT_BUTTON(7, 240, 9600),
+    PRODUCT_BUTTON(8, 3720, 9600),
+    PRODUCT_BUTTON(9, 7200, 9600),
+    {.name = "Label2", .kind = Kind::Label, .caption = "ごうけい", .left = 11400, .top = 720, .width = 1215,
+     .height = 375, .font = {PGothic, 15.75, Bold}, .fore = Orange, .back = Black,
+     .flags = SingleBorder | AlignCentre},
+    {.name = "Text1", .kind = Kind::TextBox, .caption = "0", .left = 11520, .top = 1200, .width = 2415,
+     .height = 945, .font = {Gothic, 45, Bold}, .fore = Orange, .back = Black, .flags = AlignRight},
+    {.name = "Label3", .kind = Kind::Label, .caption = "円", .left = 13995, .top = 1440, .width = 615,
+     .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange, .back = Black},
+    {.name = "Label1", .kind = Kind::Label, .caption = "おかいあげ品", .left = 11400, .top = 3360, .width = 2055,
+     .height = 375, .font = {PGothic, 15.75, Bold}, .back = 0x80FF80, .flags = SingleBorder | AlignCentre},
+    {.name = "Text2", .kind = Kind::TextBox, .left = 11400, .top = 3960, .width = 2415, .height = 3615,
+     .font = {Gothic, 12, Bold}, .back = 0xFFFFFF, .flags = NoBorder | MultiLine},
+    {.name = "Text3", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615,
+     .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
+    {.name = "Command4", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425,
+     .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "Command1", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425,
+     .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "Command2", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135,
+     .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
+};
+
+#undef PRODUCT_IMAGE
+#undef PRICE_LABEL
+#undef PRODUCT_BUTTON
+
+// The controls of each slot 1..6: button, picture, price label.
+constexpr const char* SlotButton[] = {"Command3", "Command5", "Command6", "Command7", "Command8", "Command9"};
+constexpr const char* SlotImage[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
+constexpr const char* SlotPrice[] = {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10"};
+
+const QString CharacterId = QStringLiteral("mic");
+const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
+const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
+const QString InputError = QStringLiteral("入力エラー");
+
+} // namespace
+
+RegisterScreen::RegisterScreen()
+    : Form(QStringLiteral("moruka"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
+{
+    build(Controls, {"Text1", "Text2", "Command4", "Command1", "Command2", "Command3", "Command5", "Command6",
+                     "Command7", "Command8", "Command9", "Text3"});
+    control("Text1")->setAccessibleName(QStringLiteral("ごうけい"));
+    control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品 なまえ"));
+    control("Text3")->setAccessibleName(QStringLiteral("おかいあげ品 ねだん"));
+
+    for (int k = 1; k <= Module1::SlotCount; ++k) {
+        connect(button(SlotButton[k - 1]), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
+        connect(image(SlotImage[k - 1]), &PictureBox::clicked, this, [this, k] { addProduct(k); });
+    }
+    connect(button("Command1"), &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
+    connect(button("Command4"), &QAbstractButton::clicked, this, &RegisterScreen::reset);
+    connect(button("Command2"), &QAbstractButton::clicked, this, &RegisterScreen::checkout);
+
+    connect(addMenuCommand("ItemSet", QStringLiteral("設定(&S)")), &QAction::triggered, this,
+            [] { screens::registry().show(screens::Name::frmList); });
+    connect(addMenuCommand("ItemEnd", QStringLiteral("終了(&E)")), &QAction::triggered, this,
+            [] { screens::registry().end(); });
+    // Closing the register's window ends the program, as its menu does.
+    connect(this, &Form::closeRequested, this, [] { screens::registry().end(); });
+}
+
+RegisterScreen::~RegisterScreen() = default;
+
+void RegisterScreen::load()
+{
+    Module1::global().UndoReady = 0;
+    CentreOnScreen(*this);
+    screens::registry().show(screens::Name::moruka);
+    screens::registry().show(screens::Name::frmList);
+
+    m_agent = Agent::create(objectName());
+    m_agent->Load(CharacterId, CharacterFile);
+    m_character = m_agent->Item(CharacterId);
+    if (m_character)
+        m_character->setTTSModeID(SpeechMode);
+}
+
+void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture)
+{
+    setText(control(SlotButton[k - 1]), name);
+    setText(control(SlotPrice[k - 1]), priceCaption);
+    PictureBox* img = image(SlotImage[k - 1]);
+    img->setPicture(picture);
+    img->setAccessibleName(name);
+}
+
+void RegisterScreen::setUserName(const QString& name)
+{
+    setText(control("Label11"), name);
+}
+
+QString RegisterScreen::userName() const
+{
+    return text(control("Label11"));
+}
+
+void RegisterScreen::clearSale()
+{
+    setText(control("Text1"), QStringLiteral("0"));
+    setText(control("Text2"), QString());
+    setText(control("Text3"), QString());
+}
+
+void RegisterScreen::announce(const QString& words)
+{
+    if (!m_character)
+        return;
+    // Five pixels right of the window's left edge and 56 below its top, wherever the window stands now.
+    m_character->MoveTo(twips::toPixels(leftTwips() + 75), twips::toPixels(topTwips() + 840));
+    m_character->Show();
+    m_character->Speak(words);
+    m_character->Hide();
+}
+
+// The register speaks first, then shows the new texts.
+void RegisterScreen::showTally(const TallyOutput& out)
+{
+    if (out.Speech)
+        announce(*out.Speech);
+    if (out.TotalText)
+        setText(control("Text1"), *out.TotalText);
+    if (out.NamesText)
+        setText(control("Text2"), *out.NamesText);
+    if (out.PricesText)
+        setText(control("Text3"), *out.PricesText);
+}
+
+void RegisterScreen::addProduct(int k)
+{
+    const TallyOutput out =
+        SaleTally::AddItem(Module1::global(), k, text(control("Text2")), text(control("Text3")));
+    if (out.outOfRange) {
+        Dialogs::current().stopMessage(this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"),
+                                       InputError);
+        return;
+    }
+    showTally(out);
+}
+
+void RegisterScreen::stepBack()
+{
+    const TallyOutput out = SaleTally::StepBack(Module1::global());
+    if (out.outOfRange) {
+        Dialogs::current().stopMessage(this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"),
+                                       InputError);
+        return;
+    }
+    showTally(out);
+}
+
+void RegisterScreen::reset()
+{
+    showTally(SaleTally::ResetSale(Module1::global()));
+}
+
+void RegisterScreen::checkout()
+{
+    const Module1& m = Module1::global();
+    if (m.SaleTotal == Amount(0))
+        return;
+    // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
+    // step back after checkout still restores the lists that belong to the lowered total.
+    screens::registry().insatu().setSale(text(control("Text2")), text(control("Text3")),
+                                         m.SaleTotal.spaced() + SaleTally::Yen);
+    screens::registry().show(screens::Name::oturi);
+}

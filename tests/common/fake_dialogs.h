@@ -1,0 +1,52 @@
+#pragma once
+
+// FakeDialogs: answers the program's dialogs without a window and records what they were asked.
+// Install with FakeDialogs::install(); the returned pointer stays valid until the next install.
+
+#include "dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+
+class FakeDialogs final : public Dialogs
+{
+public:
+    struct Message
+    {
+        QString text;
+        QString title;
+        bool stop = false;
+    };
+
+    QList<Message> messages;
+    // Answers of the next file-open dialogs, in order; an empty optional is a cancel. None left: cancel.
+    std::deque<std::optional<QString>> fileAnswers;
+    QStringList fileFilters;
+
+    static FakeDialogs* install()
+    {
+        auto dialogs = std::make_unique<FakeDialogs>();
+        FakeDialogs* raw = dialogs.get();
+        Dialogs::install(std::move(dialogs));
+        return raw;
+    }
+
+    void stopMessage(QWidget*, const QString& text, const QString& title) override
+    {
+        messages.append({text, title, true});
+    }
+    void infoMessage(QWidget*, const QString& text, const QString& title) override
+    {
+        messages.append({text, title, false});
+    }
+    std::optional<QString> openFile(QWidget*, const QString& filter) override
+    {
+        fileFilters << filter;
+        if (fileAnswers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+};

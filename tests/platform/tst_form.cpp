@@ -1,0 +1,297 @@
+#include "dialogs.h"
+#include "form.h"
+#include "printing.h"
+#include "twips.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace form;
+
+namespace {
+
+constexpr Control Sample[] = {
+    {.name = "Shape1",
+     .kind = Kind::Shape,
+     .left = 0,
+     .top = 0,
+     .width = 3000,
+     .height = 1500,
+     .fore = 0x0000FF,
+     .flags = InsideBorder,
+     .borderWidth = 5},
+    {.name = "Label1",
+     .kind = Kind::Label,
+     .caption = "ピポラ",
+     .left = 6360,
+     .top = 1440,
+     .width = 4695,
+     .height = 735,
+     .font = {PGothic, 27.75, Bold | Italic},
+     .fore = 0x0000FF,
+     .flags = AlignCentre},
+    {.name = "Text1",
+     .kind = Kind::TextBox,
+     .caption = "0",
+     .left = 11520,
+     .top = 1200,
+     .width = 2415,
+     .height = 945,
+     .font = {Gothic, 45, Bold},
+     .fore = 0xFF8000,
+     .back = 0x000000,
+     .flags = AlignRight},
+    {.name = "Text2",
+     .kind = Kind::TextBox,
+     .left = 300,
+     .top = 3000,
+     .width = 2400,
+     .height = 2775,
+     .flags = MultiLine | ReadOnly | NoBorder,
+     .tooltip = "なまえ"},
+    {.name = "Command1",
+     .kind = Kind::Button,
+     .caption = "いんさつ",
+     .left = 960,
+     .top = 1320,
+     .width = 2175,
+     .height = 975,
+     .back = 0xFFC0C0,
+     .flags = Graphical},
+    {.name = "Image1",
+     .kind = Kind::Image,
+     .left = 240,
+     .top = 2640,
+     .width = 3195,
+     .height = 2400,
+     .flags = Clickable | Hidden},
+};
+
+// Counts the pixels of `image` that have the colour `rgb`.
+int pixelsOf(const QImage& image, QRgb rgb)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+class TestForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void controlsFollowTheirTable()
+    {
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 15120, 10650, Form::Frame::Fixed);
+        f.build(Sample, {"Text1", "Command1", "Text2"});
+
+        QCOMPARE(f.client()->size(), QSize(1008, 710));
+        QCOMPARE(f.control("Label1")->geometry(), QRect(424, 96, 313, 49));
+        QCOMPARE(f.control("Text1")->geometry(), QRect(768, 80, 161, 63));
+
+        const QFont title = f.control("Label1")->font();
+        QCOMPARE(title.pointSizeF(), 27.75);
+        QVERIFY(title.bold() && title.italic());
+        QCOMPARE(QFontInfo(title).family(), "IPAPGothic");
+        QCOMPARE(QFontInfo(f.control("Text1")->font()).family(), "IPAGothic");
+
+        auto* label = f.control<QLabel>("Label1");
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x0000FF));
+        QVERIFY(label->alignment() & Qt::AlignHCenter);
+        auto* total = f.control<QLineEdit>("Text1");
+        QCOMPARE(total->palette().color(QPalette::Text), QColor(0xFF8000));
+        QCOMPARE(total->palette().color(QPalette::Base), QColor(Qt::black));
+        QVERIFY(total->alignment() & Qt::AlignRight);
+        QVERIFY(!total->isReadOnly());
+        QVERIFY(f.control<MultiLineBox>("Text2")->isReadOnly());
+        QCOMPARE(f.control("Text2")->toolTip(), "なまえ");
+        QCOMPARE(f.control("Command1")->accessibleName(), "いんさつ");
+
+        QVERIFY(f.control("Image1")->isHidden());
+        QVERIFY(!f.control("Label1")->isHidden());
+
+        // Tab walks the listed order.
+        QCOMPARE(f.control("Text1")->nextInFocusChain(), f.control("Command1"));
+        QCOMPARE(f.control("Command1")->nextInFocusChain(), f.control("Text2"));
+    }
+
+    void multiLineTextKeepsCrLf()
+    {
+        MultiLineBox box;
+        box.setText(QStringLiteral("りんご\r\nバナナ\r\n"));
+        QCOMPARE(box.text(), "りんご\r\nバナナ\r\n");
+        QCOMPARE(box.toPlainText(), "りんご\nバナナ\n");
+
+        box.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&box, QStringLiteral("abc"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(box.text(), "りんご\r\nバナナ\r\nabc\r\n");
+    }
+
+    void menuCommandsAndClicks()
+    {
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 3000, 3000, Form::Frame::Sizable);
+        f.build(Sample);
+        QAction* end = f.addMenuCommand("ItemEnd", QStringLiteral("終了(&E)"));
+        QCOMPARE(end->objectName(), "ItemEnd");
+
+        auto* picture = f.image("Image1");
+        picture->show();
+        QSignalSpy clicks(picture, &PictureBox::clicked);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+        // A shape never takes a click.
+        QVERIFY(f.control("Shape1")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void centresOnTheDisplay()
+    {
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 6000, 3000, Form::Frame::Fixed);
+        CentreOnScreen(f);
+        const QRect display = f.screen()->geometry();
+        const QRect frame = f.frameGeometry();
+        QVERIFY(qAbs(frame.center().x() - display.center().x()) <= 1);
+        QVERIFY(qAbs(frame.center().y() - display.center().y()) <= 1);
+    }
+
+    void pixelRounding_data()
+    {
+        QTest::addColumn<double>("tw");
+        QTest::addColumn<int>("px");
+        QTest::newRow("character x at 3000") << 3075.0 << 205;
+        QTest::newRow("character y at 1500") << 2340.0 << 156;
+        QTest::newRow("7.5 up to even 8") << 112.5 << 8;
+        QTest::newRow("22.5 down to even 22") << 337.5 << 22;
+        QTest::newRow("negative") << -120.0 << -8;
+    }
+    void pixelRounding()
+    {
+        QFETCH(double, tw);
+        QTEST(twips::toPixels(tw), "px");
+    }
+
+    void loadPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("format"); // empty: write raw bytes instead
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("jpeg") << "apple.jpg" << QByteArray("JPEG") << true;
+        QTest::newRow("bmp") << "bread.bmp" << QByteArray("BMP") << true;
+        QTest::newRow("jpeg content with another name") << "juice.bmp" << QByteArray("JPEG") << true;
+        QTest::newRow("garbage") << "broken.jpg" << QByteArray() << false;
+    }
+    void loadPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        if (format.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        } else {
+            QImage image(16, 12, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(file, format.constData()));
+        }
+        const std::optional<Picture> picture = LoadPicture(file); // relative to the current directory
+        QDir::setCurrent(previous);
+        QTEST(picture.has_value(), "readable");
+        if (picture)
+            QCOMPARE(picture->image().size(), QSize(16, 12));
+    }
+
+    void missingAndEmptyPictures()
+    {
+        QVERIFY(!LoadPicture(QStringLiteral("/nonexistent/none.gif")));
+
+        // Qt reads GIF but cannot write it: a 1 x 1 GIF written byte by byte.
+        QTemporaryDir dir;
+        const QString gif = dir.filePath(QStringLiteral("coin.gif"));
+        QFile f(gif);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex(
+            "47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b"));
+        f.close();
+        const std::optional<Picture> coin = LoadPicture(gif);
+        QVERIFY(coin && coin->image().size() == QSize(1, 1));
+        const std::optional<Picture> none = LoadPicture(QString());
+        QVERIFY(none && none->isNull());
+    }
+
+    void fileFilter()
+    {
+        QCOMPARE(qtFileFilter(QStringLiteral("JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp")),
+                 "JPEG(*.jpg) (*.jpg);;BMP(*.bmp) (*.bmp)");
+    }
+
+    void printsVisibleControlsOnly()
+    {
+        // A blue frame stays visible and a green box is hidden while printing: the page shows the one only.
+        constexpr Control page[] = {
+            {.name = "Shown",
+             .kind = Kind::Shape,
+             .left = 0,
+             .top = 0,
+             .width = 3000,
+             .height = 3000,
+             .fore = 0x0000FF,
+             .flags = InsideBorder,
+             .borderWidth = 5},
+            {.name = "Hidden",
+             .kind = Kind::Shape,
+             .left = 600,
+             .top = 600,
+             .width = 600,
+             .height = 600,
+             .back = 0x00FF00,
+             .flags = Filled | Hidden},
+        };
+        Form f(QStringLiteral("page"), QString(), 3000, 3000, Form::Frame::None);
+        f.build(page);
+        const QImage image = PrintImage(*f.client());
+        QVERIFY(pixelsOf(image, 0x0000FF) > 0);
+        QCOMPARE(pixelsOf(image, 0x00FF00), 0);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("page.pdf"));
+        const PrintResult result = PrintFormToPdf(*f.client(), file);
+        QVERIFY(result.ok);
+        QCOMPARE(result.pdfFile, file);
+        QFile pdf(file);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QVERIFY(pdf.size() > 1000);
+    }
+
+    void printWithoutPrinterWritesPdfHere()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QWidget w;
+        w.resize(100, 50);
+        const PrintResult result = PrintForm(w);
+        QDir::setCurrent(previous);
+        QVERIFY(result.ok);
+        QVERIFY(result.pdfFile.startsWith(QDir(dir.path()).canonicalPath()) ||
+                result.pdfFile.startsWith(dir.path()));
+        QVERIFY(QFileInfo(result.pdfFile).size() > 0);
+    }
+};
+
+QTEST_MAIN(TestForm)
+#include "tst_form.moc"
