@@ -1,0 +1,50 @@
+#pragma once
+
+// The registration screen `frmList`: where an adult sets up the shop.
+//
+// It shows the catalogue record of pipora.mdb in 19 boxes bound to the record (six rows of name, price and
+// picture file, and the user's name), cleans up each product name when its box is left and the user's name
+// at every change, and lets a picture file be chosen for each product. Its confirm checks every price and
+// picture first and, only when all are good, fills the shared record, the register and the receipt, saves the
+// record and unloads the screen. A catalogue file that cannot be used is reported and left untouched; the
+// screen then still fills the register, without saving.
+
+#include "catalogue_store.h"
+#include "form.h"
+
+#include <QPointer>
+
+class QDataWidgetMapper;
+class QLineEdit;
+
+class RegistrationScreen final : public form::Form
+{
+    Q_OBJECT
+
+public:
+    RegistrationScreen();
+    ~RegistrationScreen() override;
+
+    void load();
+
+    QLineEdit* nameBox(int k) const;
+    QLineEdit* priceBox(int k) const;
+    QLineEdit* pictureBox(int k) const;
+    QLineEdit* userBox() const;
+
+    void checkName(int k);
+    void checkUserName();
+    void browse(int k);
+    // False when a price or a picture was refused (nothing was written anywhere then).
+    bool confirm();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CatalogueRecord boxTexts() const;
+
+    CatalogueStore m_store;
+    QDataWidgetMapper* m_mapper = nullptr;
+    bool m_checkingUser = false;
+};
