@@ -20,95 +20,47 @@ constexpr Font Heading = {Gothic, 12};
 constexpr const char* NameTip = "品名を入力してください。";
 constexpr const char* PriceTip = "金額を入力してください。";
 
-#define ROW(label, number, name, price, picture, browse, top)                                                \
-    {.name = label,                                                                                          \
-     .kind = Kind::Label,                                                                                    \
-     .caption = number,                                                                                      \
-     .left = 240,                                                                                            \
-     .top = top,                                                                                             \
-     .width = 375,                                                                                           \
-     .height = 255,                                                                                          \
-     .font = Heading},                                                                                       \
-        {.name = name,                                                                                       \
-         .kind = Kind::TextBox,                                                                              \
-         .left = 840,                                                                                        \
-         .top = top,                                                                                         \
-         .width = 1575,                                                                                      \
-         .height = 270,                                                                                      \
-         .tooltip = NameTip},                                                                                \
-        {.name = price,                                                                                      \
-         .kind = Kind::TextBox,                                                                              \
-         .left = 2760,                                                                                       \
-         .top = top,                                                                                         \
-         .width = 855,                                                                                       \
-         .height = 270,                                                                                      \
-         .tooltip = PriceTip},                                                                               \
-        {.name = picture, .kind = Kind::TextBox, .left = 3960, .top = top, .width = 3255, .height = 270},    \
-    {                                                                                                        \
-        .name = browse, .kind = Kind::Button, .caption = "参照", .left = 7320, .top = top, .width = 615,     \
-        .height = 270                                                                                        \
-    }
-
+// clang-format off
 constexpr Control Controls[] = {
-    {.name = "Label3",
-     .kind = Kind::Label,
-     .caption = "商品の登録",
-     .left = -120,
-     .top = 120,
-     .width = 4935,
-     .height = 375,
-     .font = {PGothic, 20.25},
-     .flags = AlignCentre},
-    {.name = "Label1",
-     .kind = Kind::Label,
-     .caption = "品名",
-     .left = 840,
-     .top = 600,
-     .width = 615,
-     .height = 255,
-     .font = Heading},
-    {.name = "Label2",
-     .kind = Kind::Label,
-     .caption = "金額",
-     .left = 2880,
-     .top = 600,
-     .width = 615,
-     .height = 255,
-     .font = Heading},
-    {.name = "Label4",
-     .kind = Kind::Label,
-     .caption = "画像ファイル",
-     .left = 4320,
-     .top = 600,
-     .width = 1695,
-     .height = 255,
-     .font = Heading},
-    ROW("Label5", "１", "Text1", "Text2", "Text3", "Command3", 960),
-    ROW("Label6", "２", "Text4", "Text5", "Text6", "Command1", 1440),
-    ROW("Label7", "３", "Text7", "Text8", "Text9", "Command4", 1920),
-    ROW("Label8", "４", "Text10", "Text11", "Text12", "Command5", 2400),
-    ROW("Label9", "５", "Text13", "Text14", "Text15", "Command6", 2880),
-    ROW("Label10", "６", "Text16", "Text17", "Text18", "Command7", 3360),
-    {.name = "Label11",
-     .kind = Kind::Label,
-     .caption = "使用者名",
-     .left = 240,
-     .top = 3840,
-     .width = 1095,
-     .height = 255,
-     .font = Heading},
+    {.name = "Label3", .kind = Kind::Label, .caption = "商品の登録", .left = -120, .top = 120, .width = 4935, .height = 375, .font = {PGothic, 20.25}, .flags = AlignCentre},
+    {.name = "Label1", .kind = Kind::Label, .caption = "品名", .left = 840, .top = 600, .width = 615, .height = 255, .font = Heading},
+    {.name = "Label2", .kind = Kind::Label, .caption = "金額", .left = 2880, .top = 600, .width = 615, .height = 255, .font = Heading},
+    {.name = "Label4", .kind = Kind::Label, .caption = "画像ファイル", .left = 4320, .top = 600, .width = 1695, .height = 255, .font = Heading},
+    {.name = "Label5", .kind = Kind::Label, .caption = "１", .left = 240, .top = 960, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text1", .kind = Kind::TextBox, .left = 840, .top = 960, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text2", .kind = Kind::TextBox, .left = 2760, .top = 960, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text3", .kind = Kind::TextBox, .left = 3960, .top = 960, .width = 3255, .height = 270},
+    {.name = "Command3", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 960, .width = 615, .height = 270},
+    {.name = "Label6", .kind = Kind::Label, .caption = "２", .left = 240, .top = 1440, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text4", .kind = Kind::TextBox, .left = 840, .top = 1440, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text5", .kind = Kind::TextBox, .left = 2760, .top = 1440, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text6", .kind = Kind::TextBox, .left = 3960, .top = 1440, .width = 3255, .height = 270},
+    {.name = "Command1", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 1440, .width = 615, .height = 270},
+    {.name = "Label7", .kind = Kind::Label, .caption = "３", .left = 240, .top = 1920, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text7", .kind = Kind::TextBox, .left = 840, .top = 1920, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text8", .kind = Kind::TextBox, .left = 2760, .top = 1920, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text9", .kind = Kind::TextBox, .left = 3960, .top = 1920, .width = 3255, .height = 270},
+    {.name = "Command4", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 1920, .width = 615, .height = 270},
+    {.name = "Label8", .kind = Kind::Label, .caption = "４", .left = 240, .top = 2400, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text10", .kind = Kind::TextBox, .left = 840, .top = 2400, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text11", .kind = Kind::TextBox, .left = 2760, .top = 2400, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text12", .kind = Kind::TextBox, .left = 3960, .top = 2400, .width = 3255, .height = 270},
+    {.name = "Command5", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 2400, .width = 615, .height = 270},
+    {.name = "Label9", .kind = Kind::Label, .caption = "５", .left = 240, .top = 2880, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text13", .kind = Kind::TextBox, .left = 840, .top = 2880, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text14", .kind = Kind::TextBox, .left = 2760, .top = 2880, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text15", .kind = Kind::TextBox, .left = 3960, .top = 2880, .width = 3255, .height = 270},
+    {.name = "Command6", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 2880, .width = 615, .height = 270},
+    {.name = "Label10", .kind = Kind::Label, .caption = "６", .left = 240, .top = 3360, .width = 375, .height = 255, .font = Heading},
+    {.name = "Text16", .kind = Kind::TextBox, .left = 840, .top = 3360, .width = 1575, .height = 270, .tooltip = NameTip},
+    {.name = "Text17", .kind = Kind::TextBox, .left = 2760, .top = 3360, .width = 855, .height = 270, .tooltip = PriceTip},
+    {.name = "Text18", .kind = Kind::TextBox, .left = 3960, .top = 3360, .width = 3255, .height = 270},
+    {.name = "Command7", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 3360, .width = 615, .height = 270},
+    {.name = "Label11", .kind = Kind::Label, .caption = "使用者名", .left = 240, .top = 3840, .width = 1095, .height = 255, .font = Heading},
     {.name = "Text19", .kind = Kind::TextBox, .left = 1440, .top = 3840, .width = 2535, .height = 270},
-    {.name = "Command2",
-     .kind = Kind::Button,
-     .caption = "これでよし",
-     .left = 6000,
-     .top = 3720,
-     .width = 1815,
-     .height = 495,
-     .font = {Gothic, 11.25}},
+    {.name = "Command2", .kind = Kind::Button, .caption = "これでよし", .left = 6000, .top = 3720, .width = 1815, .height = 495, .font = {Gothic, 11.25}},
 };
-
-#undef ROW
+// clang-format on
 
 constexpr const char* BrowseButton[] = {"Command3", "Command1", "Command4",
                                         "Command5", "Command6", "Command7"};

@@ -24,7 +24,7 @@ PrintResult render(QWidget& widget, QPrinter& printer)
     painter.drawImage(target, image);
     if (!painter.end())
         return {false, {}, QStringLiteral("いんさつに しっぱいしました")};
-    return {true, {}, {}};
+    return {true, {}, {}, image};
 }
 
 } // namespace

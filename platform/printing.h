@@ -14,6 +14,7 @@ struct PrintResult
     bool ok = false;
     QString pdfFile; // set when the page went to a PDF file instead of a printer
     QString error;   // why nothing was printed
+    QImage page;     // what went on the page
 };
 
 PrintResult PrintForm(QWidget& widget);

@@ -7,6 +7,7 @@
 // register's banner, so closing a receipt never loses the shop's name.
 
 #include "form.h"
+#include "printing.h"
 #include "screens.h"
 
 class ReceiptScreen final : public form::Form, public screens::Receipt
@@ -21,6 +22,6 @@ public:
     void setSale(const QString& names, const QString& prices, const QString& totalCaption) override;
     void setPayment(const QString& tenderedCaption, const QString& changeCaption) override;
 
-    void print();
+    PrintResult print();
     void closeReceipt();
 };

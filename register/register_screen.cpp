@@ -21,69 +21,42 @@ constexpr int ProductFace = 0xFFFFC0;
 constexpr Font PriceFont = {PGothic, 18, Italic};
 constexpr Font ProductFont = {PGothic, 20.25};
 
-#define PRODUCT_IMAGE(n, x, y)                                                                                 \
-    {.name = "Image" #n, .kind = Kind::Image, .left = x, .top = y, .width = 3195, .height = 2400,               \
-     .flags = Clickable}
-#define PRICE_LABEL(n, x, y)                                                                                   \
-    {.name = "Label" #n, .kind = Kind::Label, .left = x, .top = y, .width = 1935, .height = 375,                \
-     .font = PriceFont, .fore = Green, .flags = AlignCentre}
-#define PRODUCT_BUTTON(n, x, y)                                                                                \
-    {.name = "Command" #n, .kind = Kind::Button, .left = x, .top = y, .width = 3200, .height = 735,             \
-     .font = ProductFont, .back = ProductFace, .flags = Graphical}
-
+// clang-format off
 constexpr Control Controls[] = {
-    {.name = "Shape2", .kind = Kind::Shape, .left = 11160, .top = 480, .width = 3615, .height = 1935,
-     .fore = 0x808080, .back = Black, .flags = Filled, .borderWidth = 3},
-    {.name = "Shape3", .kind = Kind::Shape, .left = 12000, .top = 2400, .width = 2055, .height = 375,
-     .back = 0x808080, .flags = Filled, .borderWidth = 0},
-    {.name = "Shape1", .kind = Kind::Shape, .left = 11385, .top = 3945, .width = 3285, .height = 3660,
-     .flags = InsideBorder},
-    {.name = "label4", .kind = Kind::Label, .caption = "ピポラ", .left = 6360, .top = 1440, .width = 4695,
-     .height = 735, .font = {PGothic, 27.75, Bold | Italic}, .fore = Blue},
-    {.name = "Label11", .kind = Kind::Label, .left = 1200, .top = 600, .width = 8295, .height = 735,
-     .font = {PGothic, 36, Bold | Italic}, .fore = Blue, .flags = AlignCentre},
-    PRODUCT_IMAGE(1, 240, 2640),
-    PRODUCT_IMAGE(2, 3720, 2640),
-    PRODUCT_IMAGE(3, 7200, 2640),
-    PRODUCT_IMAGE(4, 240, 6840),
-    PRODUCT_IMAGE(5, 3720, 6840),
-    PRODUCT_IMAGE(6, 7200, 6840),
-    PRICE_LABEL(5, 840, 5040),
-    PRICE_LABEL(6, 4320, 5040),
-    PRICE_LABEL(7, 7800, 5040),
-    PRICE_LABEL(8, 840, 9240),
-    PRICE_LABEL(9, 4320, 9240),
-    PRICE_LABEL(10, 7800, 9240),
-    PRODUCT_BUTTON(3, 240, 5400),
-    PRODUCT_BUTTON(5, 3720, 5400),
-    PRODUCT_BUTTON(6, 7200, 5400),
-    PRODUCT_BUTTON(7, 240, 9600),
-    PRODUCT_BUTTON(8, 3720, 9600),
-    PRODUCT_BUTTON(9, 7200, 9600),
-    {.name = "Label2", .kind = Kind::Label, .caption = "ごうけい", .left = 11400, .top = 720, .width = 1215,
-     .height = 375, .font = {PGothic, 15.75, Bold}, .fore = Orange, .back = Black,
-     .flags = SingleBorder | AlignCentre},
-    {.name = "Text1", .kind = Kind::TextBox, .caption = "0", .left = 11520, .top = 1200, .width = 2415,
-     .height = 945, .font = {Gothic, 45, Bold}, .fore = Orange, .back = Black, .flags = AlignRight},
-    {.name = "Label3", .kind = Kind::Label, .caption = "円", .left = 13995, .top = 1440, .width = 615,
-     .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange, .back = Black},
-    {.name = "Label1", .kind = Kind::Label, .caption = "おかいあげ品", .left = 11400, .top = 3360, .width = 2055,
-     .height = 375, .font = {PGothic, 15.75, Bold}, .back = 0x80FF80, .flags = SingleBorder | AlignCentre},
-    {.name = "Text2", .kind = Kind::TextBox, .left = 11400, .top = 3960, .width = 2415, .height = 3615,
-     .font = {Gothic, 12, Bold}, .back = 0xFFFFFF, .flags = NoBorder | MultiLine},
-    {.name = "Text3", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615,
-     .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
-    {.name = "Command4", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425,
-     .height = 855, .font = {PGothic, 14.25, Bold}},
-    {.name = "Command1", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425,
-     .height = 855, .font = {PGothic, 14.25, Bold}},
-    {.name = "Command2", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135,
-     .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
+    {.name = "Shape2", .kind = Kind::Shape, .left = 11160, .top = 480, .width = 3615, .height = 1935, .fore = 0x808080, .back = Black, .flags = Filled, .borderWidth = 3},
+    {.name = "Shape3", .kind = Kind::Shape, .left = 12000, .top = 2400, .width = 2055, .height = 375, .back = 0x808080, .flags = Filled, .borderWidth = 0},
+    {.name = "Shape1", .kind = Kind::Shape, .left = 11385, .top = 3945, .width = 3285, .height = 3660, .flags = InsideBorder},
+    {.name = "label4", .kind = Kind::Label, .caption = "ピポラ", .left = 6360, .top = 1440, .width = 4695, .height = 735, .font = {PGothic, 27.75, Bold | Italic}, .fore = Blue},
+    {.name = "Label11", .kind = Kind::Label, .left = 1200, .top = 600, .width = 8295, .height = 735, .font = {PGothic, 36, Bold | Italic}, .fore = Blue, .flags = AlignCentre},
+    {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Image2", .kind = Kind::Image, .left = 3720, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Image3", .kind = Kind::Image, .left = 7200, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Image4", .kind = Kind::Image, .left = 240, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Image5", .kind = Kind::Image, .left = 3720, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Image6", .kind = Kind::Image, .left = 7200, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "Label5", .kind = Kind::Label, .left = 840, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Label6", .kind = Kind::Label, .left = 4320, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Label7", .kind = Kind::Label, .left = 7800, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Label8", .kind = Kind::Label, .left = 840, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Label9", .kind = Kind::Label, .left = 4320, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Label10", .kind = Kind::Label, .left = 7800, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "Command3", .kind = Kind::Button, .left = 240, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Command5", .kind = Kind::Button, .left = 3720, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Command6", .kind = Kind::Button, .left = 7200, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Command7", .kind = Kind::Button, .left = 240, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Command8", .kind = Kind::Button, .left = 3720, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Command9", .kind = Kind::Button, .left = 7200, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "Label2", .kind = Kind::Label, .caption = "ごうけい", .left = 11400, .top = 720, .width = 1215, .height = 375, .font = {PGothic, 15.75, Bold}, .fore = Orange, .back = Black, .flags = SingleBorder | AlignCentre},
+    {.name = "Text1", .kind = Kind::TextBox, .caption = "0", .left = 11520, .top = 1200, .width = 2415, .height = 945, .font = {Gothic, 45, Bold}, .fore = Orange, .back = Black, .flags = AlignRight},
+    {.name = "Label3", .kind = Kind::Label, .caption = "円", .left = 13995, .top = 1440, .width = 615, .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange, .back = Black},
+    {.name = "Label1", .kind = Kind::Label, .caption = "おかいあげ品", .left = 11400, .top = 3360, .width = 2055, .height = 375, .font = {PGothic, 15.75, Bold}, .back = 0x80FF80, .flags = SingleBorder | AlignCentre},
+    {.name = "Text2", .kind = Kind::TextBox, .left = 11400, .top = 3960, .width = 2415, .height = 3615, .font = {Gothic, 12, Bold}, .back = 0xFFFFFF, .flags = NoBorder | MultiLine},
+    {.name = "Text3", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
+    {.name = "Command4", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "Command1", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "Command2", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
-
-#undef PRODUCT_IMAGE
-#undef PRICE_LABEL
-#undef PRODUCT_BUTTON
+// clang-format on
 
 // The controls of each slot 1..6: button, picture, price label.
 constexpr const char* SlotButton[] = {"Command3", "Command5", "Command6", "Command7", "Command8", "Command9"};
@@ -138,7 +111,8 @@ void RegisterScreen::load()
         m_character->setTTSModeID(SpeechMode);
 }
 
-void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture)
+void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
+                                const Picture& picture)
 {
     setText(control(SlotButton[k - 1]), name);
     setText(control(SlotPrice[k - 1]), priceCaption);
@@ -193,8 +167,8 @@ void RegisterScreen::addProduct(int k)
     const TallyOutput out =
         SaleTally::AddItem(Module1::global(), k, text(control("Text2")), text(control("Text3")));
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"),
-                                       InputError);
+        Dialogs::current().stopMessage(
+            this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"), InputError);
         return;
     }
     showTally(out);
@@ -204,8 +178,8 @@ void RegisterScreen::stepBack()
 {
     const TallyOutput out = SaleTally::StepBack(Module1::global());
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"),
-                                       InputError);
+        Dialogs::current().stopMessage(
+            this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"), InputError);
         return;
     }
     showTally(out);
