@@ -1,0 +1,444 @@
+#include "catalogue_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+using Kind = CatalogueError::Kind;
+using Step = CatalogueError::Step;
+
+// How long a statement waits for another program's lock before it gives up and reports the file busy.
+constexpr int BusyTimeoutMs = 250;
+
+constexpr char SqliteMagic[] = "SQLite format 3"; // followed by a NUL byte: 16 bytes in all
+
+CatalogueError error(Step step, Kind kind, const QString& file, const QString& detail = {})
+{
+    return CatalogueError{step, kind, file, detail};
+}
+
+// Sorts a failure of the database into the kinds the user is told about. The driver keeps SQLite's result
+// code as the native error code; the low byte is the primary code.
+CatalogueError fromSql(Step step, const QSqlError& e, const QString& file)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    const QString detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    switch (code) {
+    case 3: // SQLITE_PERM
+    case 8: // SQLITE_READONLY
+        return error(step, Kind::ReadOnly, file, detail);
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return error(step, Kind::Locked, file, detail);
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return error(step, Kind::Damaged, file, detail);
+    default:
+        return error(step, step == Step::Open ? Kind::CannotRead : Kind::WriteFailed, file, detail);
+    }
+}
+
+QString quoted(const QSqlDatabase& db, const QString& identifier)
+{
+    return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
+}
+
+// SQLite's type affinity of a declared column type. Only TEXT keeps a price such as "0150" or "2.50" as it
+// was typed; a column without a type (BLOB affinity) stores texts unchanged as well.
+bool keepsTexts(const QString& declaredType)
+{
+    const QString t = declaredType.toUpper();
+    if (t.contains(u"INT"))
+        return false;
+    if (t.contains(u"CHAR") || t.contains(u"CLOB") || t.contains(u"TEXT"))
+        return true;
+    return t.isEmpty() || t.contains(u"BLOB");
+}
+
+// Empty texts go into the file as '', never as NULL: the driver binds a null QString as NULL.
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The model over 所属テーブル, read in rowid order: the order in which the table yields its rows, made
+// explicit so that row 0 is always the same record.
+class RowidOrderedModel : public QSqlTableModel
+{
+public:
+    using QSqlTableModel::QSqlTableModel;
+
+protected:
+    QString orderByClause() const override { return QStringLiteral("ORDER BY rowid"); }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+QString CatalogueRecord::fieldName(int field)
+{
+    if (field == UserField)
+        return QStringLiteral("使用者");
+    static const QString kinds[3] = {QStringLiteral("品名"), QStringLiteral("金額"), QStringLiteral("画像")};
+    const QChar digit(char16_t(0xFF11 + field / 3)); // １ … ６
+    return kinds[field % 3] + digit;
+}
+
+QString CatalogueError::message() const
+{
+    const QString headline = step == Step::Open
+                                 ? QStringLiteral("商品データベース「%1」を開けません。").arg(file)
+                                 : QStringLiteral("商品データベース「%1」に保存できません。").arg(file);
+    QString reason;
+    switch (kind) {
+    case Kind::NotOpen:
+        reason = QStringLiteral("データベースが開かれていません。");
+        break;
+    case Kind::CannotRead:
+        reason = QStringLiteral("ファイルを読み込めません。");
+        break;
+    case Kind::CannotCreate:
+        reason = QStringLiteral("このフォルダーに新しいファイルを作れません。");
+        break;
+    case Kind::AccessFile:
+        reason = QStringLiteral(
+            "古い形式（Microsoft Access）のデータベースです。このプログラムが読み書きできるのは "
+            "SQLite のデータベースだけです。");
+        break;
+    case Kind::NotADatabase:
+        reason = QStringLiteral("SQLite のデータベースではありません。");
+        break;
+    case Kind::Damaged:
+        reason = QStringLiteral("ファイルが壊れています。");
+        break;
+    case Kind::NotATable:
+        reason = QStringLiteral("「%1」が表ではありません。").arg(CatalogueStore::TableName);
+        break;
+    case Kind::MissingColumn:
+        reason = QStringLiteral("表「%1」に項目「%2」がありません。").arg(CatalogueStore::TableName, detail);
+        break;
+    case Kind::ColumnNotText:
+        reason = QStringLiteral("表「%1」の項目「%2」が文字の項目ではありません。")
+                     .arg(CatalogueStore::TableName, detail);
+        break;
+    case Kind::ReadOnly:
+        reason = QStringLiteral("ファイルが読み取り専用です。");
+        break;
+    case Kind::Locked:
+        reason = QStringLiteral("ほかのプログラムがファイルを使っています。");
+        break;
+    case Kind::WriteFailed:
+        reason = QStringLiteral("書き込みに失敗しました。");
+        break;
+    }
+    // The database's own words help whoever looks after the file; the kinds above that carry a column name
+    // have said everything already.
+    if (!detail.isEmpty() && kind != Kind::MissingColumn && kind != Kind::ColumnNotText)
+        reason += QStringLiteral("（%1）").arg(detail);
+    const QString footer =
+        step == Step::Open
+            ? QStringLiteral("ファイルはそのままにしてあります。登録した内容は保存されません。")
+            : QStringLiteral("ファイルはそのままにしてあります。");
+    return headline + u'\n' + reason + u'\n' + footer;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CatalogConnection::CatalogConnection()
+{
+    // One name per object, so that several stores (the screen's and a test's, say) never share a connection.
+    static int count = 0;
+    m_name = QStringLiteral("CatalogConnection-%1").arg(++count);
+}
+
+CatalogConnection::~CatalogConnection()
+{
+    close();
+}
+
+bool CatalogConnection::isWriteProtected(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.exists())
+        return false;
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !(info.permissions() & anyWrite) || !info.isWritable();
+}
+
+std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
+{
+    close();
+    m_filePath = filePath;
+    const QFileInfo info(filePath);
+    const bool existed = info.exists();
+
+    // Look at the file before SQLite does: SQLite would take any file as its own and might write to it.
+    if (existed) {
+        if (!info.isFile())
+            return error(Step::Open, Kind::CannotRead, filePath);
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return error(Step::Open, Kind::CannotRead, filePath, file.errorString());
+        const QByteArray head = file.read(100);
+        if (!head.isEmpty() && !head.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic))) {
+            const QByteArray jet = head.mid(4, 15);
+            const bool access = jet == "Standard Jet DB" || jet == "Standard ACE DB";
+            return error(Step::Open, access ? Kind::AccessFile : Kind::NotADatabase, filePath);
+        }
+        // An empty file is a database without anything in it yet, for SQLite as for us.
+    }
+
+    m_readOnly = isWriteProtected(filePath);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(filePath);
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs)};
+    if (m_readOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    m_db.setConnectOptions(options.join(u';'));
+    if (!m_db.open()) {
+        CatalogueError e = fromSql(Step::Open, m_db.lastError(), filePath);
+        if (!existed && e.kind == Kind::CannotRead)
+            e.kind = Kind::CannotCreate;
+        close();
+        return e;
+    }
+
+    // SQLite reads nothing until the first statement: read the schema now, so that a damaged file is told
+    // apart here rather than halfway through.
+    QSqlQuery probe(m_db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        CatalogueError e = fromSql(Step::Open, probe.lastError(), filePath);
+        if (!existed && e.kind == Kind::CannotRead)
+            e.kind = Kind::CannotCreate;
+        probe = QSqlQuery();
+        close();
+        return e;
+    }
+    // A commit reaches the disk before it counts; with the rollback journal a killed program leaves the old
+    // record or the new one, never a mixture.
+    probe.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    return std::nullopt;
+}
+
+void CatalogConnection::close()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    m_readOnly = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CatalogRecordset::CatalogRecordset() = default;
+
+CatalogRecordset::~CatalogRecordset()
+{
+    close();
+}
+
+std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connection)
+{
+    close();
+    const QSqlDatabase db = connection.database();
+    const QString file = connection.filePath();
+    const QString& table = CatalogueStore::TableName;
+
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(table);
+        if (!q.exec())
+            return fromSql(Step::Open, q.lastError(), file);
+        if (!q.next()) {
+            if (connection.isReadOnly())
+                return error(Step::Open, Kind::ReadOnly, file);
+            QStringList columns;
+            for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+                columns << quoted(db, CatalogueRecord::fieldName(f)) + QStringLiteral(" TEXT");
+            QSqlQuery create(db);
+            const QString sql =
+                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(db, table), columns.join(u", "));
+            if (!create.exec(sql))
+                return fromSql(Step::Open, create.lastError(), file);
+        } else if (q.value(0).toString() != u"table") {
+            return error(Step::Open, Kind::NotATable, file);
+        }
+    }
+
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (!q.exec())
+            return fromSql(Step::Open, q.lastError(), file);
+        QHash<QString, QString> types;
+        while (q.next())
+            types.insert(q.value(0).toString(), q.value(1).toString());
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+            const QString name = CatalogueRecord::fieldName(f);
+            const auto it = types.constFind(name);
+            if (it == types.constEnd())
+                return error(Step::Open, Kind::MissingColumn, file, name);
+            if (!keepsTexts(*it))
+                return error(Step::Open, Kind::ColumnNotText, file, name);
+        }
+    }
+
+    auto model = std::make_unique<RowidOrderedModel>(nullptr, db);
+    model->setTable(table);
+    model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    if (!model->select())
+        return fromSql(Step::Open, model->lastError(), file);
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+        m_columns.at(f) = model->fieldIndex(CatalogueRecord::fieldName(f));
+    m_recordCount = model->rowCount();
+    if (m_recordCount < 1)
+        model->insertRow(0); // the blank new record; it reaches the table only with update()
+    m_model = std::move(model);
+    m_connection = &connection;
+    return std::nullopt;
+}
+
+void CatalogRecordset::close()
+{
+    m_model.reset();
+    m_connection = nullptr;
+    m_recordCount = 0;
+}
+
+CatalogueRecord CatalogRecordset::record() const
+{
+    CatalogueRecord r;
+    if (!m_model)
+        return r;
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+        r.fields.at(f) = m_model->data(m_model->index(0, m_columns.at(f)), Qt::EditRole).toString();
+    return r;
+}
+
+void CatalogRecordset::setRecord(const CatalogueRecord& record)
+{
+    if (!m_model)
+        return;
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+        m_model->setData(m_model->index(0, m_columns.at(f)), nonNull(record.fields.at(f)), Qt::EditRole);
+}
+
+std::optional<CatalogueError> CatalogRecordset::update()
+{
+    if (!m_model || !m_connection)
+        return error(Step::Save, Kind::NotOpen, m_connection ? m_connection->filePath() : QString());
+    const QString file = m_connection->filePath();
+    // A file marked read-only after the store was opened is still left alone.
+    if (m_connection->isReadOnly() || CatalogConnection::isWriteProtected(file))
+        return error(Step::Save, Kind::ReadOnly, file);
+
+    const QSqlDatabase db = m_connection->database();
+    const QString table = quoted(db, CatalogueStore::TableName);
+    const CatalogueRecord values = record();
+
+    QSqlQuery q(db);
+    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fromSql(Step::Save, q.lastError(), file);
+    const auto rollBack = [&](const QSqlError& e) {
+        const CatalogueError err = fromSql(Step::Save, e, file);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return err;
+    };
+
+    // The record to rewrite is the table's first one now, which is the one read at open unless another
+    // program changed the table meanwhile.
+    if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table)))
+        return rollBack(q.lastError());
+    const bool exists = q.next();
+    const qint64 rowid = exists ? q.value(0).toLongLong() : 0;
+    q.finish();
+
+    QStringList names;
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+        names << quoted(db, CatalogueRecord::fieldName(f));
+    if (exists) {
+        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(u" = ?, ")));
+    } else {
+        const QString marks = QStringList(CatalogueRecord::FieldCount, QStringLiteral("?")).join(u", ");
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
+    }
+    for (const QString& text : values.fields)
+        q.addBindValue(nonNull(text));
+    if (exists)
+        q.addBindValue(rowid);
+    if (!q.exec())
+        return rollBack(q.lastError());
+    if (q.numRowsAffected() != 1) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error(Step::Save, Kind::WriteFailed, file);
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack(q.lastError());
+
+    // The table now holds what the model held; read it back so that row 0 is the stored record.
+    m_model->select();
+    m_recordCount = m_model->rowCount();
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CatalogueStore::~CatalogueStore()
+{
+    close();
+}
+
+std::optional<CatalogueError> CatalogueStore::open()
+{
+    close();
+    if (auto e = m_connection.open(QDir::current().absoluteFilePath(FileName)))
+        return e;
+    if (auto e = m_recordset.open(m_connection)) {
+        m_connection.close();
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<CatalogueError> CatalogueStore::save()
+{
+    return m_recordset.update();
+}
+
+std::optional<CatalogueError> CatalogueStore::save(const CatalogueRecord& record)
+{
+    m_recordset.setRecord(record);
+    return m_recordset.update();
+}
+
+std::optional<CatalogueError> CatalogueStore::saveAndClose(const CatalogueRecord& record)
+{
+    auto result = save(record);
+    close();
+    return result;
+}
+
+void CatalogueStore::close()
+{
+    // The model holds queries on the connection; it goes first.
+    m_recordset.close();
+    m_connection.close();
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+// The catalogue: the six products of the register and the shop's user name, kept from one run to the next.
+//
+// catalogue_core holds everything of the catalogue that needs no widgets:
+//  - NameCleanup (name_cleanup.h): the full-width clean-up and length check of the names;
+//  - PriceParse (price_parse.h): the price box's text as an Amount;
+//  - CatalogueStore (this file): pipora.mdb, a SQLite file in the start directory, table 所属テーブル with
+//  the
+//    19 TEXT columns 品名１, 金額１, 画像１ … 品名６, 金額６, 画像６, 使用者.
+//
+// How the registration screen uses the store: its load handler calls open(), which opens pipora.mdb in the
+// current directory through CatalogConnection and the table through CatalogRecordset, a QSqlTableModel
+// with manual submit whose row 0 is the catalogue record (the first row of the table by rowid, or one blank
+// new row when the table is empty). The screen binds its 19 boxes Text1..Text19 to row 0 with a
+// QDataWidgetMapper (manual submit) over model(), column(field) giving each box's column. Its confirm hands
+// the 19 texts to save(), which writes them into the table's first row (or adds the row) in one
+// transaction, and then closes the store.
+//
+// The file is only ever written by that transaction. A file that is not a SQLite database, a table without
+// the 19 text columns, a read-only or busy file: each is answered with a CatalogueError whose message() names
+// the file; the file stays byte for byte as it was and the program goes on without the store.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QSqlTableModel;
+
+// The 19 texts of the catalogue record, in the order of the registration screen's boxes Text1..Text19.
+struct CatalogueRecord
+{
+    static constexpr int SlotCount = 6;
+    static constexpr int FieldCount = 19;
+    static constexpr int UserField = 18;
+    // Fields of slot k (1..6).
+    static constexpr int nameField(int k) { return (k - 1) * 3; }
+    static constexpr int priceField(int k) { return (k - 1) * 3 + 1; }
+    static constexpr int pictureField(int k) { return (k - 1) * 3 + 2; }
+    // The column name of a field: 品名１ … 使用者, with full-width digits.
+    static QString fieldName(int field);
+
+    std::array<QString, FieldCount> fields;
+
+    QString& name(int k) { return fields.at(nameField(k)); }
+    const QString& name(int k) const { return fields.at(nameField(k)); }
+    QString& price(int k) { return fields.at(priceField(k)); }
+    const QString& price(int k) const { return fields.at(priceField(k)); }
+    QString& picture(int k) { return fields.at(pictureField(k)); }
+    const QString& picture(int k) const { return fields.at(pictureField(k)); }
+    QString& user() { return fields.at(UserField); }
+    const QString& user() const { return fields.at(UserField); }
+
+    friend bool operator==(const CatalogueRecord&, const CatalogueRecord&) = default;
+};
+
+struct CatalogueError
+{
+    enum class Step
+    {
+        Open,
+        Save,
+    };
+    enum class Kind
+    {
+        NotOpen,       // a save without a successful open
+        CannotRead,    // the file cannot be read: no permission, a folder, an error of the driver
+        CannotCreate,  // no new file can be made in the folder
+        AccessFile,    // a database in the old Access (Jet/ACE) format
+        NotADatabase,  // neither a SQLite database nor empty
+        Damaged,       // a SQLite header, but contents that SQLite refuses
+        NotATable,     // 所属テーブル is a view or an index
+        MissingColumn, // detail: the column 所属テーブル lacks
+        ColumnNotText, // detail: the column whose type would turn texts into numbers
+        ReadOnly,      // the file is write-protected
+        Locked,        // another program holds the database
+        WriteFailed,   // detail: the database's own words
+    };
+
+    Step step = Step::Open;
+    Kind kind = Kind::NotOpen;
+    QString file;   // full path of pipora.mdb
+    QString detail; // see Kind
+
+    // Japanese text for a message box titled Title: what failed, why, and that the file was left alone.
+    QString message() const;
+    inline static const QString Title = QStringLiteral("商品データベース");
+};
+
+// The connection to the catalogue file, under a connection name of its own.
+class CatalogConnection
+{
+public:
+    CatalogConnection();
+    ~CatalogConnection();
+    CatalogConnection(const CatalogConnection&) = delete;
+    CatalogConnection& operator=(const CatalogConnection&) = delete;
+
+    // Opens filePath after checking, before SQLite touches the file, that it is a SQLite database, an empty
+    // file or no file at all. A write-protected file is opened read-only.
+    std::optional<CatalogueError> open(const QString& filePath);
+    // Closes and removes the connection. Everything using database() must be gone by then.
+    void close();
+
+    bool isOpen() const { return m_db.isOpen(); }
+    bool isReadOnly() const { return m_readOnly; }
+    QSqlDatabase database() const { return m_db; }
+    QString filePath() const { return m_filePath; }
+    QString connectionName() const { return m_name; }
+
+    // Whether the file carries no write permission at all. Checked on the permission bits as well as on
+    // the process's access, so that a read-only mark holds even for an administrator.
+    static bool isWriteProtected(const QString& filePath);
+
+private:
+    QString m_name;
+    QString m_filePath;
+    QSqlDatabase m_db;
+    bool m_readOnly = false;
+};
+
+// The cursor over 所属テーブル: a QSqlTableModel (manual submit) whose row 0 is the catalogue record.
+class CatalogRecordset
+{
+public:
+    CatalogRecordset();
+    ~CatalogRecordset();
+    CatalogRecordset(const CatalogRecordset&) = delete;
+    CatalogRecordset& operator=(const CatalogRecordset&) = delete;
+
+    // Creates 所属テーブル when it is missing, checks its 19 columns, reads it in rowid order and, when it
+    // has no row, adds a blank one (not yet stored).
+    std::optional<CatalogueError> open(CatalogConnection& connection);
+    void close();
+    bool isOpen() const { return m_model != nullptr; }
+
+    // The model and the column of each field, for binding boxes to row 0.
+    QSqlTableModel* model() const { return m_model.get(); }
+    int column(int field) const { return m_columns.at(field); }
+    // Records in the table when it was read; 0 means row 0 is the blank new one.
+    int recordCount() const { return m_recordCount; }
+
+    // Row 0 as texts (pending edits included; an empty or null field is the empty text), and as edits.
+    CatalogueRecord record() const;
+    void setRecord(const CatalogueRecord& record);
+
+    // Writes row 0's 19 texts into the first row of the table, or adds that row to an empty table, in one
+    // transaction; then reads the table again. On an error nothing in the file changed and the pending
+    // edits stay.
+    std::optional<CatalogueError> update();
+
+private:
+    CatalogConnection* m_connection = nullptr;
+    std::unique_ptr<QSqlTableModel> m_model;
+    std::array<int, CatalogueRecord::FieldCount> m_columns{};
+    int m_recordCount = 0;
+};
+
+// The store as the registration screen holds it: one connection and one recordset, reused from one load of
+// the screen to the next.
+class CatalogueStore
+{
+public:
+    inline static const QString FileName = QStringLiteral("pipora.mdb");
+    inline static const QString TableName = QStringLiteral("所属テーブル");
+
+    CatalogueStore() = default;
+    ~CatalogueStore();
+    CatalogueStore(const CatalogueStore&) = delete;
+    CatalogueStore& operator=(const CatalogueStore&) = delete;
+
+    // Opens pipora.mdb in the current directory; a store left open is closed first. On an error the store
+    // stays closed.
+    std::optional<CatalogueError> open();
+    bool isOpen() const { return m_recordset.isOpen(); }
+    QString filePath() const { return m_connection.filePath(); }
+
+    QSqlTableModel* model() const { return m_recordset.model(); }
+    int column(int field) const { return m_recordset.column(field); }
+    CatalogueRecord record() const { return m_recordset.record(); }
+    void setRecord(const CatalogueRecord& record) { m_recordset.setRecord(record); }
+
+    // Saves row 0 as it stands (after a mapper's submit, say), or the given texts.
+    std::optional<CatalogueError> save();
+    std::optional<CatalogueError> save(const CatalogueRecord& record);
+    // The confirm's last store step: save the texts, then close whatever the outcome.
+    std::optional<CatalogueError> saveAndClose(const CatalogueRecord& record);
+    void close();
+
+    CatalogConnection& connection() { return m_connection; }
+    CatalogRecordset& recordset() { return m_recordset; }
+
+private:
+    CatalogConnection m_connection;
+    CatalogRecordset m_recordset;
+};

@@ -1,0 +1,688 @@
+#include "catalogue_store.h"
+
+#include <QDataWidgetMapper>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Kind = CatalogueError::Kind;
+
+// The 19 columns, spelled out here rather than taken from the code under test.
+const QStringList Columns = {
+    QStringLiteral("品名１"), QStringLiteral("金額１"), QStringLiteral("画像１"), QStringLiteral("品名２"),
+    QStringLiteral("金額２"), QStringLiteral("画像２"), QStringLiteral("品名３"), QStringLiteral("金額３"),
+    QStringLiteral("画像３"), QStringLiteral("品名４"), QStringLiteral("金額４"), QStringLiteral("画像４"),
+    QStringLiteral("品名５"), QStringLiteral("金額５"), QStringLiteral("画像５"), QStringLiteral("品名６"),
+    QStringLiteral("金額６"), QStringLiteral("画像６"), QStringLiteral("使用者"),
+};
+
+QString columnList(const QString& type = QStringLiteral("TEXT"))
+{
+    QStringList defs;
+    for (const QString& c : Columns)
+        defs << QStringLiteral("\"%1\" %2").arg(c, type);
+    return defs.join(u", ");
+}
+
+CatalogueRecord recordOf(const QString& tag)
+{
+    CatalogueRecord r;
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+        r.fields.at(f) = QStringLiteral("%1-%2").arg(tag).arg(f);
+    return r;
+}
+
+CatalogueRecord shopRecord()
+{
+    CatalogueRecord r;
+    r.name(1) = QStringLiteral("りんご");
+    r.price(1) = QStringLiteral("120");
+    r.picture(1) = QStringLiteral("/home/hana/絵/りんご.jpg");
+    r.name(2) = QStringLiteral("ｏ’ｎｅ'\"; DROP TABLE x");
+    r.price(2) = QStringLiteral("0150");
+    r.picture(2) = QStringLiteral("C:\\pics\\it's.bmp");
+    r.name(3) = QStringLiteral("バナナ");
+    r.price(3) = QStringLiteral("2.50");
+    r.name(6) = QStringLiteral("　ぶどう　");
+    r.price(6) = QStringLiteral("-5");
+    r.user() = QStringLiteral("やまだ😀はなこ");
+    return r; // the rest stays empty
+}
+
+// Another program's view of a database file: its own connection, raw SQL.
+class RawDb
+{
+public:
+    explicit RawDb(const QString& path) : m_name(QStringLiteral("raw-%1").arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+    }
+    ~RawDb()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    bool exec(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            qWarning() << sql << q.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    QList<QVariantList> rows(const QString& sql)
+    {
+        QList<QVariantList> out;
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.exec(sql))
+            qWarning() << sql << q.lastError().text();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    bool insert(const CatalogueRecord& r, qint64 rowid = 0)
+    {
+        QVariantList values;
+        for (const QString& t : r.fields)
+            values << t;
+        QString sql =
+            QStringLiteral("INSERT INTO 所属テーブル (rowid, \"%1\") VALUES (?, %2)")
+                .arg(Columns.join(u"\", \""), QStringList(Columns.size(), QStringLiteral("?")).join(u", "));
+        values.prepend(rowid > 0 ? QVariant(rowid) : QVariant());
+        return exec(sql, values);
+    }
+    // The catalogue's rows in rowid order, each as its 19 texts.
+    QList<CatalogueRecord> records()
+    {
+        QList<CatalogueRecord> out;
+        for (const QVariantList& row : rows(QStringLiteral("SELECT \"%1\" FROM 所属テーブル ORDER BY rowid")
+                                                .arg(Columns.join(u"\", \"")))) {
+            CatalogueRecord r;
+            for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+                r.fields.at(f) = row.at(f).toString();
+            out << r;
+        }
+        return out;
+    }
+
+private:
+    inline static int s_count = 0;
+    QString m_name;
+};
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(size, '\0');
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+} // namespace
+
+// Readable failures: the 19 texts of a record.
+char* toString(const CatalogueRecord& r)
+{
+    return QTest::toString(QStringList(r.fields.cbegin(), r.fields.cend()).join(u'|'));
+}
+
+// A step of the store that must succeed; on a failure the test shows the store's message.
+#define VERIFY_OK(step)                                                                                      \
+    do {                                                                                                     \
+        const std::optional<CatalogueError> error_ = (step);                                                 \
+        QVERIFY2(!error_, error_ ? qPrintable(error_->message()) : "");                                      \
+    } while (false)
+
+class TestCatalogueStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_start;
+
+    QString file() const { return m_dir->filePath(QStringLiteral("pipora.mdb")); }
+    void makeCatalogue(const QList<CatalogueRecord>& records = {})
+    {
+        RawDb raw(file());
+        QVERIFY(raw.exec(QStringLiteral("CREATE TABLE 所属テーブル (%1)").arg(columnList())));
+        for (const CatalogueRecord& r : records)
+            QVERIFY(raw.insert(r));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_start = QDir::currentPath(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(m_start);
+        QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner);
+        m_dir.reset();
+        // Every store and every raw connection has gone with its connection.
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList());
+    }
+
+    void fieldNames()
+    {
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+            QCOMPARE(CatalogueRecord::fieldName(f), Columns.at(f));
+        QCOMPARE(CatalogueRecord::nameField(2), 3);
+        QCOMPARE(CatalogueRecord::priceField(6), 16);
+        QCOMPARE(CatalogueRecord::pictureField(1), 2);
+    }
+
+    // A missing file, an empty file and a SQLite file without the table all give an empty 所属テーブル, a
+    // blank record on show that is not yet stored, and after a save exactly one record with the texts.
+    void newCatalogue_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::newRow("no file") << "none";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("database without the table") << "other table";
+        QTest::newRow("empty table") << "empty table";
+    }
+    void newCatalogue()
+    {
+        QFETCH(QString, start);
+        if (start == u"empty")
+            writeBytes(file(), {});
+        if (start == u"other table")
+            QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE TABLE 別の表 (a TEXT)")));
+        if (start == u"empty table")
+            makeCatalogue();
+
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QVERIFY(store.isOpen());
+        QCOMPARE(store.filePath(), QDir(m_dir->path()).absoluteFilePath(QStringLiteral("pipora.mdb")));
+        QVERIFY(QFile::exists(file()));
+        QCOMPARE(store.recordset().recordCount(), 0);
+        QCOMPARE(store.model()->rowCount(), 1);
+        QCOMPARE(store.record(), CatalogueRecord());
+        QCOMPARE(RawDb(file()).records().size(), 0); // the blank record is only on show
+
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+        QVERIFY(!store.isOpen());
+        QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{shopRecord()});
+        if (start == u"other table")
+            QCOMPARE(RawDb(file()).rows(QStringLiteral("SELECT count(*) FROM 別の表")).at(0).at(0).toInt(),
+                     0);
+
+        VERIFY_OK(store.open());
+        QCOMPARE(store.record(), shopRecord());
+    }
+
+    void oneRecordRewrittenInPlace()
+    {
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        const qint64 rowid =
+            RawDb(file()).rows(QStringLiteral("SELECT rowid FROM 所属テーブル")).at(0).at(0).toLongLong();
+
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QCOMPARE(store.recordset().recordCount(), 1);
+        QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+
+        RawDb raw(file());
+        QCOMPARE(raw.records(), QList<CatalogueRecord>{shopRecord()});
+        QCOMPARE(raw.rows(QStringLiteral("SELECT rowid FROM 所属テーブル")).at(0).at(0).toLongLong(), rowid);
+    }
+
+    // Rows stored out of rowid order: the one with the lowest rowid is the catalogue record.
+    void severalRecordsOnlyFirstRewritten()
+    {
+        makeCatalogue();
+        {
+            RawDb raw(file());
+            QVERIFY(raw.insert(recordOf(QStringLiteral("third")), 9));
+            QVERIFY(raw.insert(recordOf(QStringLiteral("first")), 2));
+            QVERIFY(raw.insert(recordOf(QStringLiteral("second")), 5));
+        }
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QCOMPARE(store.recordset().recordCount(), 3);
+        QCOMPARE(store.record(), recordOf(QStringLiteral("first")));
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+
+        QCOMPARE(RawDb(file()).records(),
+                 (QList<CatalogueRecord>{shopRecord(), recordOf(QStringLiteral("second")),
+                                         recordOf(QStringLiteral("third"))}));
+    }
+
+    // Identical records must not all change with the first: the save addresses one row, not its values.
+    void identicalRecordsStayApart()
+    {
+        makeCatalogue({recordOf(QStringLiteral("same")), recordOf(QStringLiteral("same"))});
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+        QCOMPARE(RawDb(file()).records(),
+                 (QList<CatalogueRecord>{shopRecord(), recordOf(QStringLiteral("same"))}));
+    }
+
+    // Fields stored as NULL or as numbers read as texts; a save without edits keeps every value, the NULLs
+    // becoming empty texts.
+    void saveWithoutEditsKeepsValues()
+    {
+        makeCatalogue();
+        {
+            RawDb raw(file());
+            QVERIFY(raw.exec(
+                QStringLiteral("INSERT INTO 所属テーブル (品名１, 金額１, 使用者) VALUES (?, ?, NULL)"),
+                {QStringLiteral("りんご"), QStringLiteral("120")}));
+        }
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        CatalogueRecord expected;
+        expected.name(1) = QStringLiteral("りんご");
+        expected.price(1) = QStringLiteral("120");
+        QCOMPARE(store.record(), expected);
+        VERIFY_OK(store.save());
+        store.close();
+
+        RawDb raw(file());
+        QCOMPARE(raw.records(), QList<CatalogueRecord>{expected});
+        QCOMPARE(raw.rows(QStringLiteral(
+                              "SELECT count(*) FROM 所属テーブル WHERE 使用者 IS NULL OR 金額６ IS NULL"))
+                     .at(0)
+                     .at(0)
+                     .toInt(),
+                 0);
+    }
+
+    // Empty texts go in as '' whether they come as null or as empty strings, into a new row and an old one.
+    void emptyTextsAreNotNull_data()
+    {
+        QTest::addColumn<bool>("existingRow");
+        QTest::newRow("added record") << false;
+        QTest::newRow("rewritten record") << true;
+    }
+    void emptyTextsAreNotNull()
+    {
+        QFETCH(bool, existingRow);
+        makeCatalogue(existingRow ? QList<CatalogueRecord>{recordOf(QStringLiteral("old"))}
+                                  : QList<CatalogueRecord>{});
+        CatalogueRecord empties;
+        for (int f = 0; f < CatalogueRecord::FieldCount; f += 2)
+            empties.fields.at(f) = QStringLiteral(""); // the others stay null QStrings
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        VERIFY_OK(store.saveAndClose(empties));
+
+        RawDb raw(file());
+        QStringList types;
+        for (const QString& c : Columns)
+            types << QStringLiteral("typeof(\"%1\") || length(\"%1\")").arg(c);
+        const QList<QVariantList> rows =
+            raw.rows(QStringLiteral("SELECT %1 FROM 所属テーブル").arg(types.join(u", ")));
+        QCOMPARE(rows.size(), 1);
+        for (const QVariant& v : rows.at(0))
+            QCOMPARE(v.toString(), QStringLiteral("text0"));
+    }
+
+    // The screen's way: 19 line edits bound to row 0 with a mapper, edits submitted to the model, then saved.
+    void boundBoxes_data()
+    {
+        QTest::addColumn<bool>("emptyTable");
+        QTest::newRow("empty table") << true;
+        QTest::newRow("stored record") << false;
+    }
+    void boundBoxes()
+    {
+        QFETCH(bool, emptyTable);
+        makeCatalogue(emptyTable ? QList<CatalogueRecord>{} : QList<CatalogueRecord>{shopRecord()});
+
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        std::vector<std::unique_ptr<QLineEdit>> boxes;
+        QDataWidgetMapper mapper;
+        mapper.setModel(store.model());
+        mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+            boxes.push_back(std::make_unique<QLineEdit>());
+            mapper.addMapping(boxes.back().get(), store.column(f));
+        }
+        mapper.toFirst();
+        const CatalogueRecord shown = emptyTable ? CatalogueRecord() : shopRecord();
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+            QCOMPARE(boxes.at(f)->text(), shown.fields.at(f));
+
+        boxes.at(CatalogueRecord::nameField(4))->setText(QStringLiteral("メロン"));
+        boxes.at(CatalogueRecord::priceField(1))->setText(QStringLiteral("0"));
+        boxes.at(CatalogueRecord::UserField)->clear();
+        QCOMPARE(store.record(), shown); // nothing reaches the model before the submit
+        QVERIFY(mapper.submit());
+
+        CatalogueRecord expected = shown;
+        expected.name(4) = QStringLiteral("メロン");
+        expected.price(1) = QStringLiteral("0");
+        expected.user().clear();
+        QCOMPARE(store.record(), expected);
+        VERIFY_OK(store.save());
+        store.close();
+        QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{expected});
+    }
+
+    // Only the 19 columns are read and written; their order and other columns play no part.
+    void otherColumnsUntouched()
+    {
+        {
+            RawDb raw(file());
+            QStringList defs;
+            for (auto it = Columns.crbegin(); it != Columns.crend(); ++it)
+                defs << QStringLiteral("\"%1\" VARCHAR(50)").arg(*it);
+            defs.insert(5, QStringLiteral("備考 TEXT NOT NULL DEFAULT 'なし'"));
+            defs << QStringLiteral("番号 INTEGER");
+            QVERIFY(raw.exec(QStringLiteral("CREATE TABLE 所属テーブル (%1)").arg(defs.join(u", "))));
+            QVERIFY(raw.insert(recordOf(QStringLiteral("old"))));
+            QVERIFY(raw.exec(QStringLiteral("UPDATE 所属テーブル SET 備考 = 'メモ', 番号 = 42")));
+        }
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+
+        RawDb raw(file());
+        QCOMPARE(raw.records(), QList<CatalogueRecord>{shopRecord()});
+        QCOMPARE(raw.rows(QStringLiteral("SELECT 備考, 番号 FROM 所属テーブル")).at(0),
+                 (QVariantList{QStringLiteral("メモ"), 42}));
+    }
+
+    // The file is the one in the current directory at open; a later change of directory (the picture
+    // dialog may make one) does not move the save elsewhere.
+    void fileFixedAtOpen()
+    {
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("pipora.mdb"))));
+        QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{shopRecord()});
+    }
+
+    // Files that are not a usable catalogue: reported, left byte for byte as they were, nothing added
+    // beside them, and the store stays closed so that a save only reports again.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // the file, or empty to build a SQLite file with sql
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("detail");
+
+        QByteArray damaged = QByteArray("SQLite format 3", 16) + randomBytes(4080, 1);
+        damaged[16] = 0x10; // a plausible page size, so that SQLite gets past the header
+        damaged[17] = 0x00;
+        QTest::newRow("damaged SQLite file") << damaged << "" << int(Kind::Damaged) << "";
+        QByteArray jet = QByteArray::fromHex("00010000") + "Standard Jet DB" + QByteArray(1, '\0');
+        QTest::newRow("Access file") << jet + randomBytes(4096 - jet.size(), 2) << "" << int(Kind::AccessFile)
+                                     << "";
+        QByteArray ace = QByteArray::fromHex("00010000") + "Standard ACE DB" + QByteArray(1, '\0');
+        QTest::newRow("Access 2007 file") << ace + randomBytes(2000, 3) << "" << int(Kind::AccessFile) << "";
+        QTest::newRow("random bytes") << randomBytes(3000, 4) << "" << int(Kind::NotADatabase) << "";
+        QTest::newRow("text file") << QByteArray("品名１,金額１\nりんご,120\n") << ""
+                                   << int(Kind::NotADatabase) << "";
+        QTest::newRow("one byte") << QByteArray("S") << "" << int(Kind::NotADatabase) << "";
+
+        QString missing = columnList();
+        missing.replace(QStringLiteral("\"画像４\" TEXT, "), QString());
+        QTest::newRow("missing column") << QByteArray() << "CREATE TABLE 所属テーブル (" + missing + ")"
+                                        << int(Kind::MissingColumn) << "画像４";
+        QString ascii = columnList();
+        ascii.replace(QStringLiteral("使用者"), QStringLiteral("使用者1"));
+        QTest::newRow("misspelt column") << QByteArray() << "CREATE TABLE 所属テーブル (" + ascii + ")"
+                                         << int(Kind::MissingColumn) << "使用者";
+        QString numeric = columnList();
+        numeric.replace(QStringLiteral("\"金額３\" TEXT"), QStringLiteral("\"金額３\" INTEGER"));
+        QTest::newRow("number column") << QByteArray() << "CREATE TABLE 所属テーブル (" + numeric + ")"
+                                       << int(Kind::ColumnNotText) << "金額３";
+        QTest::newRow("all columns numeric")
+            << QByteArray() << "CREATE TABLE 所属テーブル (" + columnList("NUMERIC") + ")"
+            << int(Kind::ColumnNotText) << "品名１";
+        QTest::newRow("a view") << QByteArray()
+                                << "CREATE TABLE t (" + columnList() +
+                                       "); CREATE VIEW 所属テーブル AS SELECT * FROM t"
+                                << int(Kind::NotATable) << "";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, sql);
+        QFETCH(int, kind);
+        QFETCH(QString, detail);
+
+        if (sql.isEmpty()) {
+            writeBytes(file(), bytes);
+        } else {
+            RawDb raw(file());
+            for (const QString& statement : sql.split(QStringLiteral("; ")))
+                QVERIFY(raw.exec(statement));
+        }
+        const QByteArray before = bytesOf(file());
+        const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
+
+        CatalogueStore store;
+        const std::optional<CatalogueError> e = store.open();
+        QVERIFY(e);
+        QCOMPARE(int(e->kind), kind);
+        QCOMPARE(e->step, CatalogueError::Step::Open);
+        if (!detail.isEmpty())
+            QCOMPARE(e->detail, detail);
+        QVERIFY(e->message().contains(file()));
+        QVERIFY(!store.isOpen());
+        QCOMPARE(store.model(), nullptr);
+
+        const std::optional<CatalogueError> save = store.saveAndClose(shopRecord());
+        QVERIFY(save);
+        QCOMPARE(save->kind, Kind::NotOpen);
+        QCOMPARE(bytesOf(file()), before);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), filesBefore);
+    }
+
+    // A write-protected file is shown but never written, whether it was protected before the store opened
+    // it or while the screen was open. The protection is taken from the file's mode, so it holds for an
+    // administrator too.
+    void readOnlyFile_data()
+    {
+        QTest::addColumn<bool>("beforeOpen");
+        QTest::newRow("protected before open") << true;
+        QTest::newRow("protected while open") << false;
+    }
+    void readOnlyFile()
+    {
+        QFETCH(bool, beforeOpen);
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        const QByteArray before = bytesOf(file());
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+        CatalogueStore store;
+        if (beforeOpen)
+            QVERIFY(QFile::setPermissions(file(), readOnly));
+        VERIFY_OK(store.open());
+        QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
+        if (!beforeOpen)
+            QVERIFY(QFile::setPermissions(file(), readOnly));
+
+        const std::optional<CatalogueError> e = store.saveAndClose(shopRecord());
+        QVERIFY(e);
+        QCOMPARE(e->kind, Kind::ReadOnly);
+        QCOMPARE(e->step, CatalogueError::Step::Save);
+        QVERIFY(e->message().contains(file()));
+        QCOMPARE(bytesOf(file()), before);
+    }
+
+    // A protected file without the table cannot get one: reported at open, the file unchanged.
+    void readOnlyFileWithoutTable()
+    {
+        QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE TABLE 別の表 (a TEXT)")));
+        const QByteArray before = bytesOf(file());
+        QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
+
+        CatalogueStore store;
+        const std::optional<CatalogueError> e = store.open();
+        QVERIFY(e);
+        QCOMPARE(e->kind, Kind::ReadOnly);
+        QCOMPARE(bytesOf(file()), before);
+    }
+
+    // Another program holding the database at the save: reported, nothing written, the edits kept, so the
+    // same save succeeds once the other program lets go.
+    void lockedAtSave_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("another writer") << "BEGIN IMMEDIATE";
+        QTest::newRow("another writer, exclusive") << "BEGIN EXCLUSIVE";
+        QTest::newRow("another reader") << "BEGIN";
+    }
+    void lockedAtSave()
+    {
+        QFETCH(QString, hold);
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        {
+            RawDb other(file());
+            QVERIFY(other.exec(hold));
+            QCOMPARE(other.rows(QStringLiteral("SELECT count(*) FROM 所属テーブル")).at(0).at(0).toInt(), 1);
+            const QByteArray before = bytesOf(file());
+
+            const std::optional<CatalogueError> e = store.save(shopRecord());
+            QVERIFY(e);
+            QCOMPARE(e->kind, Kind::Locked);
+            QCOMPARE(e->step, CatalogueError::Step::Save);
+            QCOMPARE(bytesOf(file()), before);
+            QCOMPARE(other.records(), QList<CatalogueRecord>{recordOf(QStringLiteral("old"))});
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE(store.record(), shopRecord());
+        VERIFY_OK(store.saveAndClose(store.record()));
+        QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{shopRecord()});
+    }
+
+    // A file held from the start cannot even be read: reported at open.
+    void lockedAtOpen()
+    {
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        RawDb other(file());
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(other.exec(QStringLiteral("UPDATE 所属テーブル SET 使用者 = 'x'")));
+
+        CatalogueStore store;
+        const std::optional<CatalogueError> e = store.open();
+        QVERIFY(e);
+        QCOMPARE(e->kind, Kind::Locked);
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    }
+
+    // Commits wait for the disk, and the file keeps a rollback journal (or a write-ahead log), so a killed
+    // program leaves the old record or the new one.
+    void crashSafeSettings()
+    {
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        QSqlQuery q(store.connection().database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2); // FULL
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QVERIFY2(QStringList({"delete", "truncate", "persist", "wal"}).contains(q.value(0).toString()),
+                 qPrintable(q.value(0).toString()));
+        q = QSqlQuery();
+        store.close();
+    }
+
+    // What the program saved is an ordinary SQLite database that the sqlite3 tool reads.
+    void readableOutsideTheProgram()
+    {
+        const QString tool = QStringLiteral("/usr/bin/sqlite3");
+        if (!QFile::exists(tool))
+            QSKIP("no sqlite3 command-line tool");
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+        VERIFY_OK(store.saveAndClose(shopRecord()));
+
+        QStringList select;
+        for (const QString& c : Columns)
+            select << QStringLiteral("\"%1\"").arg(c) << QStringLiteral("typeof(\"%1\") AS \"t%1\"").arg(c);
+        QProcess sqlite;
+        sqlite.start(tool, {QStringLiteral("-json"), QStringLiteral("-readonly"), file(),
+                            QStringLiteral("SELECT %1 FROM 所属テーブル").arg(select.join(u", "))});
+        QVERIFY(sqlite.waitForFinished());
+        QCOMPARE(sqlite.exitCode(), 0);
+        const QJsonArray rows = QJsonDocument::fromJson(sqlite.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 1);
+        const QJsonObject row = rows.at(0).toObject();
+        const CatalogueRecord expected = shopRecord();
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+            QCOMPARE(row.value(Columns.at(f)).toString(), expected.fields.at(f));
+            QCOMPARE(row.value(u't' + Columns.at(f)).toString(), QStringLiteral("text"));
+        }
+    }
+
+    void messagesNameFileAndReason()
+    {
+        const CatalogueError open{CatalogueError::Step::Open, Kind::MissingColumn,
+                                  QStringLiteral("/shop/pipora.mdb"), QStringLiteral("画像４")};
+        QCOMPARE(open.message(),
+                 QStringLiteral("商品データベース「/shop/pipora.mdb」を開けません。\n"
+                                "表「所属テーブル」に項目「画像４」がありません。\n"
+                                "ファイルはそのままにしてあります。登録した内容は保存されません。"));
+        const CatalogueError save{CatalogueError::Step::Save, Kind::Locked,
+                                  QStringLiteral("/shop/pipora.mdb"), QStringLiteral("database is locked")};
+        QCOMPARE(save.message(),
+                 QStringLiteral("商品データベース「/shop/pipora.mdb」に保存できません。\n"
+                                "ほかのプログラムがファイルを使っています。（database is locked）\n"
+                                "ファイルはそのままにしてあります。"));
+    }
+};
+
+QTEST_MAIN(TestCatalogueStore)
+#include "tst_catalogue_store.moc"
