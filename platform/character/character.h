@@ -50,7 +50,8 @@ using Factory = std::function<std::unique_ptr<Characters>(const QString& hostNam
 // setFactory() installed.
 std::unique_ptr<Characters> create(const QString& hostName);
 
-// Replaces how collections are made (tests install the recording fake); an empty factory restores the real one.
+// Replaces how collections are made (tests install the recording fake); an empty factory restores the real
+// one.
 void setFactory(Factory factory);
 
 } // namespace Agent

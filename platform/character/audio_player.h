@@ -1,0 +1,75 @@
+#pragma once
+
+// Plays one speech clip at a time on the default audio output and tells how loud it is right now, so
+// the character's mouth can follow the voice.
+//
+// With no audio device (servers, CI, offscreen tests) nothing is heard, but the clip still "plays" on a
+// clock: position, loudness and finished() behave as if it were heard, and the balloon stays as long.
+
+#include "speech_engine.h"
+
+#include <QAudioDevice>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+class QAudioSink;
+
+// The loudness of `audio` in windows of `windowMs`, each the window's RMS relative to the loudest window
+// (0 = silence, 1 = the loudest moment). Empty for an empty clip; all zero for a silent one.
+std::vector<float> loudnessEnvelope(const SpeechAudio& audio, int windowMs);
+
+class AudioPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    // Plays on the system's default output, as it is when each clip starts.
+    explicit AudioPlayer(QObject* parent = nullptr);
+    // Plays on `device`; a null device plays silently on the clock.
+    explicit AudioPlayer(const QAudioDevice& device, QObject* parent = nullptr);
+    ~AudioPlayer() override;
+
+    // From the next clip on, plays on `device` (a null device: silently on the clock).
+    void setDevice(const QAudioDevice& device);
+
+    // Starts `audio` at once, replacing any clip still playing (which does not report finished()).
+    void play(const SpeechAudio& audio);
+    // Stops without reporting finished().
+    void stop();
+
+    bool isPlaying() const { return m_playing; }
+    // Whether the current clip is heard (false: silent, on the clock only).
+    bool isAudible() const { return !m_sink.isNull(); }
+    qint64 durationMs() const { return m_durationMs; }
+    qint64 positionMs() const;
+    // The loudness at the current position, 0..1 (see loudnessEnvelope).
+    float level() const;
+
+    static constexpr int kEnvelopeWindowMs = 20;
+
+Q_SIGNALS:
+    // The clip has played to its end.
+    void finished();
+
+private:
+    void finish();
+    void startSink(const QAudioDevice& device, int sampleRate);
+    void dropSink();
+
+    bool m_useDefaultDevice = true;
+    QAudioDevice m_device;
+    // The sink of the current clip; it owns the buffer it reads from.
+    QPointer<QAudioSink> m_sink;
+    QByteArray m_pcm;
+    // Counts clips, so that a late notice about an earlier clip leaves the current one alone.
+    quint64 m_clip = 0;
+    std::vector<float> m_envelope;
+    QElapsedTimer m_clock;
+    // Ends the clip by the clock: the only end without a device, a safety net with one.
+    QTimer m_endTimer;
+    qint64 m_durationMs = 0;
+    bool m_playing = false;
+};

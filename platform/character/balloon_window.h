@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The word balloon: a rounded bubble with the spoken text, its tail pointing at the character's beak.
+class BalloonWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BalloonWindow(QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+
+    // Moves beside `figure` (the figure window's screen rectangle): on its right when the balloon fits
+    // on that screen, otherwise on its left, and kept inside the screen top to bottom.
+    void placeBeside(const QRect& figure);
+    bool tailOnLeft() const { return m_tailOnLeft; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QRect bubbleRect() const;
+    void redraw();
+
+    QImage m_image; // the balloon as shown
+    QString m_text;
+    QSize m_textSize;
+    bool m_tailOnLeft = true;
+    int m_tailY = 40; // where the tail meets the bubble, in the window
+};

@@ -1,0 +1,88 @@
+#include "figure_window.h"
+
+#include "character_log.h"
+#include "overlay_window.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+const char* frameFile(int frame)
+{
+    static const char* files[] = {":/character/idle.svg", ":/character/mouth_closed.svg",
+                                  ":/character/mouth_half.svg", ":/character/mouth_open.svg",
+                                  ":/character/blink.svg"};
+    return files[frame];
+}
+
+// The point the figure grows from and shrinks to: between its feet.
+constexpr QPointF kAnchor(64, 120);
+
+} // namespace
+
+FigureWindow::FigureWindow(QWidget* parent) : QWidget(parent)
+{
+    makeOverlayWindow(this);
+    setFixedSize(kSize, kSize);
+    setAccessibleName(QStringLiteral("ピポ"));
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        m_frames[i] = new QSvgRenderer(QString::fromLatin1(frameFile(int(i))), this);
+        if (!m_frames[i]->isValid())
+            qCWarning(lcCharacter) << "character frame" << frameFile(int(i)) << "is missing or broken";
+    }
+}
+
+void FigureWindow::setFrame(Frame frame)
+{
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    redraw();
+    Q_EMIT frameChanged(frame);
+}
+
+void FigureWindow::setScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    redraw();
+}
+
+void FigureWindow::redraw()
+{
+    if (!isVisible())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    m_image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::transparent);
+    if (m_scale > 0.01) {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(kAnchor);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-kAnchor);
+        QSvgRenderer* renderer = m_frames[size_t(m_frame)];
+        if (!renderer->isValid())
+            renderer = m_frames[size_t(Frame::Idle)];
+        renderer->render(&painter, QRectF(0, 0, kSize, kSize));
+    }
+    shapeOverlayWindow(this, m_image);
+    update();
+}
+
+void FigureWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    redraw();
+}
+
+void FigureWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_image);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+class QSvgRenderer;
+
+// The character's figure: one SVG frame from the resources (:/character/<frame>.svg), drawn scaled about
+// its feet so that it can pop up and shrink away.
+class FigureWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Frame
+    {
+        Idle,
+        MouthClosed,
+        MouthHalf,
+        MouthOpen,
+        Blink,
+    };
+    Q_ENUM(Frame)
+
+    static constexpr int kSize = 128;
+
+    explicit FigureWindow(QWidget* parent = nullptr);
+
+    Frame frame() const { return m_frame; }
+    void setFrame(Frame frame);
+    qreal scale() const { return m_scale; }
+    // 1 is full size; the pop-up animation overshoots a little past it.
+    void setScale(qreal scale);
+
+Q_SIGNALS:
+    void frameChanged(FigureWindow::Frame frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void redraw();
+
+    std::array<QSvgRenderer*, 5> m_frames{};
+    QImage m_image; // the current frame at the current scale, as shown
+    Frame m_frame = Frame::Idle;
+    qreal m_scale = 1.0;
+};

@@ -1,0 +1,137 @@
+#include "kana_reader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <mecab.h>
+
+#include <vector>
+
+namespace {
+
+// The dictionary folder named by one mecabrc file ("dicdir = /var/lib/mecab/dic/debian").
+QString dicDirFromRc(const QString& rcPath)
+{
+    QFile rc(rcPath);
+    if (!rc.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QRegularExpression line(QStringLiteral(R"(^\s*dicdir\s*=\s*(.*?)\s*$)"));
+    while (!rc.atEnd()) {
+        const QString text = QString::fromUtf8(rc.readLine());
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch()) {
+            QString dir = m.captured(1);
+            dir.replace(QStringLiteral("$(rcpath)"), QFileInfo(rcPath).absolutePath());
+            return dir;
+        }
+    }
+    return {};
+}
+
+bool isUtf8(const char* charset)
+{
+    const QByteArray name = QByteArray(charset).toLower().replace('-', "");
+    return name == "utf8";
+}
+
+QString fieldOrEmpty(const QStringList& fields, int index)
+{
+    if (index >= fields.size() || fields[index] == u'*')
+        return {};
+    return fields[index];
+}
+
+} // namespace
+
+KanaReader::KanaReader(const QStringList& dictionaryDirs)
+{
+    for (const QString& dir : dictionaryDirs) {
+        if (dir.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/sys.dic")))
+            continue;
+        // The dictionary's own dicrc serves as resource file, so no mecabrc needs to exist.
+        const QByteArray dicDir = QFile::encodeName(QDir::cleanPath(dir));
+        const QByteArray rcFile = dicDir + "/dicrc";
+        std::vector<char*> argv = {const_cast<char*>("mecab"), const_cast<char*>("-r"),
+                                   const_cast<char*>(rcFile.data()), const_cast<char*>("-d"),
+                                   const_cast<char*>(dicDir.data())};
+        std::unique_ptr<MeCab::Tagger> tagger(
+            MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
+        if (!tagger || !tagger->dictionary_info() || !isUtf8(tagger->dictionary_info()->charset))
+            continue;
+        m_tagger = std::move(tagger);
+        m_dictionaryDir = QDir::cleanPath(dir);
+        return;
+    }
+}
+
+KanaReader::~KanaReader() = default;
+
+QStringList KanaReader::defaultDictionaryDirs()
+{
+    QStringList dirs;
+    const QString envRc = qEnvironmentVariable("MECABRC");
+    for (const QString& rc : {envRc, QDir::homePath() + QStringLiteral("/.mecabrc"),
+                              QStringLiteral("/etc/mecabrc"), QStringLiteral("/usr/local/etc/mecabrc")}) {
+        if (!rc.isEmpty())
+            dirs << dicDirFromRc(rc);
+    }
+    dirs << QStringLiteral("/var/lib/mecab/dic/ipadic-utf8") << QStringLiteral("/var/lib/mecab/dic/debian")
+         << QStringLiteral("/usr/lib/x86_64-linux-gnu/mecab/dic/ipadic-utf8")
+         << QStringLiteral("/usr/lib/aarch64-linux-gnu/mecab/dic/ipadic-utf8")
+         << QStringLiteral("/usr/local/lib/mecab/dic/ipadic") << QStringLiteral("/usr/lib/mecab/dic/ipadic")
+         << QStringLiteral("/opt/homebrew/lib/mecab/dic/ipadic");
+    if (QCoreApplication::instance())
+        dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/mecab/dic/ipadic");
+    dirs.removeAll(QString());
+    dirs.removeDuplicates();
+    return dirs;
+}
+
+QString KanaReader::toKatakana(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        // ぁ..ゖ and the iteration marks ゝゞ sit 0x60 below their katakana.
+        if ((c.unicode() >= 0x3041 && c.unicode() <= 0x3096) || c.unicode() == 0x309D ||
+            c.unicode() == 0x309E)
+            c = QChar(c.unicode() + 0x60);
+    }
+    return out;
+}
+
+QString KanaReader::reading(const QString& text) const
+{
+    const QString normal = text.normalized(QString::NormalizationForm_KC).simplified();
+    if (!m_tagger)
+        return toKatakana(normal);
+
+    // The IPA dictionary knows full-width Latin letters and signs (ＡＢＣ → エイビーシー, ％ → パーセント)
+    // but not ASCII ones, so these go in full width; a word the dictionary does not know comes back in its
+    // normal form.
+    QString forTagger = normal;
+    for (QChar& c : forTagger) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || QStringView(u"%+&@").contains(c))
+            c = QChar(c.unicode() - 0x21 + 0xFF01);
+    }
+    const QByteArray utf8 = forTagger.toUtf8();
+    QString out;
+    for (const MeCab::Node* node = m_tagger->parseToNode(utf8.constData(), utf8.size()); node;
+         node = node->next) {
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
+            continue;
+        if (node->rlength > node->length && !out.isEmpty())
+            out += u' ';
+        const QString surface = QString::fromUtf8(node->surface, node->length);
+        const QStringList fields = QString::fromUtf8(node->feature).split(u',');
+        QString kana = fieldOrEmpty(fields, 8);
+        if (kana.isEmpty())
+            kana = fieldOrEmpty(fields, 7);
+        if (kana.isEmpty())
+            kana = surface.normalized(QString::NormalizationForm_KC);
+        out += kana;
+    }
+    return toKatakana(out);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Turns Japanese text into katakana as it is spoken, with MeCab and the IPA dictionary.
+//
+// Each morpheme contributes its pronunciation (the last feature field: the particle は is ワ, 東京 is
+// トーキョー), else its reading, else its surface form. Digits, Latin letters and punctuation stay as they
+// are; hiragana becomes katakana. Without a dictionary the text passes through the same clean-up, so kana
+// still reads correctly and only kanji stay unread.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace MeCab {
+class Tagger;
+}
+
+class KanaReader
+{
+public:
+    // Tries each dictionary folder in turn and keeps the first UTF-8 dictionary that loads.
+    explicit KanaReader(const QStringList& dictionaryDirs = defaultDictionaryDirs());
+    ~KanaReader();
+    KanaReader(const KanaReader&) = delete;
+    KanaReader& operator=(const KanaReader&) = delete;
+
+    bool hasDictionary() const { return m_tagger != nullptr; }
+    // The folder of the dictionary in use; empty without one.
+    QString dictionaryDir() const { return m_dictionaryDir; }
+
+    // The spoken katakana of `text` after NFKC normalisation ("代金は 380円です" → "ダイキンワ 380エンデス").
+    // A run of white space becomes one blank; white space at either end is dropped.
+    QString reading(const QString& text) const;
+
+    // Where MeCab is told to look (MECABRC, ~/.mecabrc, /etc/mecabrc), then the usual install folders of
+    // the UTF-8 IPA dictionary, then a mecab/dic/ipadic folder beside the program.
+    static QStringList defaultDictionaryDirs();
+
+    // Hiragana in `text` turned into katakana; everything else unchanged.
+    static QString toKatakana(const QString& text);
+
+private:
+    std::unique_ptr<MeCab::Tagger> m_tagger;
+    QString m_dictionaryDir;
+};

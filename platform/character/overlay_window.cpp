@@ -1,0 +1,87 @@
+#include "overlay_window.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#ifdef PIPORA_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace {
+
+// Whether the display blends see-through windows. Only plain X11 may not: there a compositing manager
+// owns the selection _NET_WM_CM_S0 while it runs, and it may start or stop at any time.
+bool blendsTranslucentWindows()
+{
+#ifdef PIPORA_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t* connection = x11->connection();
+    static xcb_atom_t selection = XCB_NONE;
+    if (selection == XCB_NONE) {
+        const char* name = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        if (!atom)
+            return true;
+        selection = atom->atom;
+        std::free(atom);
+    }
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool running = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return running;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+void makeOverlayWindow(QWidget* window)
+{
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setFocusPolicy(Qt::NoFocus);
+}
+
+void shapeOverlayWindow(QWidget* window, const QImage& painted)
+{
+    if (blendsTranslucentWindows()) {
+        if (!window->mask().isEmpty())
+            window->clearMask();
+        return;
+    }
+    // Pixels at least half opaque belong to the shape; fainter ones (the soft shadow) are dropped.
+    const QImage alpha = painted.convertToFormat(QImage::Format_Alpha8);
+    QImage shape(alpha.size(), QImage::Format_Mono);
+    shape.setColor(0, QColor(Qt::white).rgb());
+    shape.setColor(1, QColor(Qt::black).rgb());
+    shape.fill(0);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* line = alpha.constScanLine(y);
+        for (int x = 0; x < alpha.width(); ++x) {
+            if (line[x] >= 128)
+                shape.setPixel(x, y, 1);
+        }
+    }
+    QRegion region(QBitmap::fromImage(shape));
+    const qreal ratio = painted.devicePixelRatio();
+    if (ratio != 1.0) {
+        QRegion scaled;
+        for (const QRect& r : region)
+            scaled += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+        region = scaled;
+    }
+    window->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}

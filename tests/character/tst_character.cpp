@@ -1,0 +1,279 @@
+// The real character under the offscreen platform, without an audio device: the request queue, the
+// windows it shows, the collection's ownership and the Agent factory.
+
+#include "animated_character.h"
+#include "balloon_window.h"
+#include "character.h"
+#include "character_host.h"
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFile = u"c:\\windows\\msagent\\mic.acs"_s;
+
+// Long enough for any request of these tests to play out on a slow machine.
+constexpr int kPatience = 20000;
+
+// The character "mic" of a fresh collection, playing silently whatever devices the machine has.
+AnimatedCharacter* loadMic(Characters& characters)
+{
+    characters.Load(u"mic"_s, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(u"mic"_s));
+    if (mic)
+        mic->player().setDevice(QAudioDevice());
+    return mic;
+}
+
+QStringList texts(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestCharacter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void factoryMakesRealCollection();
+    void itemOfUnknownIdIsNull();
+    void missingFileLoadsBuiltIn();
+    void requestsPlayInOrder_data();
+    void requestsPlayInOrder();
+    void callsReturnBeforeAnythingPlays();
+    void speakShowsBalloonAndMovesBeak();
+    void silentSpeechStaysAtLeastMinimum();
+    void speechModeIsKept();
+    void destroyingCollectionMidSpeechIsSafe();
+    void balloonSide_data();
+    void balloonSide();
+    void balloonWrapsLongText();
+};
+
+void TestCharacter::factoryMakesRealCollection()
+{
+    QVERIFY(dynamic_cast<CharacterHost*>(Agent::create(u"moruka"_s).get()));
+
+    QStringList hosts;
+    Agent::setFactory([&hosts](const QString& host) {
+        hosts << host;
+        return std::make_unique<CharacterHost>(u"fake"_s);
+    });
+    auto made = Agent::create(u"oturi"_s);
+    QCOMPARE(hosts, QStringList{u"oturi"_s});
+    QCOMPARE(static_cast<CharacterHost*>(made.get())->hostName(), u"fake"_s);
+
+    Agent::setFactory({});
+    auto real = Agent::create(u"moruka"_s);
+    QCOMPARE(static_cast<CharacterHost*>(real.get())->hostName(), u"moruka"_s);
+    QCOMPARE(hosts.size(), 1);
+}
+
+void TestCharacter::itemOfUnknownIdIsNull()
+{
+    CharacterHost host(u"moruka"_s);
+    QCOMPARE(host.Item(u"mic"_s), nullptr);
+    host.Load(u"mic"_s, kFile);
+    QVERIFY(host.Item(u"mic"_s));
+    QCOMPARE(host.Item(u"genie"_s), nullptr);
+}
+
+void TestCharacter::missingFileLoadsBuiltIn()
+{
+    CharacterHost host(u"moruka"_s);
+    host.Load(u"mic"_s, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(u"mic"_s));
+    QVERIFY(mic);
+    QCOMPARE(mic->id(), u"mic"_s);
+    QVERIFY(!mic->figure()->isVisible());
+    // Loading the same identifier again keeps the character the screen may already hold.
+    host.Load(u"mic"_s, kFile);
+    QCOMPARE(host.Item(u"mic"_s), mic);
+}
+
+void TestCharacter::requestsPlayInOrder_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("visibleAtEnd");
+    QTest::newRow("announcement") << QStringList{u"MoveTo 205 156"_s, u"Show"_s, u"Speak りんご 120円"_s,
+                                                 u"Hide"_s}
+                                  << false;
+    QTest::newRow("change screen start")
+        << QStringList{u"MoveTo 740 40"_s, u"Show"_s, u"Speak 代金は 380円です"_s, u"Hide"_s} << false;
+    QTest::newRow("hide while hidden, show twice")
+        << QStringList{u"Hide"_s, u"Show"_s, u"Show"_s, u"Speak リセットします"_s} << true;
+    QTest::newRow("speak without showing") << QStringList{u"Speak ひとつもどります"_s} << false;
+}
+
+void TestCharacter::requestsPlayInOrder()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, visibleAtEnd);
+    CharacterHost host(u"moruka"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+
+    QPoint movedTo(-1, -1);
+    for (const QString& request : requests) {
+        const QStringList words = request.split(u' ');
+        if (words[0] == u"MoveTo") {
+            movedTo = QPoint(words[1].toInt(), words[2].toInt());
+            mic->MoveTo(movedTo.x(), movedTo.y());
+        } else if (words[0] == u"Show") {
+            mic->Show();
+        } else if (words[0] == u"Speak") {
+            mic->Speak(request.mid(6));
+        } else {
+            mic->Hide();
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), requests.size(), kPatience);
+    QCOMPARE(texts(started), requests);
+    QCOMPARE(texts(finished), requests);
+    QVERIFY(!mic->isBusy());
+    QCOMPARE(mic->figure()->isVisible(), visibleAtEnd);
+    QVERIFY(!mic->balloon()->isVisible());
+    if (movedTo != QPoint(-1, -1))
+        QCOMPARE(mic->figure()->pos(), movedTo);
+}
+
+void TestCharacter::callsReturnBeforeAnythingPlays()
+{
+    CharacterHost host(u"moruka"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    mic->MoveTo(10, 20);
+    mic->Show();
+    mic->Speak(u"りんご"_s);
+    QCOMPARE(started.count(), 0);
+    QVERIFY(mic->isBusy());
+    QVERIFY(!mic->figure()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+}
+
+void TestCharacter::speakShowsBalloonAndMovesBeak()
+{
+    CharacterHost host(u"moruka"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy frames(mic->figure(), &FigureWindow::frameChanged);
+    mic->MoveTo(100, 100);
+    mic->Show();
+    mic->Speak(u"おつりは 120円になります"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
+    QCOMPARE(mic->balloon()->text(), u"おつりは 120円になります"_s);
+    QVERIFY(mic->player().isPlaying());
+    QVERIFY(mic->player().durationMs() > 500);
+    auto opened = [&frames] {
+        for (const QList<QVariant>& args : frames) {
+            const auto frame = args.at(0).value<FigureWindow::Frame>();
+            if (frame == FigureWindow::Frame::MouthOpen || frame == FigureWindow::Frame::MouthHalf)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(opened(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QVERIFY(!mic->balloon()->isVisible());
+    QCOMPARE(mic->figure()->frame(), FigureWindow::Frame::Idle);
+}
+
+void TestCharacter::silentSpeechStaysAtLeastMinimum()
+{
+    CharacterHost host(u"moruka"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+    QElapsedTimer clock;
+    clock.start();
+    mic->Speak(u"★"_s); // nothing the voice can say: an empty clip
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kPatience);
+    QVERIFY(clock.elapsed() >= AnimatedCharacter::kMinSpeakMs);
+}
+
+void TestCharacter::speechModeIsKept()
+{
+    CharacterHost host(u"moruka"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QCOMPARE(mic->TTSModeID(), QString());
+    mic->setTTSModeID(u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
+    QCOMPARE(mic->TTSModeID(), u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
+    // An unknown mode still speaks with the Japanese voice.
+    mic->setTTSModeID(u"{unknown}"_s);
+    mic->Speak(u"りんご"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(mic->player().isPlaying(), kPatience);
+    QVERIFY(mic->player().durationMs() > 200);
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+}
+
+void TestCharacter::destroyingCollectionMidSpeechIsSafe()
+{
+    auto host = Agent::create(u"oturi"_s);
+    AnimatedCharacter* mic = loadMic(*host);
+    QPointer<FigureWindow> figure = mic->figure();
+    QPointer<BalloonWindow> balloon = mic->balloon();
+    mic->MoveTo(50, 50);
+    mic->Show();
+    mic->Speak(u"おつりは 120円になります"_s);
+    mic->Hide();
+    QTRY_VERIFY_WITH_TIMEOUT(balloon->isVisible(), kPatience);
+    host.reset();
+    QVERIFY(figure.isNull());
+    QVERIFY(balloon.isNull());
+    // Whatever was still scheduled must not run now.
+    QTest::qWait(300);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!window->isVisible());
+}
+
+void TestCharacter::balloonSide_data()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("figure");
+    QTest::addColumn<bool>("onRight");
+    QTest::newRow("room on the right") << QRect(screen.topLeft() + QPoint(20, 20), QSize(128, 128)) << true;
+    QTest::newRow("at the right edge") << QRect(screen.right() - 140, screen.top() + 200, 128, 128) << false;
+    QTest::newRow("at the bottom") << QRect(screen.left() + 20, screen.bottom() - 60, 128, 128) << true;
+}
+
+void TestCharacter::balloonSide()
+{
+    QFETCH(QRect, figure);
+    QFETCH(bool, onRight);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    BalloonWindow balloon;
+    balloon.setText(u"おつりは 120円になります"_s);
+    balloon.placeBeside(figure);
+    QCOMPARE(balloon.tailOnLeft(), onRight);
+    const QRect placed = balloon.geometry();
+    if (onRight)
+        QVERIFY(placed.left() > figure.center().x());
+    else
+        QVERIFY(placed.right() < figure.center().x());
+    QVERIFY(placed.top() >= screen.top());
+    QVERIFY(placed.bottom() <= screen.bottom());
+}
+
+void TestCharacter::balloonWrapsLongText()
+{
+    BalloonWindow balloon;
+    balloon.setText(u"りんご"_s);
+    const QSize one = balloon.size();
+    balloon.setText(QString(40, QChar(u'あ')));
+    QVERIFY(balloon.width() < 400);
+    QVERIFY(balloon.height() > 2 * one.height());
+}
+
+QTEST_MAIN(TestCharacter)
+#include "tst_character.moc"
