@@ -1,0 +1,53 @@
+#pragma once
+
+// The change screen `oturi`: the child hands over money, the screen works out the change and lays it out
+// as coins.
+//
+// Checkout shows it once the sale's total stands in Module1::SaleTotal. Each of the twelve money controls
+// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to Module1::Tendered;
+// "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア" starts the handing
+// over again; "レシート" writes the payment onto the receipt, clears the register for the next sale and
+// unloads this screen. The arithmetic lives in Tendering (change_core); this screen changes its display
+// first and then lets its own character say what changed.
+//
+// An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures
+// come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the current directory; a coin file that is
+// missing or unreadable is replaced by the same coin built into the program (":/coins/<yen>e.gif").
+
+#include "form.h"
+
+#include <memory>
+
+class Character;
+class Characters;
+
+class ChangeScreen final : public form::Form
+{
+    Q_OBJECT
+
+public:
+    ChangeScreen();
+    ~ChangeScreen() override;
+
+    // Centres the screen, shows the sale's total, loads the character beside the window and says the total.
+    void load();
+
+    // One piece of money handed over (a picture or a button of the money controls).
+    void handOver(int yen);
+    // "けいさん": shows, says and lays out the change when enough money was handed over.
+    void calculate();
+    // "クリア": back to handing over, from nothing.
+    void clear();
+    // "レシート": the payment onto the receipt, the register ready for the next sale, this screen unloaded.
+    void receipt();
+
+    Character* character() const { return m_character; }
+
+private:
+    void announce(const QString& words);
+    void refuse(const QString& message);
+    void showCoin(form::PictureBox* slot, int yen);
+
+    std::unique_ptr<Characters> m_agent; // Agent1
+    Character* m_character = nullptr;
+};

@@ -1,0 +1,619 @@
+// The change screen driven as a child would: money handed over, the change shown, said and laid out as coins,
+// the receipt written and the register made ready for the next sale. The character records instead of
+// speaking; every test runs in a start directory of its own.
+
+#include "change_screen.h"
+#include "fake_dialogs.h"
+#include "module1.h"
+#include "receipt_screen.h"
+#include "recording_characters.h"
+#include "register_screen.h"
+#include "screen_registry.h"
+#include "tendering.h"
+#include "twips.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
+const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
+const QString InputError = QStringLiteral("入力エラー");
+
+const char* const MoneyButtons[] = {"Command4", "Command5", "Command6", "Command7", "Command8", "Command9"};
+const char* const MoneyPictures[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
+const char* const Slots[] = {"Image7",  "Image8",  "Image9",  "Image10", "Image11",
+                             "Image12", "Image13", "Image14", "Image15"};
+
+// The test's own coin files, each of a size of its own so a slot tells which picture it shows.
+const QMap<int, QString> CoinFiles = {{500, QStringLiteral("500e.gif")},
+                                      {100, QStringLiteral("100e.gif")},
+                                      {50, QStringLiteral("50e.gif")},
+                                      {10, QStringLiteral("10e.gif")}};
+const QMap<int, QSize> CoinFileSizes = {{500, {70, 70}}, {100, {66, 66}}, {50, {62, 62}}, {10, {58, 58}}};
+const QMap<int, QString> CoinNames = {{500, QStringLiteral("５００円")},
+                                      {100, QStringLiteral("１００円")},
+                                      {50, QStringLiteral("５０円")},
+                                      {10, QStringLiteral("１０円")}};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QStringList logOf(const QString& host)
+{
+    QStringList entries;
+    for (const QString& entry : RecordingCharacters::log())
+        if (entry.startsWith(host + QStringLiteral(": ")))
+            entries << entry.mid(host.size() + 2);
+    return entries;
+}
+
+QStringList said()
+{
+    return logOf(QStringLiteral("oturi"));
+}
+
+QStringList announcement(const QString& words)
+{
+    return {QStringLiteral("Show"), QStringLiteral("Speak ") + words, QStringLiteral("Hide")};
+}
+
+} // namespace
+
+class TestChangeScreen : public QObject
+{
+    Q_OBJECT
+
+    QString m_previousDir;
+    std::unique_ptr<QTemporaryDir> m_shop;
+    std::unique_ptr<ScreenRegistry> m_registry;
+    FakeDialogs* m_dialogs = nullptr;
+
+    // Checkout of a sale of `total`: the change screen shown and loaded.
+    ChangeScreen& open(int total)
+    {
+        Module1::global().SaleTotal = static_cast<qint16>(total);
+        m_registry->show(screens::Name::oturi);
+        return m_registry->changeScreen();
+    }
+    ChangeScreen& screen() { return m_registry->changeScreen(); }
+    QString shown(const char* name) { return form::text(screen().control(name)); }
+    void press(int yen)
+    {
+        const int index =
+            int(std::find(Tendering::Money.begin(), Tendering::Money.end(), yen) - Tendering::Money.begin());
+        QTest::mouseClick(screen().button(MoneyButtons[index]), Qt::LeftButton);
+    }
+    void press(const QList<int>& money)
+    {
+        for (int yen : money)
+            press(yen);
+    }
+
+    void copyCoinFiles()
+    {
+        for (const QString& file : CoinFiles)
+            QVERIFY(QFile::copy(QStringLiteral(":/testdata/") + file, m_shop->filePath(file)));
+    }
+
+    // Each slot shows the coin of `coins` at its place, from the test's coin files; the others show nothing.
+    void verifySlots(const QList<int>& coins)
+    {
+        for (int n = 0; n < 9; ++n) {
+            const form::PictureBox* slot = screen().image(Slots[n]);
+            if (n < coins.size()) {
+                QCOMPARE(slot->accessibleName(), CoinNames.value(coins.at(n)));
+                QCOMPARE(slot->picture().image().size(), CoinFileSizes.value(coins.at(n)));
+            } else {
+                QVERIFY2(!slot->hasPicture(), Slots[n]);
+                QCOMPARE(slot->accessibleName(), QString());
+            }
+        }
+    }
+
+    void verifyHandingOver()
+    {
+        for (const char* name : MoneyButtons)
+            QVERIFY2(screen().control(name)->isVisible(), name);
+        for (const char* name : MoneyPictures)
+            QVERIFY2(screen().control(name)->isVisible(), name);
+    }
+
+    void verifyCalculated()
+    {
+        for (const char* name : MoneyButtons)
+            QVERIFY2(screen().control(name)->isHidden(), name);
+        for (const char* name : MoneyPictures)
+            QVERIFY2(screen().control(name)->isHidden(), name);
+        for (const char* name : Slots)
+            QVERIFY2(screen().control(name)->isVisible(), name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        form::installFontSubstitutions();
+        RecordingCharacters::install();
+        m_previousDir = QDir::currentPath();
+    }
+
+    void init()
+    {
+        m_shop = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_shop->isValid());
+        QDir::setCurrent(m_shop->path());
+        Module1::global() = Module1();
+        m_dialogs = FakeDialogs::install();
+        m_registry = std::make_unique<ScreenRegistry>();
+        screens::setRegistry(m_registry.get());
+        RecordingCharacters::clearLog();
+    }
+
+    void cleanup()
+    {
+        m_registry.reset();
+        screens::setRegistry(nullptr);
+        settle();
+        Dialogs::install(nullptr);
+        QDir::setCurrent(m_previousDir);
+        m_shop.reset();
+    }
+
+    void loadShowsAndSaysTheTotal()
+    {
+        ChangeScreen& change = open(270);
+        QVERIFY(change.isVisible());
+        QCOMPARE(change.windowTitle(), "おつりのけいさん");
+        QCOMPARE(change.client()->size(), QSize(792, 573)); // 11880 x 8595 twips
+        QVERIFY(!(change.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(shown("Text1"), " 270");
+        QCOMPARE(shown("Text2"), "0");
+        QCOMPARE(shown("Text3"), "0");
+        verifyHandingOver();
+        verifySlots({});
+        for (const char* name : Slots)
+            QVERIFY2(change.control(name)->isVisible(), name);
+
+        // The character stands 10500 twips right of and 500 below the window's corner, at 15 twips a pixel.
+        const QPoint corner = change.frameGeometry().topLeft();
+        QCOMPARE(said(),
+                 QStringList({"Load mic " + CharacterFile,
+                              QStringLiteral("MoveTo %1 %2").arg(corner.x() + 700).arg(corner.y() + 33),
+                              "TTSModeID " + SpeechMode}) +
+                     announcement("代金は 270円です"));
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void coinGrid()
+    {
+        // Three columns from left 1080, 2640, 4200 and three rows from top 1920, 3480, 5040, 1335 twips
+        // square.
+        ChangeScreen& change = open(100);
+        for (int n = 0; n < 9; ++n) {
+            const QRect expected = twips::toPixels(std::array{1080, 2640, 4200}[n % 3],
+                                                   std::array{1920, 3480, 5040}[n / 3], 1335, 1335);
+            QCOMPARE(change.control(Slots[n])->geometry(), expected);
+        }
+    }
+
+    void moneyAddsUpAndIsSaid()
+    {
+        ChangeScreen& change = open(270);
+        auto* handedOver = change.control<QLineEdit>("Text2");
+        qsizetype logWhenShown = -1;
+        connect(handedOver, &QLineEdit::textChanged, this,
+                [&logWhenShown] { logWhenShown = RecordingCharacters::log().size(); });
+        RecordingCharacters::clearLog();
+
+        press(100);
+        QCOMPARE(shown("Text2"), " 100");
+        QCOMPARE(logWhenShown, 0); // the display changes before anything is said
+        press(500);
+        QCOMPARE(shown("Text2"), " 600");
+        QCOMPARE(Module1::global().Tendered, Amount(600));
+        QCOMPARE(said(),
+                 announcement(" 100円") + announcement(" 600円")); // the running amount, not the piece
+        QCOMPARE(shown("Text1"), " 270");
+        QCOMPARE(shown("Text3"), "0");
+    }
+
+    void pictureAndButtonAreTheSame_data()
+    {
+        QTest::addColumn<int>("yen");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("5") << 5 << "Image6"
+                           << "Command4"
+                           << "５円";
+        QTest::newRow("10") << 10 << "Image1"
+                            << "Command5"
+                            << "１０円";
+        QTest::newRow("50") << 50 << "Image2"
+                            << "Command6"
+                            << "５０円";
+        QTest::newRow("100") << 100 << "Image3"
+                             << "Command7"
+                             << "１００円";
+        QTest::newRow("500") << 500 << "Image4"
+                             << "Command8"
+                             << "５００円";
+        QTest::newRow("1000") << 1000 << "Image5"
+                              << "Command9"
+                              << "１０００円";
+    }
+    void pictureAndButtonAreTheSame()
+    {
+        QFETCH(int, yen);
+        QFETCH(QString, picture);
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        ChangeScreen& change = open(20);
+        form::PictureBox* image = change.image(picture.toLatin1());
+        QAbstractButton* command = change.button(button.toLatin1());
+        QCOMPARE(image->accessibleName(), name);
+        QCOMPARE(command->text(), name);
+        QCOMPARE(command->accessibleName(), name);
+        QVERIFY(image->hasPicture()); // drawn into the design
+
+        const QString amount = QStringLiteral(" %1").arg(yen);
+        RecordingCharacters::clearLog();
+        QTest::mouseClick(image, Qt::LeftButton);
+        QCOMPARE(shown("Text2"), amount);
+        QCOMPARE(said(), announcement(amount + "円"));
+
+        RecordingCharacters::clearLog();
+        QTest::mouseClick(command, Qt::LeftButton);
+        QCOMPARE(shown("Text2"), QStringLiteral(" %1").arg(2 * yen));
+        QCOMPARE(said(), announcement(QStringLiteral(" %1円").arg(2 * yen)));
+        QCOMPARE(Module1::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
+    }
+
+    void calculateLaysOutTheChange_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("money");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("coins");
+        QTest::newRow("330") << 270 << QList<int>{100, 500} << " 330"
+                             << QList<int>{100, 100, 100, 10, 10, 10};
+        QTest::newRow("exactly enough") << 270 << QList<int>{100, 100, 50, 10, 10} << " 0" << QList<int>{};
+        QTest::newRow("5 is not laid out")
+            << 270 << QList<int>{100, 100, 50, 10, 10, 5} << " 5" << QList<int>{};
+        QTest::newRow("380") << 270 << QList<int>{500, 100, 50} << " 380"
+                             << QList<int>{100, 100, 100, 50, 10, 10, 10};
+        QTest::newRow("500") << 500 << QList<int>{1000} << " 500" << QList<int>{500};
+        QTest::newRow("1000 fills every slot")
+            << 500 << QList<int>{1000, 500} << " 1000" << QList<int>{500, 100, 100, 100, 100, 50, 10, 10, 10};
+        QTest::newRow("1500 is over the limit") << 500 << QList<int>{1000, 1000} << " 1500" << QList<int>{};
+    }
+    void calculateLaysOutTheChange()
+    {
+        QFETCH(int, total);
+        QFETCH(QList<int>, money);
+        QFETCH(QString, change);
+        QFETCH(QList<int>, coins);
+        copyCoinFiles();
+        ChangeScreen& screen = open(total);
+        press(money);
+        RecordingCharacters::clearLog();
+
+        QTest::mouseClick(screen.button("Command3"), Qt::LeftButton);
+        QCOMPARE(shown("Text3"), change);
+        QCOMPARE(said(), announcement("おつりは" + change + "円になります"));
+        verifyCalculated();
+        verifySlots(coins);
+        QVERIFY(screen.button("Command3")->isVisible());
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void tooLittleDoesNothing()
+    {
+        copyCoinFiles();
+        ChangeScreen& change = open(270);
+        press({100, 100, 50, 10, 5});
+        RecordingCharacters::clearLog();
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QCOMPARE(shown("Text3"), "0");
+        QVERIFY(said().isEmpty());
+        verifyHandingOver();
+        verifySlots({});
+        QVERIFY(m_dialogs->messages.isEmpty());
+
+        press(10); // handing over goes on from where it was
+        QCOMPARE(shown("Text2"), " 275");
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QCOMPARE(shown("Text3"), " 5");
+    }
+
+    void calculateTwiceRepeats()
+    {
+        copyCoinFiles();
+        ChangeScreen& change = open(270);
+        press({100, 500});
+        RecordingCharacters::clearLog();
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QCOMPARE(said(), announcement("おつりは 330円になります") + announcement("おつりは 330円になります"));
+        verifyCalculated();
+        verifySlots({100, 100, 100, 10, 10, 10});
+    }
+
+    void clearStartsAgain()
+    {
+        copyCoinFiles();
+        ChangeScreen& change = open(270);
+        press({100, 500});
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        Module1::global().ChangeLeft = 7;
+        RecordingCharacters::clearLog();
+
+        QTest::mouseClick(change.button("Command1"), Qt::LeftButton);
+        QCOMPARE(shown("Text2"), "0");
+        QCOMPARE(shown("Text3"), "0");
+        QCOMPARE(shown("Text1"), " 270");
+        const Module1& m = Module1::global();
+        QCOMPARE(m.Tendered, Amount(0));
+        QCOMPARE(m.SaleTotal, Amount(270));
+        QCOMPARE(m.ChangeLeft, Amount(7));
+        QVERIFY(said().isEmpty());
+        verifyHandingOver();
+        for (const char* name : Slots) {
+            QVERIFY2(change.control(name)->isHidden(), name);
+            QVERIFY2(!change.image(name)->hasPicture(), name);
+        }
+
+        // A smaller change next time fills fewer slots; the ones after it stay empty.
+        press({100, 100, 100});
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QCOMPARE(shown("Text3"), " 30");
+        verifyCalculated();
+        verifySlots({10, 10, 10});
+    }
+
+    void receiptPaysAndReadiesTheRegister_data()
+    {
+        QTest::addColumn<QList<int>>("money");
+        QTest::addColumn<bool>("calculated");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("after calculating") << QList<int>{100, 500} << true << " 600円"
+                                           << " 330円";
+        QTest::newRow("without calculating") << QList<int>{1000} << false << " 1000円"
+                                             << " 730円";
+        QTest::newRow("before any money") << QList<int>{} << false << " 0円"
+                                          << "-270円";
+        QTest::newRow("too little") << QList<int>{100} << true << " 100円"
+                                    << "-170円";
+    }
+    void receiptPaysAndReadiesTheRegister()
+    {
+        QFETCH(QList<int>, money);
+        QFETCH(bool, calculated);
+        QFETCH(QString, tendered);
+        QFETCH(QString, change);
+        // A sale standing on the register and on the receipt, as checkout leaves them.
+        RegisterScreen& till = m_registry->registerScreen();
+        form::setText(till.control("Text1"), QStringLiteral(" 270"));
+        form::setText(till.control("Text2"), QStringLiteral("りんご\r\nバナナ\r\n"));
+        form::setText(till.control("Text3"), QStringLiteral("120円\r\n150円\r\n"));
+        m_registry->insatu().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
+                                     QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
+        Module1& m = Module1::global();
+        m.UndoReady = 1;
+        m.LastPrice = 150;
+
+        ChangeScreen& screen = open(270);
+        press(money);
+        if (calculated)
+            QTest::mouseClick(screen.button("Command3"), Qt::LeftButton);
+        const Amount changeLeft = m.ChangeLeft;
+        const QPointer<ChangeScreen> gone(&screen);
+        RecordingCharacters::clearLog();
+
+        QTest::mouseClick(screen.button("Command2"), Qt::LeftButton);
+        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        settle();
+        QVERIFY(gone.isNull());
+
+        ReceiptScreen& receipt = m_registry->receiptScreen();
+        QVERIFY(receipt.isVisible());
+        QVERIFY(till.isVisible());
+        QCOMPARE(form::text(receipt.control("Label4")), tendered);
+        QCOMPARE(form::text(receipt.control("Label5")), change);
+        QCOMPARE(form::text(receipt.control("Label3")), " 270円");
+        QCOMPARE(form::text(receipt.control("Text1")), "りんご\r\nバナナ\r\n");
+        QCOMPARE(form::text(till.control("Text1")), "0");
+        QCOMPARE(form::text(till.control("Text2")), QString());
+        QCOMPARE(form::text(till.control("Text3")), QString());
+        QCOMPARE(m.Tendered, Amount(0));
+        QCOMPARE(m.SaleTotal, Amount(0));
+        QCOMPARE(m.UndoReady, 0);
+        QCOMPARE(m.LastPrice, Amount(150));
+        QCOMPARE(m.ChangeLeft, changeLeft);
+        QVERIFY(said().isEmpty());
+        QVERIFY(m_dialogs->messages.isEmpty());
+
+        // The next checkout loads the screen afresh.
+        ChangeScreen& next = open(150);
+        QCOMPARE(shown("Text1"), " 150");
+        QCOMPARE(shown("Text2"), "0");
+        QCOMPARE(shown("Text3"), "0");
+        verifyHandingOver();
+        for (const char* name : Slots)
+            QVERIFY2(!next.image(name)->hasPicture(), name);
+        QCOMPARE(said().mid(3), announcement("代金は 150円です"));
+    }
+
+    void coinFileMissingOrUnreadable_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("content"); // of 100e.gif
+        QTest::newRow("missing") << false << QByteArray();
+        QTest::newRow("unreadable") << true << QByteArray("GIF89a, but not really");
+        QTest::newRow("empty file") << true << QByteArray();
+    }
+    void coinFileMissingOrUnreadable()
+    {
+        QFETCH(bool, present);
+        QFETCH(QByteArray, content);
+        copyCoinFiles();
+        QFile file(m_shop->filePath(QStringLiteral("100e.gif")));
+        QVERIFY(file.remove());
+        if (present) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+            file.close();
+        }
+        ChangeScreen& change = open(270);
+        press({100, 500});
+        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+
+        const QImage builtIn(QStringLiteral(":/coins/100e.gif"));
+        QVERIFY(!builtIn.isNull());
+        for (int n = 0; n < 3; ++n) {
+            const form::PictureBox* slot = change.image(Slots[n]);
+            QCOMPARE(slot->accessibleName(), "１００円");
+            QCOMPARE(slot->picture().image(), builtIn);
+        }
+        for (int n = 3; n < 6; ++n) // the 10-yen file is there and is used
+            QCOMPARE(change.image(Slots[n])->picture().image().size(), CoinFileSizes.value(10));
+        QCOMPARE(shown("Text3"), " 330");
+        QVERIFY(m_dialogs->messages.isEmpty());
+    }
+
+    void outOfRangeIsRefused_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("action"); // the control pressed after 32 presses of 1000 yen
+        QTest::addColumn<QString>("message");
+        QTest::newRow("33rd 1000-yen press") << 270 << "Command9"
+                                             << "これいじょう おかねを うけとれません";
+        QTest::newRow("33rd 1000-yen picture") << 270 << "Image5"
+                                               << "これいじょう おかねを うけとれません";
+        QTest::newRow("change too big") << -1000 << "Command3"
+                                        << "おつりが おおきすぎて けいさんできません";
+        QTest::newRow("receipt change too big") << -1000 << "Command2"
+                                                << "おつりが おおきすぎて けいさんできません";
+    }
+    void outOfRangeIsRefused()
+    {
+        QFETCH(int, total);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        ChangeScreen& change = open(total);
+        for (int press = 1; press <= 32; ++press)
+            this->press(1000);
+        QCOMPARE(shown("Text2"), " 32000");
+        Module1& m = Module1::global();
+        m.ChangeLeft = 7;
+        RecordingCharacters::clearLog();
+
+        QTest::mouseClick(change.control(action.toLatin1()), Qt::LeftButton);
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().text, message);
+        QCOMPARE(m_dialogs->messages.first().title, InputError);
+        QVERIFY(m_dialogs->messages.first().stop);
+
+        settle();
+        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::insatu));
+        QVERIFY(!m_registry->isLoaded(screens::Name::moruka));
+        QCOMPARE(m.Tendered, Amount(32000));
+        QCOMPARE(m.SaleTotal, Amount(static_cast<qint16>(total)));
+        QCOMPARE(m.ChangeLeft, Amount(7));
+        QCOMPARE(shown("Text2"), " 32000");
+        QCOMPARE(shown("Text3"), "0");
+        verifyHandingOver();
+        QVERIFY(said().isEmpty());
+    }
+
+    void emptySlotsLetClicksThrough()
+    {
+        ChangeScreen& change = open(270);
+        // The grid lies over the money pictures.
+        const QObjectList stacking = change.client()->children(); // bottom first
+        for (const char* slot : Slots)
+            for (const char* picture : MoneyPictures)
+                QVERIFY(stacking.indexOf(change.control(slot)) > stacking.indexOf(change.control(picture)));
+
+        // Every point of every money control reaches it, also where an empty slot lies over it.
+        QList<QWidget*> money;
+        for (const char* name : MoneyPictures)
+            money << change.control(name);
+        for (const char* name : MoneyButtons)
+            money << change.control(name);
+        for (QWidget* control : money) {
+            const QRect area = control->geometry();
+            for (int y = area.top(); y <= area.bottom(); y += 2)
+                for (int x = area.left(); x <= area.right(); x += 2)
+                    QCOMPARE(change.client()->childAt(x, y), control);
+        }
+
+        // A real click where slot 1 lies over the 5-yen picture.
+        QVERIFY(QTest::qWaitForWindowExposed(&change));
+        const QPoint overlap = twips::toPixels(1450, 2170, 0, 0).topLeft();
+        QVERIFY(change.control("Image7")->geometry().contains(overlap));
+        QVERIFY(change.control("Image6")->geometry().contains(overlap));
+        QTest::mouseClick(change.windowHandle(), Qt::LeftButton, {},
+                          change.client()->mapTo(&change, overlap));
+        QCOMPARE(shown("Text2"), " 5");
+    }
+
+    void keyboardReachesEveryButton()
+    {
+        ChangeScreen& change = open(270);
+        const auto tabOrder = [&change] {
+            QStringList names;
+            QWidget* first = change.button("Command4")->isVisible() ? change.button("Command4")
+                                                                    : change.button("Command3");
+            QWidget* w = first;
+            do {
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&change) && w->isEnabled())
+                    names << w->objectName();
+                w = w->nextInFocusChain();
+            } while (w != first);
+            return names;
+        };
+        QCOMPARE(tabOrder(), QStringList({"Command4", "Command5", "Command6", "Command7", "Command8",
+                                          "Command9", "Command3", "Command1", "Command2"}));
+
+        // A focused button takes the space bar.
+        QTest::keyClick(change.button("Command9"), Qt::Key_Space);
+        QCOMPARE(shown("Text2"), " 1000");
+        QTest::keyClick(change.button("Command3"), Qt::Key_Space);
+        QCOMPARE(shown("Text3"), " 730");
+        QCOMPARE(tabOrder(), QStringList({"Command3", "Command1", "Command2"}));
+
+        QCOMPARE(change.control("Text1")->accessibleName(), "だいきん");
+        QCOMPARE(change.control("Text2")->accessibleName(), "あずかりきん");
+        QCOMPARE(change.control("Text3")->accessibleName(), "おつり");
+        QCOMPARE(change.button("Command3")->accessibleName(), "けいさん");
+        QCOMPARE(change.button("Command1")->accessibleName(), "クリア");
+        QCOMPARE(change.button("Command2")->accessibleName(), "レシート");
+    }
+
+    void closeRequestIsIgnored()
+    {
+        ChangeScreen& change = open(270);
+        QVERIFY(!change.close());
+        settle();
+        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(change.isVisible());
+    }
+};
+
+QTEST_MAIN(TestChangeScreen)
+#include "tst_change_screen.moc"
