@@ -113,6 +113,8 @@ private:
 // A rectangle drawn on the form; never takes clicks.
 class ShapeBox : public QWidget
 {
+    Q_OBJECT
+
 public:
     ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
 

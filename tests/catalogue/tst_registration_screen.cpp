@@ -1,0 +1,314 @@
+// The registration screen inside the running program: name checks, confirm, browse, and what reaches the
+// register, the receipt and pipora.mdb.
+
+#include "app_fixture.h"
+#include "catalogue_store.h"
+#include "receipt_screen.h"
+#include "register_screen.h"
+#include "registration_screen.h"
+
+#include <QCryptographicHash>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void leave(QWidget* box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &out);
+}
+
+// The first record of pipora.mdb in `dir`, read through the store.
+CatalogueRecord storedRecord(const QString& dir)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir);
+    CatalogueStore store;
+    const std::optional<CatalogueError> error = store.open();
+    const CatalogueRecord record = error ? CatalogueRecord() : store.record();
+    store.close();
+    QDir::setCurrent(previous);
+    return record;
+}
+
+void writeCatalogue(const QString& dir, const CatalogueRecord& record)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir);
+    CatalogueStore store;
+    QVERIFY(!store.open());
+    QVERIFY(!store.saveAndClose(record));
+    QDir::setCurrent(previous);
+}
+
+QImage sampleImage()
+{
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    return image;
+}
+
+} // namespace
+
+class TestRegistrationScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> m_app;
+
+    RegistrationScreen& list() { return m_app->registry->registrationScreen(); }
+    RegisterScreen& till() { return m_app->registry->registerScreen(); }
+    QList<FakeDialogs::Message>& messages() { return m_app->dialogs->messages; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<AppFixture>();
+        QVERIFY(m_app->shop.isValid());
+    }
+
+    void cleanup()
+    {
+        if (m_app->registry)
+            m_app->stop();
+        m_app.reset();
+    }
+
+    void nameCheckOnLeavingTheBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("half-width letters") << "apple"
+                                            << "ａｐｐｌｅ" << false;
+        QTest::newRow("half-width katakana") << "ｱｲｽ"
+                                             << "アイス" << false;
+        QTest::newRow("voiced marks") << "ｶﾞﾑ"
+                                      << "ガム" << false;
+        QTest::newRow("leading ideographic spaces") << "　　りんご"
+                                                    << "りんご" << false;
+        QTest::newRow("spaces only") << "   "
+                                     << "" << false;
+        QTest::newRow("inner space stays") << "a b"
+                                           << "ａ　ｂ" << false;
+        QTest::newRow("8 characters") << "おにぎりおにぎり"
+                                      << "おにぎりおにぎり" << false;
+        QTest::newRow("9 characters") << "おにぎりおにぎりだ"
+                                      << "" << true;
+        QTest::newRow("9 half-width letters") << "abcdefghi"
+                                              << "" << true;
+    }
+    void nameCheckOnLeavingTheBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        m_app->start();
+        QLineEdit* box = list().nameBox(2);
+        box->setText(typed);
+        QCOMPARE(box->text(), typed); // nothing happens while typing
+        leave(box);
+        QTEST(box->text(), "kept");
+        QCOMPARE(messages().size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(messages().first().text, "品名は８文字以内で入力してください");
+            QCOMPARE(messages().first().title, "入力エラー");
+            QVERIFY(messages().first().stop);
+        }
+    }
+
+    void userNameCheckAtEveryChange()
+    {
+        m_app->start();
+        QLineEdit* box = list().userBox();
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QCOMPARE(box->text(), "ａｂｃ");
+        box->setText(QStringLiteral("ピポラのおみせピポラのおみ")); // 13 characters
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, "使用者名は12文字以内で入力してください");
+        QCOMPARE(box->text(), QString());
+    }
+
+    void storedLongUserNameIsEmptiedAtLoad()
+    {
+        CatalogueRecord record;
+        record.name(1) = QStringLiteral("ｱｲｽ"); // never checked while its box keeps no focus
+        record.user() = QStringLiteral("１２３４５６７８９０１２３");
+        writeCatalogue(m_app->path(), record);
+        m_app->start();
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(list().userBox()->text(), QString());
+        QVERIFY(list().confirm());
+        QCOMPARE(storedRecord(m_app->path()).user(), QString());
+        QCOMPARE(Module1::global().ItemName(1), "ｱｲｽ");
+        QCOMPARE(form::text(till().control("Command3")), "ｱｲｽ");
+    }
+
+    void confirmFillsEverything_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "150" << 150 << " 150円"
+                               << "150";
+        QTest::newRow("negative") << "-5" << -5 << "-5円"
+                                  << "-5";
+        QTest::newRow("empty") << "" << 0 << " 0円"
+                               << "0";
+        QTest::newRow("half down to even") << "2.5" << 2 << " 2円"
+                                           << "2.5";
+        QTest::newRow("half up to even") << "3.5" << 4 << " 4円"
+                                         << "3.5";
+        QTest::newRow("full-width digits") << "１２０" << 120 << " 120円"
+                                           << "１２０";
+    }
+    void confirmFillsEverything()
+    {
+        QFETCH(QString, price);
+        QFETCH(int, amount);
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("pan.jpg"))));
+        m_app->start();
+        list().nameBox(5)->setText(QStringLiteral("パン"));
+        list().priceBox(5)->setText(price);
+        list().pictureBox(5)->setText(QStringLiteral("pan.jpg"));
+        list().userBox()->setText(QStringLiteral("ピポラ"));
+        QVERIFY(list().confirm());
+        AppFixture::settle();
+
+        const Module1& m = Module1::global();
+        QCOMPARE(m.ItemName(5), "パン");
+        QCOMPARE(int(m.ItemPrice(5).value()), amount);
+        QCOMPARE(m.ItemPicture(5), "pan.jpg");
+        QCOMPARE(m.ItemPrice(1), Amount(0)); // an empty row counts 0
+        QCOMPARE(form::text(till().control("Command8")), "パン");
+        QTEST(form::text(till().control("Label9")), "label");
+        QCOMPARE(form::text(till().control("Label5")), " 0円");
+        QVERIFY(till().image("Image5")->hasPicture());
+        QCOMPARE(till().image("Image5")->accessibleName(), "パン");
+        QCOMPARE(form::text(till().control("Label11")), "ピポラ");
+        QCOMPARE(form::text(m_app->registry->receiptScreen().control("Label1")), "ピポラ");
+        QVERIFY(!m_app->registry->receiptScreen().isVisible());
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
+        QVERIFY(messages().isEmpty());
+
+        const CatalogueRecord stored = storedRecord(m_app->path());
+        QCOMPARE(stored.name(5), "パン");
+        QTEST(stored.price(5), "stored");
+        QCOMPARE(stored.price(1), "0");
+        QCOMPARE(stored.picture(5), "pan.jpg");
+        QCOMPARE(stored.user(), "ピポラ");
+    }
+
+    void refusedConfirmWritesNothing_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("not a number") << "abc"
+                                      << "";
+        QTest::newRow("out of range") << "40000"
+                                      << "";
+        QTest::newRow("unreadable picture") << "100"
+                                            << "broken.jpg";
+        QTest::newRow("missing picture") << "100"
+                                         << "none.jpg";
+    }
+    void refusedConfirmWritesNothing()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, picture);
+        CatalogueRecord before;
+        before.name(1) = QStringLiteral("りんご");
+        before.price(1) = QStringLiteral("120");
+        writeCatalogue(m_app->path(), before);
+        QFile broken(m_app->path(QStringLiteral("broken.jpg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("no picture here");
+        broken.close();
+        const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
+        m_app->start();
+
+        list().nameBox(1)->setText(QStringLiteral("ごはん"));
+        list().priceBox(4)->setText(price);
+        list().pictureBox(4)->setText(picture);
+        QVERIFY(!list().confirm());
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().title, "入力エラー");
+        QVERIFY(messages().first().text.startsWith("４"));
+
+        QVERIFY(m_app->registry->isLoaded(screens::Name::frmList));
+        QCOMPARE(Module1::global().ItemName(1), QString());
+        QCOMPARE(Module1::global().ItemPrice(1), Amount(0));
+        QCOMPARE(form::text(till().control("Command3")), QString());
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::insatu));
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
+        QCOMPARE(list().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
+    }
+
+    void emptyPictureClearsTheSlot()
+    {
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("a.bmp"))));
+        m_app->start();
+        list().pictureBox(2)->setText(QStringLiteral("a.bmp"));
+        QVERIFY(list().confirm());
+        AppFixture::settle();
+        QVERIFY(till().image("Image2")->hasPicture());
+
+        m_app->registry->show(screens::Name::frmList);
+        QCOMPARE(list().pictureBox(2)->text(), "a.bmp");
+        list().pictureBox(2)->clear();
+        QVERIFY(list().confirm());
+        QVERIFY(!till().image("Image2")->hasPicture());
+    }
+
+    void browse()
+    {
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("juice.jpg"))));
+        m_app->start();
+        list().pictureBox(4)->setText(QStringLiteral("before.jpg"));
+        m_app->dialogs->fileAnswers = {std::nullopt, m_app->path(QStringLiteral("juice.jpg"))};
+        list().button("Command5")->click(); // slot 4, cancelled
+        QCOMPARE(list().pictureBox(4)->text(), "before.jpg");
+        list().button("Command5")->click();
+        QCOMPARE(list().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
+        QCOMPARE(m_app->dialogs->fileFilters.first(), "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
+
+        // The dialog may leave the current directory elsewhere; a relative picture still comes from the
+        // start directory, which confirm makes current again.
+        QDir::setCurrent(QDir::tempPath());
+        list().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
+        QVERIFY(list().confirm());
+        QVERIFY(till().image("Image4")->hasPicture());
+        QCOMPARE(QDir::currentPath(), QDir(m_app->path()).absolutePath());
+    }
+
+    void unusableCatalogueIsLeftAlone()
+    {
+        QFile junk(m_app->path(QStringLiteral("pipora.mdb")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("Standard Jet DB").leftJustified(4096, '\0'));
+        junk.close();
+        const QByteArray hash = fileHash(junk.fileName());
+
+        m_app->start();
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().text.contains("pipora.mdb"));
+        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        QVERIFY(list().confirm()); // the register is still filled ...
+        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(messages().size(), 2); // ... and the adult is told nothing was saved
+        QCOMPARE(fileHash(junk.fileName()), hash);
+    }
+};
+
+QTEST_MAIN(TestRegistrationScreen)
+#include "tst_registration_screen.moc"
