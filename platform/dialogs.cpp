@@ -8,18 +8,28 @@
 
 namespace {
 
+// Messages are read by parents and teachers beside a child: a large, clear Japanese face.
+void useReadableFont(QWidget& dialog)
+{
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(12);
+    dialog.setFont(font);
+}
+
 class RealDialogs final : public Dialogs
 {
 public:
     void stopMessage(QWidget* parent, const QString& text, const QString& title) override
     {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+        useReadableFont(box);
         box.exec();
     }
 
     void infoMessage(QWidget* parent, const QString& text, const QString& title) override
     {
         QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+        useReadableFont(box);
         box.exec();
     }
 
