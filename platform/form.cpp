@@ -406,9 +406,15 @@ void Form::moveTwips(double left, double top)
 
 void Form::setHeightTwips(int height)
 {
+    // Before a titled window is first shown its frame is not known yet; count the usual title bar and border
+    // (510 twips), so the client area comes out as the outer height means it to.
+    constexpr int UsualFrameHeight = 510 / twips::PerPixel;
     const QMargins frame = frameMargins();
+    int frameHeight = frame.top() + frame.bottom();
+    if (frameHeight == 0 && !m_shownOnce && !(windowFlags() & Qt::FramelessWindowHint))
+        frameHeight = UsualFrameHeight;
     const int menu = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const int clientHeight = twips::toPixels(height) - frame.top() - frame.bottom() - menu;
+    const int clientHeight = twips::toPixels(height) - frameHeight - menu;
     m_client->setFixedHeight(std::max(clientHeight, 0));
     adjustSize();
 }
@@ -445,10 +451,9 @@ void Form::closeEvent(QCloseEvent* event)
 void Form::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_shownOnce && m_firstFocus) {
-        m_shownOnce = true;
+    if (!m_shownOnce && m_firstFocus)
         m_firstFocus->setFocus(Qt::OtherFocusReason);
-    }
+    m_shownOnce = true;
 }
 
 void CentreOnScreen(Form& form)

@@ -165,6 +165,13 @@ private Q_SLOTS:
         QVERIFY(qAbs(frame.center().y() - display.center().y()) <= 1);
     }
 
+    void outerHeightLeavesTheDesignedClientArea()
+    {
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 8415, 4335, Form::Frame::Fixed);
+        f.setHeightTwips(4845);
+        QCOMPARE(f.client()->height(), 289);
+    }
+
     void pixelRounding_data()
     {
         QTest::addColumn<double>("tw");
