@@ -1,0 +1,965 @@
+// pipora_soak: the whole program driven by a seeded random sequence of a child's and an adult's events,
+// with the shared record, the four screens and the catalogue file checked after every event.
+//
+//     pipora_soak [--events N] [--seed S]        (or PIPORA_SOAK_EVENTS / PIPORA_SOAK_SEED; defaults 3000, 1)
+//
+// The program runs as in the whole-program tests: offscreen, in a shop directory of its own (the sample
+// shop's catalogue, pictures and coin files copied in, plus a picture that cannot be read), with a recording
+// character and dialogs answered by FakeDialogs. Each event is what a person could do at that moment with
+// the controls that are visible: clicks land where a mouse would (the control found at the target's centre
+// must be the target), text comes as key presses and input-method commits. After each event the invariants
+// of the shared record, the screens and the catalogue file are checked; the first failure prints the seed
+// and the event's index, and the same seed with that many events replays it exactly.
+
+#include "app_fixture.h"
+#include "catalogue_store.h"
+#include "change_screen.h"
+#include "name_cleanup.h"
+#include "price_parse.h"
+#include "receipt_screen.h"
+#include "register_screen.h"
+#include "registration_screen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QTest>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+
+#ifndef PIPORA_SAMPLE_SHOP
+#error "PIPORA_SAMPLE_SHOP names the sample shop directory"
+#endif
+
+namespace {
+
+constexpr const char* ProductButtons[] = {"Command3", "Command5", "Command6",
+                                          "Command7", "Command8", "Command9"};
+constexpr const char* ProductImages[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
+constexpr const char* BrowseButtons[] = {"Command3", "Command1", "Command4",
+                                         "Command5", "Command6", "Command7"};
+
+struct MoneyControl
+{
+    int yen;
+    const char* button;
+    const char* picture;
+};
+constexpr MoneyControl Money[] = {{5, "Command4", "Image6"},   {10, "Command5", "Image1"},
+                                  {50, "Command6", "Image2"},  {100, "Command7", "Image3"},
+                                  {500, "Command8", "Image4"}, {1000, "Command9", "Image5"}};
+
+const QString InputError = QStringLiteral("入力エラー");
+
+// Every field of the shared record, as one text to compare and to print.
+QString describe(const Module1& m)
+{
+    QStringList parts{QStringLiteral("UndoReady=%1").arg(m.UndoReady),
+                      QStringLiteral("LastPrice=%1").arg(m.LastPrice.value()),
+                      QStringLiteral("SaleTotal=%1").arg(m.SaleTotal.value()),
+                      QStringLiteral("Tendered=%1").arg(m.Tendered.value()),
+                      QStringLiteral("ChangeLeft=%1").arg(m.ChangeLeft.value()),
+                      QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
+                      QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
+                      QStringLiteral("StartDir=%1").arg(m.StartDir)};
+    for (int k = 1; k <= Module1::SlotCount; ++k)
+        parts << QStringLiteral("Item%1=[%2|%3|%4]")
+                     .arg(k)
+                     .arg(m.ItemName(k))
+                     .arg(m.ItemPrice(k).value())
+                     .arg(m.ItemPicture(k));
+    return parts.join(u' ').replace(QStringLiteral("\r\n"), QStringLiteral("⏎"));
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+class Soak
+{
+public:
+    Soak(AppFixture& app, quint64 seed) : m_app(app), m_rng(seed) {}
+
+    // Copies the sample shop into the shop directory before the program starts there.
+    static bool layOutShop(const AppFixture& app)
+    {
+        QDirIterator it(QStringLiteral(PIPORA_SAMPLE_SHOP), QDir::Files);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            if (!QFile::copy(from, app.path(it.fileName())))
+                return false;
+        }
+        QFile broken(app.path(QStringLiteral("broken.jpg")));
+        if (!broken.open(QIODevice::WriteOnly))
+            return false;
+        broken.write("these bytes are no picture");
+        return true;
+    }
+
+    // Reads the catalogue once the program has opened it, as the record every later check expects.
+    bool begin()
+    {
+        m_catalogue = QDir(m_app.path()).absoluteFilePath(CatalogueStore::FileName);
+        m_printing = QPrinterInfo::defaultPrinter().isNull();
+        QString error;
+        if (!readCatalogue(m_stored, m_storedCount, error)) {
+            std::fprintf(stderr, "the catalogue does not open at start: %s\n", qPrintable(error));
+            return false;
+        }
+        settle();
+        return check(QStringLiteral("start"));
+    }
+
+    // One random event and the checks after it. False at the first broken invariant.
+    bool step(qint64 index)
+    {
+        m_index = index;
+        m_app.dialogs->messages.clear();
+        RecordingCharacters::clearLog();
+
+        std::vector<std::pair<int, std::function<void()>>> events;
+        const auto offer = [&](int weight, std::function<void()> event) {
+            events.emplace_back(weight, event);
+        };
+        offer(30, [this] { product(); });
+        offer(5, [this] { stepBack(); });
+        offer(3, [this] { reset(); });
+        offer(5, [this] { checkout(); });
+        offer(4, [this] { typeIntoRegister(); });
+        offer(2, [this] { settings(); });
+        if (loaded(screens::Name::oturi)) {
+            offer(25, [this] { money(); });
+            offer(1, [this] { moneyBurst(); });
+            offer(6, [this] { calculate(); });
+            offer(2, [this] {
+                if (click(change(), "Command1", QStringLiteral("クリア")))
+                    count("clear");
+            });
+            offer(5, [this] { receipt(); });
+        }
+        if (loaded(screens::Name::insatu) && m_app.registry->receiptScreen().isVisible()) {
+            if (m_printing)
+                offer(1, [this] { print(); });
+            offer(3, [this] {
+                if (click(m_app.registry->receiptScreen(), "Command2", QStringLiteral("とじる")))
+                    count("close receipt");
+            });
+            offer(1, [this] { typeInto(m_app.registry->receiptScreen(), "Text2", numberish()); });
+        }
+        if (loaded(screens::Name::frmList)) {
+            offer(6, [this] { editName(); });
+            offer(5, [this] { editPrice(); });
+            offer(3, [this] { editPicture(); });
+            offer(2, [this] { browse(); });
+            offer(2, [this] { editUser(); });
+            offer(5, [this] { confirm(); });
+        }
+
+        int total = 0;
+        for (const auto& e : events)
+            total += e.first;
+        int pick = std::uniform_int_distribution<int>(0, total - 1)(m_rng);
+        for (const auto& e : events) {
+            if (pick < e.first) {
+                e.second();
+                break;
+            }
+            pick -= e.first;
+        }
+        settle();
+        return m_failure.isEmpty() && check(m_last);
+    }
+
+    QString failure() const { return m_failure; }
+    // How often each kind of event happened, refusals apart.
+    QString counts() const
+    {
+        QStringList parts;
+        for (const auto& [kind, n] : m_counts)
+            parts << QStringLiteral("%1 %2").arg(kind).arg(n);
+        return parts.join(QStringLiteral(", "));
+    }
+    const std::deque<QString>& recent() const { return m_recent; }
+
+private:
+    // ---- the screens
+    // ---------------------------------------------------------------------------------------
+
+    RegisterScreen& till() { return m_app.registry->registerScreen(); }
+    ChangeScreen& change() { return m_app.registry->changeScreen(); }
+    RegistrationScreen& list() { return m_app.registry->registrationScreen(); }
+    bool loaded(screens::Name name) const { return m_app.registry->isLoaded(name); }
+    static void settle() { AppFixture::settle(); }
+    QString shown(form::Form& f, const char* name) const { return form::text(f.control(name)); }
+
+    void note(const QString& what)
+    {
+        m_last = what;
+        m_recent.push_back(QStringLiteral("#%1 %2").arg(m_index).arg(what));
+        if (m_recent.size() > 12)
+            m_recent.pop_front();
+    }
+
+    void count(const char* kind) { ++m_counts[QString::fromUtf8(kind)]; }
+
+    bool expect(bool ok, const QString& what)
+    {
+        if (!ok && m_failure.isEmpty())
+            m_failure = what;
+        return ok;
+    }
+
+    QString messageTexts() const
+    {
+        QStringList texts;
+        for (const FakeDialogs::Message& msg : m_app.dialogs->messages)
+            texts << msg.title + QStringLiteral(": ") + msg.text;
+        return texts.join(QStringLiteral(" / "));
+    }
+
+    int stopMessages(const QString& title) const
+    {
+        int n = 0;
+        for (const FakeDialogs::Message& msg : m_app.dialogs->messages)
+            n += msg.stop && msg.title == title;
+        return n;
+    }
+
+    // A mouse click at the centre of a visible control, delivered to whatever control lies there, which
+    // must be the control itself: nothing else may stand in the way of a control that is offered.
+    bool click(form::Form& screen, const char* name, const QString& what)
+    {
+        note(what);
+        QWidget* target = screen.control(name);
+        if (!expect(target && target->isVisible(), what + QStringLiteral(": the control is not visible")))
+            return false;
+        const QPoint centre = target->mapTo(&screen, target->rect().center());
+        QWidget* hit = screen.childAt(centre);
+        if (!expect(hit == target || target->isAncestorOf(hit),
+                    what +
+                        QStringLiteral(": the click lands on %1").arg(hit ? hit->objectName() : "nothing")))
+            return false;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&screen, centre));
+        return true;
+    }
+
+    // Text as a person enters it: ASCII as key presses, everything else as input-method commits, a piece at
+    // a time; a line break as the Enter key.
+    void type(QWidget* box, const QString& text)
+    {
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text.at(i);
+            if (c == u'\n') {
+                QTest::keyClick(box, Qt::Key_Return);
+                ++i;
+            } else if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+                QTest::keyClick(box, char(c.unicode()));
+                ++i;
+            } else {
+                qsizetype j = i;
+                while (j < text.size() && text.at(j) != u'\n' &&
+                       !(text.at(j).unicode() >= 0x20 && text.at(j).unicode() < 0x7F) && j - i < 3)
+                    ++j;
+                if (j < text.size() && text.at(j).isLowSurrogate())
+                    ++j; // an input method commits whole characters, never half of a surrogate pair
+                QInputMethodEvent commit;
+                commit.setCommitString(text.mid(i, j - i));
+                QCoreApplication::sendEvent(box, &commit);
+                i = j;
+            }
+        }
+    }
+
+    void typeInto(form::Form& screen, const char* name, const QString& text)
+    {
+        note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), QLatin1String(name)));
+        QWidget* box = screen.control(name);
+        if (!expect(box && box->isVisible(), m_last + QStringLiteral(": the box is not visible")))
+            return;
+        count(screen.objectName() == QStringLiteral("frmList") ? "typing (frmList)"
+                                                               : "typing (register, receipt)");
+        if (chance(4))
+            form::setText(box, QString()); // select all and delete
+        type(box, text);
+    }
+
+    // ---- random values ---------------------------------------------------------------------------------
+
+    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(int oneIn) { return uniform(1, oneIn) == 1; }
+    template <class T, std::size_t N> const T& oneOf(const T (&items)[N]) { return items[uniform(0, N - 1)]; }
+
+    // Names as adults type them: kana and kanji, half-width letters and kana with their marks, spaces of
+    // both widths, a character outside the basic plane; now and then far too long.
+    QString randomName(int maxLength)
+    {
+        static const QString pools[] = {
+            QStringLiteral("りんごばなならーめんおにぎりぱん"),
+            QStringLiteral("アイスジュースコーヒーパンダ"),
+            QStringLiteral("ｱｲｽｶﾞﾊﾟﾝｳﾞﾞﾟｰｯ"),
+            QStringLiteral("abcXYZ019!~-"),
+            QStringLiteral("  　　"),
+            QStringLiteral("林檎牛乳焼"),
+        };
+        QString name;
+        const int length = chance(6) ? uniform(9, 20) : uniform(0, maxLength);
+        for (int i = 0; i < length; ++i) {
+            if (chance(40)) {
+                name += QStringLiteral("🍎");
+                continue;
+            }
+            const QString& pool = oneOf(pools);
+            name += pool.at(uniform(0, int(pool.size()) - 1));
+        }
+        return name;
+    }
+
+    QString randomPrice()
+    {
+        switch (uniform(0, 9)) {
+        case 0:
+            return {};
+        case 1:
+            return QString::number(uniform(-32768, 32767));
+        case 2:
+            return QString::number(uniform(32768, 99999) * (chance(2) ? 1 : -1));
+        case 3:
+            return QStringLiteral("%1.%2").arg(uniform(0, 999)).arg(uniform(0, 99));
+        case 4:
+            return NameCleanup::toFullWidth(QString::number(uniform(1, 999)));
+        case 5:
+            return QString::fromLatin1(oneOf({"abc", "1e3", "+", "1.2.3", "12円", "- 5", "0x10"}));
+        default:
+            return QString::number(uniform(1, 60) * 10);
+        }
+    }
+
+    QString numberish()
+    {
+        static const char* pieces[] = {"1", "20", "円", "\n", "あ", "-", " ", "99"};
+        QString text;
+        for (int i = uniform(1, 5); i > 0; --i)
+            text += QString::fromUtf8(oneOf(pieces));
+        return text;
+    }
+
+    // ---- the register ----------------------------------------------------------------------------------
+
+    void product()
+    {
+        const int k = uniform(1, Module1::SlotCount);
+        Module1& m = Module1::global();
+        const QString before = describe(m);
+        const Amount price = m.ItemPrice(k);
+        const std::optional<Amount> total = m.SaleTotal.plus(price);
+        const QString texts = shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3");
+        const bool picture = chance(2);
+        if (!click(till(), picture ? ProductImages[k - 1] : ProductButtons[k - 1],
+                   QStringLiteral("product %1 by %2").arg(k).arg(picture ? "picture" : "button")))
+            return;
+        count(total ? "add" : "add refused (out of range)");
+        if (!total) {
+            expect(stopMessages(InputError) == 1,
+                   m_last + QStringLiteral(": an overflowing add gives one message"));
+            expect(describe(m) == before, m_last + QStringLiteral(": a refused add changed the record"));
+            expect(shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3") == texts,
+                   m_last + QStringLiteral(": a refused add changed the display"));
+            return;
+        }
+        expect(m_app.dialogs->messages.isEmpty(),
+               m_last + QStringLiteral(": an add in range gave a message"));
+        expect(m.SaleTotal == *total && m.UndoReady == 1 && m.LastPrice == price,
+               m_last + QStringLiteral(": the add did not count"));
+        expect(shown(till(), "Text3").endsWith(price.plain() + QStringLiteral("円\r\n")),
+               m_last + QStringLiteral(": the prices list does not end with the price"));
+        m_totalTyped = false;
+    }
+
+    void stepBack()
+    {
+        Module1& m = Module1::global();
+        const QString before = describe(m);
+        const bool possible = m.UndoReady == 1;
+        if (!click(till(), "Command1", QStringLiteral("もどる")))
+            return;
+        count(possible ? "step back" : "step back (none possible)");
+        if (!possible) {
+            expect(describe(m) == before && RecordingCharacters::log().isEmpty(),
+                   m_last + QStringLiteral(": a step back that is not possible did something"));
+            return;
+        }
+        expect(m.UndoReady == 0, m_last + QStringLiteral(": a second step back stays possible"));
+        m_totalTyped = false;
+    }
+
+    void reset()
+    {
+        if (!click(till(), "Command4", QStringLiteral("リセット")))
+            return;
+        count("reset");
+        const Module1& m = Module1::global();
+        expect(m.SaleTotal == Amount(0) && m.UndoReady == 0 &&
+                   shown(till(), "Text1") == QStringLiteral("0") && shown(till(), "Text2").isEmpty() &&
+                   shown(till(), "Text3").isEmpty(),
+               m_last + QStringLiteral(": the register is not cleared"));
+        m_pricesTyped = false;
+        m_totalTyped = false;
+    }
+
+    void checkout()
+    {
+        const bool wasOpen = loaded(screens::Name::oturi);
+        const Amount total = Module1::global().SaleTotal;
+        if (!click(till(), "Command2", QStringLiteral("かいけい")))
+            return;
+        settle();
+        count(total == Amount(0) ? "checkout (total 0)" : "checkout");
+        if (total == Amount(0)) {
+            expect(loaded(screens::Name::oturi) == wasOpen,
+                   m_last + QStringLiteral(": a checkout of 0 opened oturi"));
+            return;
+        }
+        expect(loaded(screens::Name::oturi) && change().isVisible(),
+               m_last + QStringLiteral(": checkout did not show oturi"));
+        if (!wasOpen)
+            expect(shown(change(), "Text1") == total.spaced(),
+                   m_last + QStringLiteral(": oturi shows another total"));
+        expect(form::text(m_app.registry->receiptScreen().control("Label3")) ==
+                   total.spaced() + QStringLiteral("円"),
+               m_last + QStringLiteral(": the receipt has another total"));
+    }
+
+    void typeIntoRegister()
+    {
+        static const char* boxes[] = {"Text1", "Text2", "Text3"};
+        const char* box = oneOf(boxes);
+        typeInto(till(), box, chance(2) ? numberish() : randomName(6));
+        if (qstrcmp(box, "Text1") == 0)
+            m_totalTyped = true;
+        else if (qstrcmp(box, "Text3") == 0)
+            m_pricesTyped = true;
+    }
+
+    void settings()
+    {
+        const bool wasOpen = loaded(screens::Name::frmList);
+        QString edits;
+        if (wasOpen)
+            for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+                edits += boxText(f) + u'|';
+        note(QStringLiteral("設定(&S)"));
+        QAction* action = till().findChild<QAction*>(QStringLiteral("ItemSet"));
+        if (!expect(action != nullptr, QStringLiteral("the register has no ItemSet")))
+            return;
+        action->trigger();
+        settle();
+        count(wasOpen ? "settings (open already)" : "settings");
+        if (!expect(loaded(screens::Name::frmList) && list().isVisible(),
+                    m_last + QStringLiteral(": frmList not shown")))
+            return;
+        if (wasOpen) {
+            QString now;
+            for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+                now += boxText(f) + u'|';
+            expect(now == edits, m_last + QStringLiteral(": the open screen lost its edits"));
+            return;
+        }
+        // A new screen shows the stored record; only the user's name goes through its check at load.
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+            QString stored = m_stored.fields.at(f);
+            if (f == CatalogueRecord::UserField)
+                stored = NameCleanup::checkUserName(stored).boxText();
+            expect(boxText(f) == stored, m_last + QStringLiteral(": box %1 shows [%2], stored [%3]")
+                                                      .arg(f + 1)
+                                                      .arg(boxText(f), m_stored.fields.at(f)));
+        }
+    }
+
+    // ---- the change screen -----------------------------------------------------------------------------
+
+    void money()
+    {
+        const MoneyControl& piece = oneOf(Money);
+        const bool picture = chance(2);
+        Module1& m = Module1::global();
+        const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(piece.yen)));
+        if (!change().control(piece.button)->isVisible()) { // calculated: only calculate, clear and receipt
+            note(QStringLiteral("money %1 (hidden)").arg(piece.yen));
+            return;
+        }
+        const Amount before = m.Tendered;
+        if (!click(change(), picture ? piece.picture : piece.button,
+                   QStringLiteral("money %1 by %2").arg(piece.yen).arg(picture ? "picture" : "button")))
+            return;
+        count(after ? "money" : "money refused (out of range)");
+        if (!after) {
+            expect(stopMessages(InputError) == 1 && m.Tendered == before,
+                   m_last + QStringLiteral(": too much money was not refused cleanly"));
+            return;
+        }
+        expect(m.Tendered == *after && m_app.dialogs->messages.isEmpty(),
+               m_last + QStringLiteral(": the money did not count"));
+    }
+
+    void moneyBurst()
+    {
+        const int presses = uniform(20, 40);
+        for (int i = 0; i < presses && m_failure.isEmpty(); ++i) {
+            if (!change().control("Command9")->isVisible())
+                return;
+            m_app.dialogs->messages.clear();
+            click(change(), "Command9", QStringLiteral("1000 yen, press %1 of %2").arg(i + 1).arg(presses));
+            if (i + 1 < presses)
+                check(m_last);
+        }
+    }
+
+    void calculate()
+    {
+        Module1& m = Module1::global();
+        const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
+        const QString before = describe(m);
+        const QString display = shown(change(), "Text3");
+        if (!click(change(), "Command3", QStringLiteral("けいさん")))
+            return;
+        count(wide < 0             ? "calculate (too little)"
+              : wide > Amount::Max ? "calculate refused (out of range)"
+              : wide > 1000        ? "calculate (over 1000, no coins)"
+                                   : "calculate");
+        if (wide < 0) {
+            expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
+                       shown(change(), "Text3") == display && RecordingCharacters::log().isEmpty(),
+                   m_last + QStringLiteral(": too little money changed something"));
+            return;
+        }
+        if (wide > Amount::Max) {
+            expect(stopMessages(InputError) == 1 && describe(m) == before,
+                   m_last + QStringLiteral(": an out-of-range change was not refused cleanly"));
+            return;
+        }
+        expect(shown(change(), "Text3") == Amount(qint16(wide)).spaced(),
+               m_last +
+                   QStringLiteral(": the change shows %1, not %2").arg(shown(change(), "Text3")).arg(wide));
+        // What no slot shows: the whole change above the limit, the part below 10 yen otherwise, and 10 to
+        // 20 yen of a change from 990 to 1000, which nine slots cannot hold.
+        const int left = m.ChangeLeft.value();
+        const bool laidOut =
+            wide > 1000 ? left == wide : (left >= 0 && left <= 20 && (left < 10 || wide >= 990));
+        expect(laidOut, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
+        expect(!change().control("Command9")->isVisible() && change().control("Image7")->isVisible(),
+               m_last + QStringLiteral(": the coin grid is not shown"));
+    }
+
+    void receipt()
+    {
+        Module1& m = Module1::global();
+        const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
+        const Amount tendered = m.Tendered;
+        const QString before = describe(m);
+        if (!click(change(), "Command2", QStringLiteral("レシート")))
+            return;
+        settle();
+        count(wide < Amount::Min || wide > Amount::Max ? "receipt refused (out of range)" : "receipt");
+        if (wide < Amount::Min || wide > Amount::Max) {
+            expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::oturi),
+                   m_last + QStringLiteral(": an out-of-range receipt was not refused cleanly"));
+            return;
+        }
+        ReceiptScreen& r = m_app.registry->receiptScreen();
+        expect(!loaded(screens::Name::oturi) && r.isVisible(),
+               m_last + QStringLiteral(": the receipt did not show"));
+        expect(m.SaleTotal == Amount(0) && m.Tendered == Amount(0) && m.UndoReady == 0,
+               m_last + QStringLiteral(": the register is not cleared"));
+        expect(shown(r, "Label4") == tendered.spaced() + QStringLiteral("円") &&
+                   shown(r, "Label5") == Amount(qint16(wide)).spaced() + QStringLiteral("円"),
+               m_last +
+                   QStringLiteral(": the receipt shows %1 / %2").arg(shown(r, "Label4"), shown(r, "Label5")));
+        m_pricesTyped = false;
+        m_totalTyped = false;
+    }
+
+    // ---- the receipt -----------------------------------------------------------------------------------
+
+    void print()
+    {
+        ReceiptScreen& r = m_app.registry->receiptScreen();
+        const QString texts = shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5");
+        if (!click(r, "Command1", QStringLiteral("いんさつ")))
+            return;
+        count("print");
+        const QList<FakeDialogs::Message>& messages = m_app.dialogs->messages;
+        if (!expect(messages.size() == 1 && !messages.first().stop,
+                    m_last + QStringLiteral(": printing to a file was not told")))
+            return;
+        // The message names the file; it is removed again so that a long soak does not fill the disk.
+        const QString told = messages.first().text;
+        const QString pdf = told.mid(told.lastIndexOf(u'\n') + 1);
+        expect(QFileInfo(pdf).size() > 0, m_last + QStringLiteral(": no PDF at %1").arg(pdf));
+        QFile::remove(pdf);
+        expect(r.button("Command1")->isVisible() && r.button("Command2")->isVisible() &&
+                   r.control("Shape1")->isVisible(),
+               m_last + QStringLiteral(": buttons or frame stay hidden after printing"));
+        expect(shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5") == texts,
+               m_last + QStringLiteral(": printing changed the receipt"));
+    }
+
+    // ---- the registration screen -------------------------------------------------------------------------
+
+    QString boxText(int field)
+    {
+        return form::text(list().control(qPrintable(QStringLiteral("Text%1").arg(field + 1))));
+    }
+
+    void editName()
+    {
+        const int k = uniform(1, Module1::SlotCount);
+        const QString name = randomName(8);
+        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::nameField(k) + 1)), name);
+        if (chance(3))
+            return; // the box keeps the focus for now; the name is checked when it is left
+        QLineEdit* box = list().nameBox(k);
+        const QString typed = box->text();
+        note(QStringLiteral("leave name box %1").arg(k));
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &leave);
+        const NameCleanup::NameCheck check = NameCleanup::checkProductName(typed);
+        count(check.tooLong ? "name refused (too long)" : "name checked");
+        expect(box->text() == check.boxText(),
+               m_last + QStringLiteral(": [%1] became [%2]").arg(typed, box->text()));
+        expect(stopMessages(InputError) == (check.tooLong ? 1 : 0),
+               m_last + QStringLiteral(": wrong messages"));
+    }
+
+    void editPrice()
+    {
+        const int k = uniform(1, Module1::SlotCount);
+        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::priceField(k) + 1)),
+                 randomPrice());
+    }
+
+    void editPicture()
+    {
+        static const char* pictures[] = {"ringo.jpg",   "banana.jpg", "pan.jpg",  "broken.jpg",
+                                         "missing.jpg", "",           "100e.gif", "pipora.mdb"};
+        const int k = uniform(1, Module1::SlotCount);
+        QString path = QString::fromUtf8(oneOf(pictures));
+        if (chance(3) && !path.isEmpty())
+            path = m_app.path(path); // a full path, as the dialog gives
+        QWidget* box = list().pictureBox(k);
+        note(QStringLiteral("picture %1 = [%2]").arg(k).arg(path));
+        form::setText(box, QString());
+        type(box, path);
+    }
+
+    void browse()
+    {
+        static const char* pictures[] = {"ringo.jpg", "aisu.jpg", "juice.jpg", "onigiri.jpg"};
+        const int k = uniform(1, Module1::SlotCount);
+        std::optional<QString> answer;
+        if (chance(2))
+            answer = m_app.path(QString::fromUtf8(oneOf(pictures)));
+        const QString before = list().pictureBox(k)->text();
+        m_app.dialogs->fileAnswers = {answer};
+        count(answer ? "browse" : "browse cancelled");
+        if (!click(list(), BrowseButtons[k - 1],
+                   QStringLiteral("参照 %1 → %2").arg(k).arg(answer.value_or("cancel"))))
+            return;
+        expect(list().pictureBox(k)->text() == answer.value_or(before),
+               m_last + QStringLiteral(": wrong picture box"));
+    }
+
+    void editUser()
+    {
+        QLineEdit* box = list().userBox();
+        const QString typed = randomName(6);
+        typeInto(list(), "Text19", typed);
+        const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
+        expect(!check.tooLong && check.cleaned == box->text(),
+               m_last + QStringLiteral(": the user's box holds [%1]").arg(box->text()));
+    }
+
+    bool goodPicture(const QString& path) const
+    {
+        return path.isEmpty() || LoadPicture(QDir(Module1::global().StartDir).filePath(path)).has_value();
+    }
+
+    // What an adult does after a refused confirm: types a good price and a good picture (or none) into every
+    // slot whose price or picture was refused.
+    void mend()
+    {
+        note(QStringLiteral("mend the refused boxes"));
+        count("mend");
+        for (int k = 1; k <= Module1::SlotCount; ++k) {
+            QLineEdit* price = list().priceBox(k);
+            if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
+                price->clear();
+                type(price, QString::number(uniform(1, 60) * 10));
+            }
+            QLineEdit* picture = list().pictureBox(k);
+            if (!goodPicture(picture->text())) {
+                picture->clear();
+                type(picture, chance(2) ? QString() : QStringLiteral("pan.jpg"));
+            }
+        }
+    }
+
+    void confirm()
+    {
+        if (chance(2))
+            mend();
+        Module1& m = Module1::global();
+        const QString before = describe(m);
+        const QByteArray hash = fileHash(m_catalogue);
+        CatalogueRecord expected;
+        bool good = true;
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+            expected.fields.at(f) = boxText(f);
+        QString register_;
+        for (const char* name : ProductButtons)
+            register_ += shown(till(), name) + u'|';
+        // The click takes the focus from the box that has it; a name box left that way is checked first,
+        // and the confirm then goes on with what the check left in it.
+        int nameMessages = 0;
+        for (int k = 1; k <= Module1::SlotCount; ++k) {
+            if (QApplication::focusWidget() == list().nameBox(k)) {
+                const NameCleanup::NameCheck check = NameCleanup::checkProductName(expected.name(k));
+                expected.name(k) = check.boxText();
+                nameMessages = check.tooLong ? 1 : 0;
+            }
+            QString& price = expected.price(k);
+            if (price.isEmpty())
+                price = QStringLiteral("0");
+            good = good && PriceParse::parse(price) && goodPicture(expected.picture(k));
+        }
+        if (!click(list(), "Command2", QStringLiteral("これでよし")))
+            return;
+        settle();
+        count(good ? "confirm" : "confirm refused (price or picture)");
+        if (!good) {
+            expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::frmList),
+                   m_last + QStringLiteral(": a bad price or picture was not refused"));
+            expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
+            QString now;
+            for (const char* name : ProductButtons)
+                now += shown(till(), name) + u'|';
+            expect(now == register_, m_last + QStringLiteral(": a refused confirm changed the register"));
+            expect(fileHash(m_catalogue) == hash,
+                   m_last + QStringLiteral(": a refused confirm changed the file"));
+            return;
+        }
+        expect(m_app.dialogs->messages.size() == nameMessages && !loaded(screens::Name::frmList),
+               m_last + QStringLiteral(": a good confirm did not close the screen (%1)").arg(messageTexts()));
+        for (int k = 1; k <= Module1::SlotCount; ++k) {
+            expect(m.ItemName(k) == expected.name(k) &&
+                       m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
+                       m.ItemPicture(k) == expected.picture(k),
+                   m_last + QStringLiteral(": slot %1 is not in the shared record").arg(k));
+            expect(shown(till(), ProductButtons[k - 1]) == expected.name(k),
+                   m_last + QStringLiteral(": slot %1 is not on the register").arg(k));
+        }
+        expect(till().userName() == expected.user(),
+               m_last + QStringLiteral(": the banner is not the user's name"));
+        m_stored = expected;
+        m_storedCount = std::max(m_storedCount, 1);
+    }
+
+    // ---- the checks after every event --------------------------------------------------------------------
+
+    bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
+    {
+        CatalogConnection connection;
+        if (const std::optional<CatalogueError> e = connection.open(m_catalogue)) {
+            error = e->message();
+            return false;
+        }
+        CatalogRecordset recordset;
+        if (const std::optional<CatalogueError> e = recordset.open(connection)) {
+            error = e->message();
+            connection.close();
+            return false;
+        }
+        record = recordset.record();
+        count = recordset.recordCount();
+        recordset.close();
+        connection.close();
+        return true;
+    }
+
+    int topLevelCount(const QString& name) const
+    {
+        int n = 0;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == name;
+        return n;
+    }
+
+    bool check(const QString& after)
+    {
+        const Module1& m = Module1::global();
+        const QString at = QStringLiteral("after %1: ").arg(after);
+
+        expect(m.UndoReady == 0 || m.UndoReady == 1, at + QStringLiteral("UndoReady is %1").arg(m.UndoReady));
+        if (m.UndoReady == 1)
+            expect(m.SaleTotal.minus(m.LastPrice).has_value(),
+                   at + QStringLiteral("the step back is out of range"));
+
+        // The register's lists and total, as long as nobody typed into them since they were last cleared.
+        const QString prices = shown(till(), "Text3");
+        if (!m_pricesTyped) {
+            qint64 sum = 0;
+            const QStringList lines = prices.split(QStringLiteral("\r\n"));
+            expect(lines.last().isEmpty(), at + QStringLiteral("the prices list does not end with CR LF"));
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const QString& line = lines.at(i);
+                bool number = line.endsWith(u'円');
+                const int yen = line.chopped(1).toInt(&number);
+                expect(number, at + QStringLiteral("the prices list has the line [%1]").arg(line));
+                sum += yen;
+            }
+            expect(sum == m.SaleTotal.value(),
+                   at + QStringLiteral("the listed prices add up to %1, the total is %2")
+                            .arg(sum)
+                            .arg(m.SaleTotal.value()));
+        }
+        if (!m_totalTyped)
+            expect(shown(till(), "Text1").trimmed().toInt() == m.SaleTotal.value(),
+                   at + QStringLiteral("the total display shows [%1]").arg(shown(till(), "Text1")));
+
+        // Money: handed over only on an open change screen, never below 0, and shown as it stands.
+        expect(m.Tendered.value() >= 0, at + QStringLiteral("Tendered is %1").arg(m.Tendered.value()));
+        if (loaded(screens::Name::oturi))
+            expect(shown(change(), "Text2").trimmed().toInt() == m.Tendered.value(),
+                   at + QStringLiteral("oturi shows [%1] handed over").arg(shown(change(), "Text2")));
+        else
+            expect(m.Tendered == Amount(0), at + QStringLiteral("money is handed over without oturi"));
+
+        // One window per screen, and exactly the screens the registry holds.
+        for (const screens::Name name :
+             {screens::Name::moruka, screens::Name::oturi, screens::Name::insatu, screens::Name::frmList}) {
+            static const char* names[] = {"moruka", "oturi", "insatu", "frmList"};
+            const QString objectName = QString::fromLatin1(names[int(name)]);
+            const int n = topLevelCount(objectName);
+            expect(n == (loaded(name) ? 1 : 0),
+                   at + QStringLiteral("%1 windows of %2").arg(n).arg(objectName));
+        }
+        expect(till().isVisible(), at + QStringLiteral("the register is not visible"));
+
+        for (const FakeDialogs::Message& msg : m_app.dialogs->messages)
+            expect(!msg.text.isEmpty() &&
+                       (msg.title == InputError || msg.title == QStringLiteral("いんさつ")),
+                   at + QStringLiteral("unexpected message [%1] %2").arg(msg.title, msg.text));
+
+        // The catalogue opens, holds at most one record, and only a confirm changes it.
+        CatalogueRecord stored;
+        int count = 0;
+        QString error;
+        if (expect(readCatalogue(stored, count, error),
+                   at + QStringLiteral("the catalogue does not open: ") + error)) {
+            expect(count == m_storedCount, at + QStringLiteral("the catalogue holds %1 records").arg(count));
+            for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+                expect(
+                    stored.fields.at(f) == m_stored.fields.at(f),
+                    at + QStringLiteral("the catalogue's %1 is [%2], expected [%3]")
+                             .arg(CatalogueRecord::fieldName(f), stored.fields.at(f), m_stored.fields.at(f)));
+        }
+        return m_failure.isEmpty();
+    }
+
+    AppFixture& m_app;
+    std::mt19937_64 m_rng;
+    qint64 m_index = 0;
+    QString m_catalogue;
+    bool m_printing = false;
+    CatalogueRecord m_stored;
+    int m_storedCount = 0;
+    bool m_pricesTyped = false; // text was typed into the register's prices list since it was last cleared
+    bool m_totalTyped = false;  // the same for the total display
+    QString m_last;
+    QString m_failure;
+    std::deque<QString> m_recent;
+    std::map<QString, int> m_counts;
+};
+
+qint64 setting(const QStringList& args, const QString& option, const char* env, qint64 fallback)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at >= 0 && at + 1 < args.size())
+        return args.at(at + 1).toLongLong();
+    if (qEnvironmentVariableIsSet(env))
+        return qEnvironmentVariable(env).toLongLong();
+    return fallback;
+}
+
+} // namespace
+
+// The offscreen platform cannot raise windows and says so at every show; the soak shows windows thousands of
+// times, so that one line is dropped and every other message passes.
+QtMessageHandler previousHandler = nullptr;
+
+void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support raise()")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    previousHandler = qInstallMessageHandler(dropRaiseWarnings);
+    const QStringList args = QCoreApplication::arguments();
+    const qint64 events = setting(args, QStringLiteral("--events"), "PIPORA_SOAK_EVENTS", 3000);
+    const quint64 seed = quint64(setting(args, QStringLiteral("--seed"), "PIPORA_SOAK_SEED", 1));
+    std::printf("soak: %lld events, seed %llu\n", static_cast<long long>(events),
+                static_cast<unsigned long long>(seed));
+
+    int rc = 0;
+    {
+        AppFixture app;
+        if (!app.shop.isValid() || !Soak::layOutShop(app)) {
+            std::fprintf(stderr, "soak: cannot lay out the shop directory\n");
+            return 2;
+        }
+        app.start();
+        Soak soak(app, seed);
+        qint64 done = 0;
+        bool ok = soak.begin();
+        for (qint64 i = 0; ok && i < events; ++i) {
+            ok = soak.step(i);
+            if (ok)
+                done = i + 1;
+        }
+        if (ok) {
+            std::printf("soak: %lld events passed, seed %llu\n  %s\n", static_cast<long long>(done),
+                        static_cast<unsigned long long>(seed), qPrintable(soak.counts()));
+        } else {
+            std::fprintf(stderr, "soak: FAILED at event %lld, seed %llu\n  %s\n  last events:\n",
+                         static_cast<long long>(done), static_cast<unsigned long long>(seed),
+                         qPrintable(soak.failure()));
+            for (const QString& e : soak.recent())
+                std::fprintf(stderr, "    %s\n", qPrintable(e));
+            std::fprintf(stderr, "  replay: pipora_soak --seed %llu --events %lld\n",
+                         static_cast<unsigned long long>(seed), static_cast<long long>(done + 1));
+            rc = 1;
+        }
+        app.stop();
+    }
+    return rc;
+}
