@@ -65,10 +65,21 @@ bool keepsTexts(const QString& declaredType)
     return t.isEmpty() || t.contains(u"BLOB");
 }
 
-// Empty texts go into the file as '', never as NULL: the driver binds a null QString as NULL.
-QString nonNull(const QString& text)
+// Empty texts go into the file as '', never as NULL: the driver binds a null QString as NULL. Half of a
+// character (a lone surrogate, which a broken paste can leave in a box) goes in as U+FFFD: SQLite would pair
+// it with its neighbour and the text would come back with a character lost.
+QString storable(const QString& text)
 {
-    return text.isNull() ? QStringLiteral("") : text;
+    if (text.isNull())
+        return QStringLiteral("");
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
 }
 
 // The model over 所属テーブル, read in rowid order: the order in which the table yields its rows, made
@@ -336,7 +347,7 @@ void CatalogRecordset::setRecord(const CatalogueRecord& record)
     if (!m_model)
         return;
     for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
-        m_model->setData(m_model->index(0, m_columns.at(f)), nonNull(record.fields.at(f)), Qt::EditRole);
+        m_model->setData(m_model->index(0, m_columns.at(f)), storable(record.fields.at(f)), Qt::EditRole);
 }
 
 std::optional<CatalogueError> CatalogRecordset::update()
@@ -380,7 +391,7 @@ std::optional<CatalogueError> CatalogRecordset::update()
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
     }
     for (const QString& text : values.fields)
-        q.addBindValue(nonNull(text));
+        q.addBindValue(storable(text));
     if (exists)
         q.addBindValue(rowid);
     if (!q.exec())

@@ -183,6 +183,26 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(catalogue() + QStringLiteral("-journal")));
     }
 
+    // Half of a character in a box (a broken paste can leave a lone surrogate) is kept in the file as U+FFFD,
+    // and every other character comes back as it was typed: the file never pairs the half with its neighbour.
+    void brokenCharacterIsStoredWithoutLosingTheRest()
+    {
+        m_app->start();
+        const QChar lowHalf(char16_t(0xDF4E)), highHalf(char16_t(0xD83C));
+        list().nameBox(1)->setText(lowHalf + QStringLiteral("乳　ご"));
+        list().nameBox(2)->setText(QStringLiteral("パン") + highHalf);
+        list().userBox()->setText(QStringLiteral("🍎") + highHalf + QStringLiteral("や"));
+        QVERIFY(list().confirm());
+        AppFixture::settle();
+        QVERIFY(messages().isEmpty());
+
+        m_app->registry->show(screens::Name::frmList); // loads the saved record again
+        const QChar replacement = QChar::ReplacementCharacter;
+        QCOMPARE(list().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
+        QCOMPARE(list().nameBox(2)->text(), QStringLiteral("パン") + replacement);
+        QCOMPARE(list().userBox()->text(), QStringLiteral("🍎") + replacement + QStringLiteral("や"));
+    }
+
     // No printer, and the folder cannot take the receipt's PDF either (read-only media): the child is told
     // that printing could not start, the receipt stays as it was, and printing works once it can.
     void printingNowhere()
