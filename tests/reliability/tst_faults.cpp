@@ -183,6 +183,41 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(catalogue() + QStringLiteral("-journal")));
     }
 
+    // The program started in a folder where no file can be made (read-only media): the adult is told that the
+    // catalogue cannot be made there, the shop still opens with what was typed, and the confirm says that it
+    // was not kept.
+    void folderTakesNoCatalogue()
+    {
+#ifdef Q_OS_LINUX
+        m_app->start();
+        QVERIFY(list().confirm());
+        AppFixture::settle();
+        messages().clear();
+
+        QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
+        m_app->registry->show(screens::Name::frmList);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().title, CatalogueError::Title);
+        QVERIFY2(messages().first().text.contains(QStringLiteral("/proc/pipora.mdb")) &&
+                     messages().first().text.contains(
+                         QStringLiteral("このフォルダーに新しいファイルを作れません")),
+                 qPrintable(messages().first().text));
+
+        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        const bool confirmed = list().confirm();
+        AppFixture::settle();
+        QVERIFY(QDir::setCurrent(m_app->path()));
+        QVERIFY(confirmed);
+        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(messages().size(), 2);
+        QVERIFY2(messages().last().text.contains(QStringLiteral("保存できません")),
+                 qPrintable(messages().last().text));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/pipora.mdb")));
+#else
+        QSKIP("needs a folder where no file can be made");
+#endif
+    }
+
     // Half of a character in a box (a broken paste can leave a lone surrogate) is kept in the file as U+FFFD,
     // and every other character comes back as it was typed: the file never pairs the half with its neighbour.
     void brokenCharacterIsStoredWithoutLosingTheRest()
