@@ -196,7 +196,6 @@ public:
 
 private:
     // ---- the screens
-    // ---------------------------------------------------------------------------------------
 
     RegisterScreen& till() { return m_app.registry->registerScreen(); }
     ChangeScreen& change() { return m_app.registry->changeScreen(); }
@@ -284,6 +283,13 @@ private:
         }
     }
 
+    // Select all and delete, with the keys.
+    void clearBox(QWidget* box)
+    {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+
     void typeInto(form::Form& screen, const char* name, const QString& text)
     {
         note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), QLatin1String(name)));
@@ -293,11 +299,11 @@ private:
         count(screen.objectName() == QStringLiteral("frmList") ? "typing (frmList)"
                                                                : "typing (register, receipt)");
         if (chance(4))
-            form::setText(box, QString()); // select all and delete
+            clearBox(box);
         type(box, text);
     }
 
-    // ---- random values ---------------------------------------------------------------------------------
+    // ---- random values
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool chance(int oneIn) { return uniform(1, oneIn) == 1; }
@@ -357,7 +363,7 @@ private:
         return text;
     }
 
-    // ---- the register ----------------------------------------------------------------------------------
+    // ---- the register
 
     void product()
     {
@@ -489,7 +495,7 @@ private:
         }
     }
 
-    // ---- the change screen -----------------------------------------------------------------------------
+    // ---- the change screen
 
     void money()
     {
@@ -592,7 +598,7 @@ private:
         m_totalTyped = false;
     }
 
-    // ---- the receipt -----------------------------------------------------------------------------------
+    // ---- the receipt
 
     void print()
     {
@@ -617,7 +623,7 @@ private:
                m_last + QStringLiteral(": printing changed the receipt"));
     }
 
-    // ---- the registration screen -------------------------------------------------------------------------
+    // ---- the registration screen
 
     QString boxText(int field)
     {
@@ -661,7 +667,7 @@ private:
             path = m_app.path(path); // a full path, as the dialog gives
         QWidget* box = list().pictureBox(k);
         note(QStringLiteral("picture %1 = [%2]").arg(k).arg(path));
-        form::setText(box, QString());
+        clearBox(box);
         type(box, path);
     }
 
@@ -706,12 +712,12 @@ private:
         for (int k = 1; k <= Module1::SlotCount; ++k) {
             QLineEdit* price = list().priceBox(k);
             if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
-                price->clear();
+                clearBox(price);
                 type(price, QString::number(uniform(1, 60) * 10));
             }
             QLineEdit* picture = list().pictureBox(k);
             if (!goodPicture(picture->text())) {
-                picture->clear();
+                clearBox(picture);
                 type(picture, chance(2) ? QString() : QStringLiteral("pan.jpg"));
             }
         }
@@ -777,7 +783,7 @@ private:
         m_storedCount = std::max(m_storedCount, 1);
     }
 
-    // ---- the checks after every event --------------------------------------------------------------------
+    // ---- the checks after every event
 
     bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
     {
