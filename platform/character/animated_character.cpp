@@ -78,6 +78,19 @@ void AnimatedCharacter::Hide()
     enqueue({Request::Kind::Hide, {}, {}, {}});
 }
 
+void AnimatedCharacter::stopAll()
+{
+    m_queue.clear();
+    m_current.reset();
+    m_growing = false;
+    m_player.stop();
+    m_balloon->hide();
+    m_figure->hide();
+    m_figure->setScale(1.0);
+    m_figure->setFrame(FigureWindow::Frame::Idle);
+    updateTicking();
+}
+
 void AnimatedCharacter::enqueue(Request request)
 {
     m_queue.push_back(std::move(request));
@@ -118,15 +131,17 @@ void AnimatedCharacter::startNext()
         finishCurrent();
         return;
     case Request::Kind::Show:
-        if (m_figure->isVisible()) {
-            finishCurrent();
-            return;
+        if (!m_figure->isVisible()) {
+            m_figure->setFrame(FigureWindow::Frame::Idle);
+            m_figure->setScale(0);
+            m_figure->move(m_position);
+            m_figure->show();
+            m_growing = true;
+            m_growClock.start();
         }
-        m_figure->setFrame(FigureWindow::Frame::Idle);
-        m_figure->setScale(0);
-        m_figure->move(m_position);
-        m_figure->show();
-        break;
+        // The figure grows on while the next requests play (see grow()).
+        finishCurrent();
+        return;
     case Request::Kind::Speak: {
         const SpeechAudio audio = SpeechEngine::instance().synthesize(m_current->text, m_current->modeId);
         m_speakMs = std::max<qint64>(kMinSpeakMs, audio.durationMs() + kLingerMs);
@@ -150,25 +165,32 @@ void AnimatedCharacter::startNext()
     tick();
 }
 
+void AnimatedCharacter::grow()
+{
+    if (!m_growing)
+        return;
+    const qreal progress = std::min<qreal>(1.0, qreal(m_growClock.elapsed()) / kShowMs);
+    m_figure->setScale(QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress));
+    if (progress >= 1.0) {
+        m_figure->setScale(1.0);
+        m_growing = false;
+        updateTicking();
+    }
+}
+
 void AnimatedCharacter::tick()
 {
+    grow();
     if (!m_current) {
-        blinkWhenIdle();
+        if (!m_growing)
+            blinkWhenIdle();
         return;
     }
     const qint64 elapsed = m_stepClock.elapsed();
     switch (m_current->kind) {
     case Request::Kind::MoveTo:
+    case Request::Kind::Show:
         break;
-    case Request::Kind::Show: {
-        const qreal progress = std::min<qreal>(1.0, qreal(elapsed) / kShowMs);
-        m_figure->setScale(QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress));
-        if (progress >= 1.0) {
-            m_figure->setScale(1.0);
-            finishCurrent();
-        }
-        break;
-    }
     case Request::Kind::Speak:
         followVoice();
         if (!m_player.isPlaying() && elapsed >= m_speakMs) {
@@ -178,6 +200,11 @@ void AnimatedCharacter::tick()
         }
         break;
     case Request::Kind::Hide: {
+        if (m_growing) {
+            // The shrinking starts once the figure has grown.
+            m_stepClock.start();
+            break;
+        }
         const qreal progress = std::min<qreal>(1.0, qreal(elapsed) / kHideMs);
         m_figure->setScale(1.0 - QEasingCurve(QEasingCurve::InBack).valueForProgress(progress));
         if (progress >= 1.0) {
@@ -228,7 +255,7 @@ void AnimatedCharacter::finishCurrent()
 
 void AnimatedCharacter::updateTicking()
 {
-    if (m_current) {
+    if (m_current || m_growing) {
         m_ticker.start(kBusyTickMs);
     } else if (m_figure->isVisible()) {
         m_blinkClock.invalidate();

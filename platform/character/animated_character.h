@@ -18,8 +18,11 @@ class BalloonWindow;
 //
 // Each call of the Character interface appends a request and returns at once. The requests play one
 // after another from the event loop: MoveTo places the figure, Show pops it up, Speak shows the balloon
-// and plays the voice while the beak follows its loudness, Hide shrinks it away. Destroying the character
-// stops everything at once; nothing of it runs afterwards.
+// and plays the voice while the beak follows its loudness, Hide shrinks it away. The pop-up is done as
+// soon as the figure is on the screen: it grows to full size while the next requests play, so that the
+// child hears the product a few milliseconds after pressing it rather than after the animation; a Hide
+// still waits for the figure to have grown. Destroying the character stops everything at once; nothing of
+// it runs afterwards.
 class AnimatedCharacter : public QObject, public Character
 {
     Q_OBJECT
@@ -36,8 +39,12 @@ public:
     void Speak(const QString& text) override;
     void Hide() override;
 
+    // Drops every request still waiting and ends the one playing at once: the voice stops and the figure
+    // and its balloon leave the screen without their animation. Nothing of the dropped requests is reported.
+    void stopAll();
+
     // For tests and the screenshot harness: what is playing and what is on the screen.
-    bool isBusy() const { return m_current.has_value() || !m_queue.empty(); }
+    bool isBusy() const { return m_current.has_value() || !m_queue.empty() || m_growing; }
     FigureWindow* figure() const { return m_figure.get(); }
     BalloonWindow* balloon() const { return m_balloon.get(); }
     AudioPlayer& player() { return m_player; }
@@ -75,6 +82,7 @@ private:
     void scheduleNext();
     void startNext();
     void tick();
+    void grow();
     void finishCurrent();
     void updateTicking();
     void followVoice();
@@ -91,6 +99,9 @@ private:
     bool m_nextScheduled = false;
     QTimer m_ticker;
     QElapsedTimer m_stepClock;
+    // The pop-up of the last Show, which goes on beside the requests after it.
+    bool m_growing = false;
+    QElapsedTimer m_growClock;
     qint64 m_speakMs = 0;
     QElapsedTimer m_mouthClock;
     QElapsedTimer m_blinkClock;

@@ -54,6 +54,11 @@ void AudioPlayer::setDevice(const QAudioDevice& device)
     m_device = device;
 }
 
+void AudioPlayer::warmUp()
+{
+    QMediaDevices::defaultAudioOutput();
+}
+
 AudioPlayer::~AudioPlayer()
 {
     if (m_sink) {
@@ -76,6 +81,7 @@ void AudioPlayer::play(const SpeechAudio& audio)
     if (!audio.isEmpty())
         startSink(m_useDefaultDevice ? QMediaDevices::defaultAudioOutput() : m_device, audio.sampleRate);
     m_endTimer.start(int(m_durationMs) + (m_sink ? kDeviceGraceMs : 0));
+    Q_EMIT started();
 }
 
 void AudioPlayer::startSink(const QAudioDevice& device, int sampleRate)

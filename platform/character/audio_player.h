@@ -32,6 +32,10 @@ public:
     explicit AudioPlayer(const QAudioDevice& device, QObject* parent = nullptr);
     ~AudioPlayer() override;
 
+    // Looks up the system's default output once, so that the first clip does not wait for the audio
+    // service to answer.
+    static void warmUp();
+
     // From the next clip on, plays on `device` (a null device: silently on the clock).
     void setDevice(const QAudioDevice& device);
 
@@ -51,6 +55,8 @@ public:
     static constexpr int kEnvelopeWindowMs = 20;
 
 Q_SIGNALS:
+    // A clip has begun: its samples are with the audio output, or, with none, its clock runs.
+    void started();
     // The clip has played to its end.
     void finished();
 

@@ -43,7 +43,12 @@ BalloonWindow::BalloonWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);
     setFont(balloonFont());
-    setText(QString());
+    // Measured at the first text: the bubble stays hidden until it has one.
+}
+
+void BalloonWindow::warmUp()
+{
+    QFontMetrics(balloonFont()).height();
 }
 
 void BalloonWindow::setText(const QString& text)

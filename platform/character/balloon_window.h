@@ -10,6 +10,9 @@ class BalloonWindow : public QWidget
 public:
     explicit BalloonWindow(QWidget* parent = nullptr);
 
+    // Loads the balloon's font, which otherwise happens when a balloon first measures its text.
+    static void warmUp();
+
     QString text() const { return m_text; }
     void setText(const QString& text);
 

@@ -1,18 +1,59 @@
 #include "character_host.h"
 
 #include "animated_character.h"
+#include "balloon_window.h"
 #include "character_log.h"
 #include "speech_engine.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
-// Loading the speech engine takes a few tens of milliseconds; it happens just after the screen has
-// painted, so that neither the start-up nor the first announcement waits for it.
-constexpr int kWarmUpDelayMs = 250;
+// How often the warm-up looks whether the screens are up, and how long it waits for them at most.
+constexpr int kWarmUpPollMs = 20;
+constexpr int kWarmUpPatienceMs = 3000;
+
+bool everyWindowDrawn()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::all_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
+        // A window is drawn in the same turn of the event loop that reports it exposed.
+        return !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed());
+    });
+}
+
+// Starting the speech engine (espeak-ng, MeCab) and the audio output takes tens of milliseconds on the
+// user-interface thread (espeak-ng also sets the process's character locale, so it stays off other
+// threads). It runs once, as soon as every window on the screen has been drawn: the start-up screens are
+// not held back, and the first announcement finds everything ready.
+void warmUpOnceDrawn()
+{
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    auto* poll = new QTimer(qApp);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited] {
+        if (!everyWindowDrawn() && !waited.hasExpired(kWarmUpPatienceMs))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        SpeechEngine::warmUp();
+        AudioPlayer::warmUp();
+        FigureWindow::warmUp();
+        BalloonWindow::warmUp();
+    });
+    poll->start(kWarmUpPollMs);
+}
 
 } // namespace
 
@@ -34,7 +75,7 @@ void CharacterHost::Load(const QString& id, const QString& file)
     if (m_characters.count(id))
         return;
     auto character = std::make_unique<AnimatedCharacter>(id);
-    QTimer::singleShot(kWarmUpDelayMs, character.get(), [] { SpeechEngine::warmUp(); });
+    warmUpOnceDrawn();
     m_characters.emplace(id, std::move(character));
 }
 

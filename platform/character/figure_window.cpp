@@ -3,6 +3,7 @@
 #include "character_log.h"
 #include "overlay_window.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -19,18 +20,35 @@ const char* frameFile(int frame)
 // The point the figure grows from and shrinks to: between its feet.
 constexpr QPointF kAnchor(64, 120);
 
+constexpr size_t kFrameCount = 5;
+
+// The frames, read once for every figure of the process (the change screen makes a new one at each
+// checkout) and owned by the application.
+const std::array<QSvgRenderer*, kFrameCount>& frames()
+{
+    static std::array<QSvgRenderer*, kFrameCount> renderers{};
+    if (!renderers[0]) {
+        for (size_t i = 0; i < kFrameCount; ++i) {
+            renderers[i] = new QSvgRenderer(QString::fromLatin1(frameFile(int(i))), qApp);
+            if (!renderers[i]->isValid())
+                qCWarning(lcCharacter) << "character frame" << frameFile(int(i)) << "is missing or broken";
+        }
+    }
+    return renderers;
+}
+
 } // namespace
+
+void FigureWindow::warmUp()
+{
+    frames();
+}
 
 FigureWindow::FigureWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);
     setFixedSize(kSize, kSize);
     setAccessibleName(QStringLiteral("ピポ"));
-    for (size_t i = 0; i < m_frames.size(); ++i) {
-        m_frames[i] = new QSvgRenderer(QString::fromLatin1(frameFile(int(i))), this);
-        if (!m_frames[i]->isValid())
-            qCWarning(lcCharacter) << "character frame" << frameFile(int(i)) << "is missing or broken";
-    }
 }
 
 void FigureWindow::setFrame(Frame frame)
@@ -65,9 +83,9 @@ void FigureWindow::redraw()
         painter.translate(kAnchor);
         painter.scale(m_scale, m_scale);
         painter.translate(-kAnchor);
-        QSvgRenderer* renderer = m_frames[size_t(m_frame)];
+        QSvgRenderer* renderer = frames()[size_t(m_frame)];
         if (!renderer->isValid())
-            renderer = m_frames[size_t(Frame::Idle)];
+            renderer = frames()[size_t(Frame::Idle)];
         renderer->render(&painter, QRectF(0, 0, kSize, kSize));
     }
     shapeOverlayWindow(this, m_image);

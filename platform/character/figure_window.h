@@ -3,10 +3,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <array>
-
-class QSvgRenderer;
-
 // The character's figure: one SVG frame from the resources (:/character/<frame>.svg), drawn scaled about
 // its feet so that it can pop up and shrink away.
 class FigureWindow : public QWidget
@@ -24,6 +20,9 @@ public:
     Q_ENUM(Frame)
 
     static constexpr int kSize = 128;
+
+    // Reads the frames, which otherwise happens when a figure is first drawn.
+    static void warmUp();
 
     explicit FigureWindow(QWidget* parent = nullptr);
 
@@ -43,7 +42,6 @@ protected:
 private:
     void redraw();
 
-    std::array<QSvgRenderer*, 5> m_frames{};
     QImage m_image; // the current frame at the current scale, as shown
     Frame m_frame = Frame::Idle;
     qreal m_scale = 1.0;
