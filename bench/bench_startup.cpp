@@ -1,0 +1,182 @@
+// pipora-bench-startup: start-up time and start-up memory of pipora against a bare Qt Widgets window.
+//
+//     pipora-bench-startup PROBE PIPORA BARE SHOP_DIR [RUNS]
+//
+// Starts PIPORA (in SHOP_DIR, so the catalogue is real) and BARE alternately, RUNS times each after one
+// unmeasured start of each, with the paint probe PROBE preloaded. A start is timed from just before the
+// launcher forks to the moment the probe saw the last of the program's first windows drawn: the register
+// `moruka` and the registration screen `frmList` for pipora, the one window for BARE. One more start of
+// each lingers after its first paint (so pipora's speech engine has loaded) and reports its peak RSS.
+// Prints medians and the ratios against their targets; it never fails on a slow machine.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+long long nowNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct Run
+{
+    long long applicationNs = 0; // from fork to the QApplication's construction
+    long long paintedNs = 0;     // from fork to the first paint of every window
+    long peakKb = 0;             // VmHWM when the probe ended the program (lingering starts only)
+};
+
+struct Program
+{
+    std::string path;
+    std::string windows; // object names of the windows that must have painted
+    std::string dir;
+};
+
+std::optional<Run> start(const std::string& probe, const Program& program, int lingerMs)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    const long long t0 = nowNs();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        if (chdir(program.dir.c_str()) != 0)
+            _exit(127);
+        setenv("LD_PRELOAD", probe.c_str(), 1);
+        setenv("PIPORA_PROBE_WINDOWS", program.windows.c_str(), 1);
+        setenv("PIPORA_PROBE_LINGER_MS", std::to_string(lingerMs).c_str(), 1);
+        execl(program.path.c_str(), program.path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    const long long deadline = t0 + 60LL * 1000000000;
+    for (;;) {
+        pollfd pfd{out[0], POLLIN, 0};
+        const long long left = (deadline - nowNs()) / 1000000;
+        if (left <= 0 || poll(&pfd, 1, int(left)) <= 0)
+            break;
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    close(out[0]);
+    kill(pid, SIGKILL); // normally gone already
+    waitpid(pid, nullptr, 0);
+
+    Run run;
+    bool painted = false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        long long ns = 0;
+        long peak = 0, current = 0;
+        if (std::sscanf(line.c_str(), "pipora-probe application %lld", &ns) == 1) {
+            run.applicationNs = ns - t0;
+        } else if (std::sscanf(line.c_str(), "pipora-probe painted %lld", &ns) == 1) {
+            run.paintedNs = ns - t0;
+            painted = true;
+        } else if (std::sscanf(line.c_str(), "pipora-probe memory %ld %ld", &peak, &current) == 2) {
+            run.peakKb = peak;
+        }
+    }
+    if (!painted) {
+        std::fprintf(stderr, "%s: no first paint reported\n", program.path.c_str());
+        return std::nullopt;
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s PROBE PIPORA BARE SHOP_DIR [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const std::string probe = argv[1];
+    const Program pipora{argv[2], "moruka,frmList", argv[4]};
+    const Program bare{argv[3], "bare", argv[4]};
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 15;
+
+    // One unmeasured start of each fills the page cache and font caches for both alike.
+    if (!start(probe, pipora, 0) || !start(probe, bare, 0))
+        return 1;
+    std::vector<double> piporaMs, bareMs, piporaAppMs, bareAppMs;
+    for (int i = 0; i < runs; ++i) {
+        // Alternate which goes first, so neither always follows the other.
+        const Program* order[] = {i % 2 ? &bare : &pipora, i % 2 ? &pipora : &bare};
+        for (const Program* program : order) {
+            const auto run = start(probe, *program, 0);
+            if (!run)
+                return 1;
+            (program == &pipora ? piporaMs : bareMs).push_back(double(run->paintedNs) / 1e6);
+            (program == &pipora ? piporaAppMs : bareAppMs).push_back(double(run->applicationNs) / 1e6);
+        }
+    }
+    const double piporaMedian = median(piporaMs);
+    const double bareMedian = median(bareMs);
+    const double ratio = piporaMedian / bareMedian;
+    auto line = [](const char* name, const std::vector<double>& paint, const std::vector<double>& app) {
+        std::printf("  %-22s %7.1f ms  (min %.1f, max %.1f; QApplication made at %.1f ms)\n", name,
+                    median(paint), *std::min_element(paint.begin(), paint.end()),
+                    *std::max_element(paint.begin(), paint.end()), median(app));
+    };
+    std::printf("start-up: process start to first paint, median of %d each, alternating\n", runs);
+    line("bare window", bareMs, bareAppMs);
+    line("pipora moruka+frmList", piporaMs, piporaAppMs);
+    std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
+
+    // Memory after start-up: lingering long enough for the speech engine's warm-up to have run.
+    const int lingerMs = 1500;
+    const auto piporaMem = start(probe, pipora, lingerMs);
+    const auto bareMem = start(probe, bare, lingerMs);
+    if (!piporaMem || !bareMem || !piporaMem->peakKb || !bareMem->peakKb)
+        return 1;
+    const double memRatio = double(piporaMem->peakKb) / double(bareMem->peakKb);
+    std::printf("peak RSS (VmHWM) %d ms after the first paint\n", lingerMs);
+    std::printf("  %-22s %7.1f MB\n", "bare window", double(bareMem->peakKb) / 1024);
+    std::printf("  %-22s %7.1f MB\n", "pipora", double(piporaMem->peakKb) / 1024);
+    std::printf("  %-22s %7.2fx     target <= 1.50x  %s\n", "ratio", memRatio, verdict(memRatio <= 1.5));
+    std::printf("BARE_PEAK_KB=%ld\n", bareMem->peakKb);
+    return 0;
+}

@@ -1,0 +1,67 @@
+// pipora_paint_probe: loaded into a program with LD_PRELOAD, tells when its windows have first been drawn.
+//
+// The probe changes nothing in the program it is loaded into until the moment it reports: at the
+// QApplication's construction it prints
+//     pipora-probe application <CLOCK_MONOTONIC ns>
+// and installs a PaintWatch, and once every window named in
+// PIPORA_PROBE_WINDOWS (object names, comma-separated) has been drawn and flushed it prints
+//     pipora-probe painted <CLOCK_MONOTONIC ns> <CPU time of the process so far, µs>
+// on standard output. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
+// prints
+//     pipora-probe memory <VmHWM kB> <VmRSS kB>
+// and ends the process at once, without the program's own shutdown.
+
+#include "paint_watch.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
+namespace {
+
+void finish()
+{
+    const bench::Memory m = bench::memory();
+    std::printf("pipora-probe memory %ld %ld\n", m.peakKb, m.currentKb);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+void startProbe()
+{
+    const QStringList wanted =
+        QString::fromLocal8Bit(qgetenv("PIPORA_PROBE_WINDOWS")).split(u',', Qt::SkipEmptyParts);
+    if (wanted.isEmpty())
+        return;
+    std::printf("pipora-probe application %lld\n", static_cast<long long>(bench::nowNs()));
+    const int lingerMs = qEnvironmentVariableIntValue("PIPORA_PROBE_LINGER_MS");
+    auto* waiting = new QSet<QString>(wanted.begin(), wanted.end());
+    new bench::PaintWatch(
+        [waiting, lingerMs](const bench::PaintWatch::Frame& frame) {
+            if (waiting->isEmpty() || !frame.painted.contains(frame.window))
+                return;
+            waiting->remove(frame.window->objectName());
+            if (!waiting->isEmpty())
+                return;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                                    usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+            std::printf("pipora-probe painted %lld %lld\n", static_cast<long long>(frame.doneNs), cpuUs);
+            std::fflush(stdout);
+            if (lingerMs <= 0)
+                finish();
+            QTimer::singleShot(lingerMs, qApp, &finish);
+        },
+        qApp);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)
