@@ -1,7 +1,8 @@
 // pipora_soak: the whole program driven by a seeded random sequence of a child's and an adult's events,
 // with the shared record, the four screens and the catalogue file checked after every event.
 //
-//     pipora_soak [--events N] [--seed S]        (or PIPORA_SOAK_EVENTS / PIPORA_SOAK_SEED; defaults 3000, 1)
+//     pipora_soak [--events N] [--seed S] [--real-characters]
+//         (or PIPORA_SOAK_EVENTS / PIPORA_SOAK_SEED; defaults 3000, 1)
 //
 // The program runs as in the whole-program tests: offscreen, in a shop directory of its own (the sample
 // shop's catalogue, pictures and coin files copied in, plus a picture that cannot be read), with a recording
@@ -10,6 +11,10 @@
 // must be the target), text comes as key presses and input-method commits. After each event the invariants
 // of the shared record, the screens and the catalogue file are checked; the first failure prints the seed
 // and the event's index, and the same seed with that many events replays it exactly.
+//
+// --real-characters gives the change screen its real speaking character (figure and balloon windows, speech
+// synthesis, audio), which is then made and destroyed with every checkout and receipt, often in the middle of
+// what it says; the register keeps the recording one.
 
 #include "app_fixture.h"
 #include "catalogue_store.h"
@@ -944,6 +949,8 @@ int main(int argc, char* argv[])
             return 2;
         }
         app.start();
+        if (args.contains(QStringLiteral("--real-characters")))
+            RecordingCharacters::uninstall();
         Soak soak(app, seed);
         qint64 done = 0;
         bool ok = soak.begin();
@@ -951,6 +958,10 @@ int main(int argc, char* argv[])
             ok = soak.step(i);
             if (ok)
                 done = i + 1;
+            if (ok && done % 10000 == 0 && done < events) {
+                std::printf("soak: %lld events passed\n", static_cast<long long>(done));
+                std::fflush(stdout);
+            }
         }
         if (ok) {
             std::printf("soak: %lld events passed, seed %llu\n  %s\n", static_cast<long long>(done),
