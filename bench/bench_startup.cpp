@@ -7,7 +7,8 @@
 // launcher forks to the moment the probe saw the last of the program's first windows drawn: the register
 // `moruka` and the registration screen `frmList` for pipora, the one window for BARE. One more start of
 // each lingers after its first paint (so pipora's speech engine has loaded) and reports its peak RSS.
-// Prints medians and the ratios against their targets; it never fails on a slow machine.
+// Prints medians (wall clock, and the CPU time the program used until its paint, which other work on a
+// busy machine moves less) and the ratios against their targets; it never fails on a slow machine.
 
 #include <algorithm>
 #include <cerrno>
@@ -35,9 +36,10 @@ long long nowNs()
 
 struct Run
 {
-    long long applicationNs = 0; // from fork to the QApplication's construction
-    long long paintedNs = 0;     // from fork to the first paint of every window
-    long peakKb = 0;             // VmHWM when the probe ended the program (lingering starts only)
+    long long platformNs = 0; // from fork to Qt's connection to the display (the probe's start-up hook)
+    long long paintedNs = 0;  // from fork to the first paint of every window
+    long long cpuUs = 0;      // CPU time the program had used by then
+    long peakKb = 0;          // VmHWM when the probe ended the program (lingering starts only)
 };
 
 struct Program
@@ -97,10 +99,12 @@ std::optional<Run> start(const std::string& probe, const Program& program, int l
         at = end + 1;
         long long ns = 0;
         long peak = 0, current = 0;
+        long long cpu = 0;
         if (std::sscanf(line.c_str(), "pipora-probe application %lld", &ns) == 1) {
-            run.applicationNs = ns - t0;
-        } else if (std::sscanf(line.c_str(), "pipora-probe painted %lld", &ns) == 1) {
+            run.platformNs = ns - t0;
+        } else if (std::sscanf(line.c_str(), "pipora-probe painted %lld %lld", &ns, &cpu) == 2) {
             run.paintedNs = ns - t0;
+            run.cpuUs = cpu;
             painted = true;
         } else if (std::sscanf(line.c_str(), "pipora-probe memory %ld %ld", &peak, &current) == 2) {
             run.peakKb = peak;
@@ -141,7 +145,7 @@ int main(int argc, char* argv[])
     // One unmeasured start of each fills the page cache and font caches for both alike.
     if (!start(probe, pipora, 0) || !start(probe, bare, 0))
         return 1;
-    std::vector<double> piporaMs, bareMs, piporaAppMs, bareAppMs;
+    std::vector<double> piporaMs, bareMs, piporaPlatformMs, barePlatformMs, piporaCpuMs, bareCpuMs;
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so neither always follows the other.
         const Program* order[] = {i % 2 ? &bare : &pipora, i % 2 ? &pipora : &bare};
@@ -150,21 +154,25 @@ int main(int argc, char* argv[])
             if (!run)
                 return 1;
             (program == &pipora ? piporaMs : bareMs).push_back(double(run->paintedNs) / 1e6);
-            (program == &pipora ? piporaAppMs : bareAppMs).push_back(double(run->applicationNs) / 1e6);
+            (program == &pipora ? piporaPlatformMs : barePlatformMs).push_back(double(run->platformNs) / 1e6);
+            (program == &pipora ? piporaCpuMs : bareCpuMs).push_back(double(run->cpuUs) / 1e3);
         }
     }
     const double piporaMedian = median(piporaMs);
     const double bareMedian = median(bareMs);
     const double ratio = piporaMedian / bareMedian;
-    auto line = [](const char* name, const std::vector<double>& paint, const std::vector<double>& app) {
-        std::printf("  %-22s %7.1f ms  (min %.1f, max %.1f; QApplication made at %.1f ms)\n", name,
-                    median(paint), *std::min_element(paint.begin(), paint.end()),
-                    *std::max_element(paint.begin(), paint.end()), median(app));
+    auto line = [](const char* name, const std::vector<double>& paint, const std::vector<double>& platform,
+                   const std::vector<double>& cpu) {
+        std::printf("  %-22s %7.1f ms  (min %.1f, max %.1f; display connected at %.1f ms; CPU %.1f ms)\n",
+                    name, median(paint), *std::min_element(paint.begin(), paint.end()),
+                    *std::max_element(paint.begin(), paint.end()), median(platform), median(cpu));
     };
     std::printf("start-up: process start to first paint, median of %d each, alternating\n", runs);
-    line("bare window", bareMs, bareAppMs);
-    line("pipora moruka+frmList", piporaMs, piporaAppMs);
+    line("bare window", bareMs, barePlatformMs, bareCpuMs);
+    line("pipora moruka+frmList", piporaMs, piporaPlatformMs, piporaCpuMs);
     std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
+    std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
+                "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));
 
     // Memory after start-up: lingering long enough for the speech engine's warm-up to have run.
     const int lingerMs = 1500;

@@ -1,7 +1,7 @@
 // pipora_paint_probe: loaded into a program with LD_PRELOAD, tells when its windows have first been drawn.
 //
 // The probe changes nothing in the program it is loaded into until the moment it reports: at the
-// QApplication's construction it prints
+// QApplication's construction (once Qt has connected to the display) it prints
 //     pipora-probe application <CLOCK_MONOTONIC ns>
 // and installs a PaintWatch, and once every window named in
 // PIPORA_PROBE_WINDOWS (object names, comma-separated) has been drawn and flushed it prints
