@@ -156,7 +156,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 
 void PictureBox::setPicture(const Picture& picture)
 {
-    m_picture = picture;
+    m_picture = picture.fittedTo(size() * devicePixelRatioF());
     update();
 }
 

@@ -20,6 +20,15 @@ std::optional<Picture> Picture::fromResource(const QString& path)
     return LoadPicture(path);
 }
 
+Picture Picture::fittedTo(const QSize& size) const
+{
+    if (m_svg || m_image.isNull() || size.isEmpty())
+        return *this;
+    if (m_image.width() <= size.width() && m_image.height() <= size.height())
+        return *this;
+    return Picture(m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 void Picture::paint(QPainter& painter, const QRectF& target) const
 {
     if (m_svg) {

@@ -25,6 +25,9 @@ public:
     // Draws the picture stretched over `target`.
     void paint(QPainter& painter, const QRectF& target) const;
     QImage image() const { return m_image; }
+    // The same picture for a control of `size` device pixels: a larger raster image is scaled down once, so
+    // a control never keeps more pixels than it can show.
+    Picture fittedTo(const QSize& size) const;
 
 private:
     QImage m_image;

@@ -486,7 +486,9 @@ private Q_SLOTS:
         for (int n = 0; n < 3; ++n) {
             const form::PictureBox* slot = change.image(Slots[n]);
             QCOMPARE(slot->accessibleName(), "１００円");
-            QCOMPARE(slot->picture().image(), builtIn);
+            // The built-in coin, as a slot keeps it: at the size the slot shows.
+            QCOMPARE(slot->picture().image(),
+                     Picture(builtIn).fittedTo(slot->size() * slot->devicePixelRatioF()).image());
         }
         for (int n = 3; n < 6; ++n) // the 10-yen file is there and is used
             QCOMPARE(change.image(Slots[n])->picture().image().size(), CoinFileSizes.value(10));

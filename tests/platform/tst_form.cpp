@@ -148,6 +148,11 @@ private Q_SLOTS:
 
         auto* picture = f.image("Image1");
         picture->show();
+        // A large picture is kept at the size the control shows, not at its full size.
+        QImage large(640, 480, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        picture->setPicture(Picture(large));
+        QCOMPARE(picture->picture().image().size(), picture->size() * picture->devicePixelRatioF());
         QSignalSpy clicks(picture, &PictureBox::clicked);
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
