@@ -12,9 +12,11 @@
 // of the shared record, the screens and the catalogue file are checked; the first failure prints the seed
 // and the event's index, and the same seed with that many events replays it exactly.
 //
-// --real-characters gives the change screen its real speaking character (figure and balloon windows, speech
-// synthesis, audio), which is then made and destroyed with every checkout and receipt, often in the middle of
-// what it says; the register keeps the recording one.
+// --real-characters gives both screens their real speaking characters (figure and balloon windows, speech
+// synthesis, audio); the change screen's is made and destroyed with every checkout and receipt, often in the
+// middle of what it says. Run it on a real display (scripts/soak uses Xvfb): the offscreen platform activates
+// every window it shows, so there the character's balloon would take the focus from the registration screen,
+// which a display does not let a window shown without activation do.
 
 #include "app_fixture.h"
 #include "catalogue_store.h"
@@ -948,9 +950,18 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "soak: cannot lay out the shop directory\n");
             return 2;
         }
-        app.start();
-        if (args.contains(QStringLiteral("--real-characters")))
-            RecordingCharacters::uninstall();
+        if (args.contains(QStringLiteral("--real-characters"))) {
+            // AppFixture::start() without installing the recording characters.
+            form::installFontSubstitutions();
+            QDir::setCurrent(app.path());
+            Module1::global() = Module1();
+            app.dialogs = FakeDialogs::install();
+            app.registry = std::make_unique<ScreenRegistry>();
+            screens::setRegistry(app.registry.get());
+            app.registry->registerScreen();
+        } else {
+            app.start();
+        }
         Soak soak(app, seed);
         qint64 done = 0;
         bool ok = soak.begin();
@@ -966,6 +977,7 @@ int main(int argc, char* argv[])
         if (ok) {
             std::printf("soak: %lld events passed, seed %llu\n  %s\n", static_cast<long long>(done),
                         static_cast<unsigned long long>(seed), qPrintable(soak.counts()));
+            std::fflush(stdout); // before the leak check at exit, which ends the process on a finding
         } else {
             std::fprintf(stderr, "soak: FAILED at event %lld, seed %llu\n  %s\n  last events:\n",
                          static_cast<long long>(done), static_cast<unsigned long long>(seed),
