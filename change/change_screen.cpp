@@ -110,9 +110,6 @@ constexpr Coin Coins[] = {
     {10, "10e.gif", "１０円", ":/coins/10e.gif"},
 };
 
-const QString CharacterId = QStringLiteral("mic");
-const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 const QString InputError = QStringLiteral("入力エラー");
 
 } // namespace
@@ -152,12 +149,12 @@ void ChangeScreen::load()
     CentreOnScreen(*this);
     setText(control("Text1"), m.SaleTotal.spaced());
 
-    m_agent->Load(CharacterId, CharacterFile);
-    m_character = m_agent->Item(CharacterId);
+    m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
+    m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character) {
         // The character's top-left corner goes 10500 twips right of and 500 twips below the window's.
         m_character->MoveTo(twips::toPixels(leftTwips() + 10500), twips::toPixels(topTwips() + 500));
-        m_character->setTTSModeID(SpeechMode);
+        m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
     announce(QStringLiteral("代金は") + m.SaleTotal.spaced() + QStringLiteral("円です"));
 }

@@ -63,9 +63,6 @@ constexpr const char* SlotButton[] = {"Command3", "Command5", "Command6", "Comma
 constexpr const char* SlotImage[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
 constexpr const char* SlotPrice[] = {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10"};
 
-const QString CharacterId = QStringLiteral("mic");
-const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 const QString InputError = QStringLiteral("入力エラー");
 
 } // namespace
@@ -105,10 +102,10 @@ void RegisterScreen::load()
     screens::registry().show(screens::Name::frmList);
 
     m_agent = Agent::create(objectName());
-    m_agent->Load(CharacterId, CharacterFile);
-    m_character = m_agent->Item(CharacterId);
+    m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
+    m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
-        m_character->setTTSModeID(SpeechMode);
+        m_character->setTTSModeID(Agent::JapaneseSpeechMode);
 }
 
 void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
