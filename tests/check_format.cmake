@@ -7,7 +7,8 @@ file(GLOB_RECURSE sources
     ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
     ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/tools/*.cpp
     ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
-    ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+    ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
+    ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "clang-format found files to reformat")
