@@ -39,9 +39,8 @@ QFont balloonFont()
 
 } // namespace
 
-BalloonWindow::BalloonWindow(QWidget* parent) : QWidget(parent)
+BalloonWindow::BalloonWindow(QWidget* parent) : OverlayWindow(parent)
 {
-    makeOverlayWindow(this);
     setFont(balloonFont());
     // Measured at the first text: the bubble stays hidden until it has one.
 }
@@ -97,19 +96,6 @@ QRect BalloonWindow::bubbleRect() const
     return bubble;
 }
 
-void BalloonWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    redraw();
-}
-
-void BalloonWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), m_image);
-}
-
 void BalloonWindow::redraw()
 {
     if (!isVisible())
@@ -143,6 +129,5 @@ void BalloonWindow::redraw()
     const QRect textRect = bubble.toRect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_text);
     painter.end();
-    shapeOverlayWindow(this, m_image);
-    update();
+    present();
 }

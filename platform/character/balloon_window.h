@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "overlay_window.h"
 
 // The word balloon: a rounded bubble with the spoken text, its tail pointing at the character's beak.
-class BalloonWindow : public QWidget
+class BalloonWindow : public OverlayWindow
 {
     Q_OBJECT
 public:
@@ -21,15 +20,10 @@ public:
     void placeBeside(const QRect& figure);
     bool tailOnLeft() const { return m_tailOnLeft; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QRect bubbleRect() const;
-    void redraw();
+    void redraw() override;
 
-    QImage m_image; // the balloon as shown
     QString m_text;
     QSize m_textSize;
     bool m_tailOnLeft = true;

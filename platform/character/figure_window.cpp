@@ -44,9 +44,8 @@ void FigureWindow::warmUp()
     frames();
 }
 
-FigureWindow::FigureWindow(QWidget* parent) : QWidget(parent)
+FigureWindow::FigureWindow(QWidget* parent) : OverlayWindow(parent)
 {
-    makeOverlayWindow(this);
     setFixedSize(kSize, kSize);
     setAccessibleName(QStringLiteral("ピポ"));
 }
@@ -88,19 +87,5 @@ void FigureWindow::redraw()
             renderer = frames()[size_t(Frame::Idle)];
         renderer->render(&painter, QRectF(0, 0, kSize, kSize));
     }
-    shapeOverlayWindow(this, m_image);
-    update();
-}
-
-void FigureWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    redraw();
-}
-
-void FigureWindow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), m_image);
+    present();
 }

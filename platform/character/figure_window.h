@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "overlay_window.h"
 
 // The character's figure: one SVG frame from the resources (:/character/<frame>.svg), drawn scaled about
 // its feet so that it can pop up and shrink away.
-class FigureWindow : public QWidget
+class FigureWindow : public OverlayWindow
 {
     Q_OBJECT
 public:
@@ -35,14 +34,9 @@ public:
 Q_SIGNALS:
     void frameChanged(FigureWindow::Frame frame);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void redraw();
+    void redraw() override;
 
-    QImage m_image; // the current frame at the current scale, as shown
     Frame m_frame = Frame::Idle;
     qreal m_scale = 1.0;
 };

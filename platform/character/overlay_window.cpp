@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 
@@ -84,4 +85,28 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
         region = scaled;
     }
     window->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+OverlayWindow::OverlayWindow(QWidget* parent) : QWidget(parent)
+{
+    makeOverlayWindow(this);
+}
+
+void OverlayWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    redraw();
+}
+
+void OverlayWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), m_image);
+}
+
+void OverlayWindow::present()
+{
+    shapeOverlayWindow(this, m_image);
+    update();
 }
