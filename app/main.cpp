@@ -5,16 +5,20 @@
 
 #include "form.h"
 #include "screen_registry.h"
+#include "shop_folder.h"
+#include "start_dir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -43,17 +47,32 @@ void whenScreensDrawn(QObject* context, std::function<void()> work)
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = StartDir::answerEarly(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pipora"));
     QApplication::setApplicationDisplayName(QStringLiteral("ピポラ"));
     form::installFontSubstitutions();
+
+    const StartDir::CommandLine line = StartDir::parse(QCoreApplication::arguments());
+    if (line.action != StartDir::CommandLine::Action::Run) {
+        QTextStream(line.action == StartDir::CommandLine::Action::Error ? stderr : stdout) << line.text;
+        return line.action == StartDir::CommandLine::Action::Error ? 2 : 0;
+    }
+    StartDir::enter(line, ShopFolder::sampleShop(QCoreApplication::applicationDirPath()),
+                    ShopFolder::userShop());
 
     ScreenRegistry registry;
     screens::setRegistry(&registry);
     registry.registerScreen();
     // The icon is drawn from SVG through a plugin, which costs about a tenth of the start-up: the windows
     // take it once they are on the screen.
-    whenScreensDrawn(&app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/pipora.svg"))); });
+    whenScreensDrawn(&app, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/pipora.svg")));
+        // Lets the package's test start the installed program and see it come up and end by itself.
+        if (qEnvironmentVariableIsSet("PIPORA_QUIT_WHEN_SHOWN"))
+            QApplication::exit(0);
+    });
     const int rc = QApplication::exec();
     screens::setRegistry(nullptr);
     return rc;

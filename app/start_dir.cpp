@@ -1,0 +1,135 @@
+#include "start_dir.h"
+
+#include "dialogs.h"
+#include "shop_folder.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+const QString Description =
+    QStringLiteral("ピポラ: こどもが おみせの レジで おかいけいと おつりを れんしゅうする ゲームです。\n"
+                   "pipora: children play shop: ring up goods and count the change, in Japanese.\n"
+                   "\n"
+                   "DIR を 指定しないときは、いまの フォルダの pipora.mdb を 使います。\n"
+                   "Without DIR, the catalogue pipora.mdb in the current directory is used.");
+
+struct Options
+{
+    QCommandLineOption shop{
+        QStringLiteral("shop"),
+        QStringLiteral("じぶんの おみせで ひらきます:\n%1\nはじめての ときは 見本の おみせを コピーします。\n"
+                       "Open your own shop, made from the sample shop the first time.")
+            .arg(QDir::toNativeSeparators(ShopFolder::userShop()))};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("この せつめいを 表示します。\nShow this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("バージョンを 表示します。\nShow the version.")};
+};
+
+QString versionLine()
+{
+    return QStringLiteral("ピポラ (pipora) %1\n").arg(QStringLiteral(PIPORA_VERSION));
+}
+
+} // namespace
+
+namespace StartDir {
+
+CommandLine parse(const QStringList& arguments)
+{
+    Options options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    parser.addOptions({options.shop, options.help, options.version});
+    parser.addPositionalArgument(QStringLiteral("DIR"),
+                                 QStringLiteral("この フォルダで ひらきます。\n（なければ つくります）\n"
+                                                "Open the shop in this directory (made when missing)."),
+                                 QStringLiteral("[DIR]"));
+
+    CommandLine line;
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(options.help)) {
+        line.action = CommandLine::Action::Help;
+        // Qt names the program by its path, or not at all before the application object exists.
+        QString help = parser.helpText();
+        help.replace(0, help.indexOf(u'\n'), QStringLiteral("使いかた / Usage: pipora [options] [DIR]"));
+        line.text = help;
+        return line;
+    }
+    if (parser.isSet(options.version)) {
+        line.action = CommandLine::Action::Version;
+        line.text = versionLine();
+        return line;
+    }
+    line.action = CommandLine::Action::Error;
+    const QString hint = QStringLiteral("\n「pipora --help」で つかいかたを 表示します。 / "
+                                        "Try 'pipora --help' for more information.\n");
+    if (!parsed) {
+        line.text = QStringLiteral("pipora: %1%2").arg(parser.errorText(), hint);
+        return line;
+    }
+    const QStringList directories = parser.positionalArguments();
+    if (directories.size() > 1) {
+        line.text =
+            QStringLiteral("pipora: フォルダは ひとつだけ 指定できます。 / Only one DIR can be given.%1")
+                .arg(hint);
+        return line;
+    }
+    if (parser.isSet(options.shop) && !directories.isEmpty()) {
+        line.text = QStringLiteral("pipora: --shop と DIR は いっしょに 使えません。 / "
+                                   "--shop and DIR cannot be used together.%1")
+                        .arg(hint);
+        return line;
+    }
+    line.action = CommandLine::Action::Run;
+    line.userShop = parser.isSet(options.shop);
+    line.directory = directories.value(0);
+    return line;
+}
+
+std::optional<int> answerEarly(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parse(arguments);
+    if (line.action != CommandLine::Action::Help && line.action != CommandLine::Action::Version)
+        return std::nullopt;
+    QTextStream(stdout) << line.text;
+    return 0;
+}
+
+void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop)
+{
+    const QString title = QString::fromUtf16(MessageTitle);
+    QString directory = line.directory;
+    if (line.userShop) {
+        const ShopFolder::Preparation made = ShopFolder::prepare(sampleShop, userShop);
+        if (made.outcome == ShopFolder::Preparation::Outcome::Failed) {
+            Dialogs::current().stopMessage(
+                nullptr,
+                QStringLiteral("見本の おみせを %1 に 用意できませんでした。\n%2\n\n"
+                               "いまの フォルダ %3 で ひらきます。")
+                    .arg(QDir::toNativeSeparators(userShop), made.error,
+                         QDir::toNativeSeparators(QDir::currentPath())),
+                title);
+            return;
+        }
+        directory = userShop;
+    }
+    if (directory.isEmpty())
+        return;
+    if (!QDir().mkpath(directory) || !CurrentDirectory::set(directory))
+        Dialogs::current().stopMessage(
+            nullptr,
+            QStringLiteral("フォルダ %1 が ひらけません。\n\nいまの フォルダ %2 で "
+                           "ひらきます。")
+                .arg(QDir::toNativeSeparators(directory), QDir::toNativeSeparators(QDir::currentPath())),
+            title);
+}
+
+} // namespace StartDir

@@ -1,0 +1,50 @@
+#pragma once
+
+// The command line of pipora and the start directory it chooses.
+//
+//   pipora          the current directory is the start directory
+//   pipora DIR      DIR is the start directory (made when missing)
+//   pipora --shop   the user's own shop is the start directory, made from the sample shop on the first run
+//
+// The start directory is made the process's current directory before the first screen is created: the
+// catalogue pipora.mdb, the product pictures and the coin pictures are all read from there.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace StartDir {
+
+struct CommandLine
+{
+    enum class Action
+    {
+        Run,
+        Help,    // `text` is the help, for standard output
+        Version, // `text` is the version line, for standard output
+        Error,   // `text` says what is wrong, for standard error
+    };
+    Action action = Action::Run;
+    bool userShop = false; // --shop
+    QString directory;     // DIR, when given
+    QString text;
+};
+
+// Reads the arguments (the program's name first). Options of the toolkit that QApplication takes out of the
+// arguments are errors here, so before QApplication only Help and Version can be relied on.
+CommandLine parse(const QStringList& arguments);
+
+// --help and --version, answered before any window system is opened, so they also work without a display.
+// Answers the exit code when the program is to end here.
+std::optional<int> answerEarly(int argc, char* argv[]);
+
+// Makes the start directory the command line asks for the current directory. A start directory that cannot
+// be made or entered is told in a message box, and the program opens in the current directory instead.
+// `sampleShop` and `userShop` are where the sample shop lies and where the user's own shop belongs.
+void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop);
+
+// The title of start-up messages.
+inline constexpr char16_t MessageTitle[] = u"ピポラ";
+
+} // namespace StartDir

@@ -1,0 +1,135 @@
+// The command line of pipora and the start directory it chooses: --shop opens the user's own shop made from
+// the sample, DIR opens DIR, and a start directory that cannot be had is told and the program opens anyway.
+
+#include "fake_dialogs.h"
+#include "start_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Action = StartDir::CommandLine::Action;
+
+class TestStartDir : public QObject
+{
+    Q_OBJECT
+
+    QString m_previousDir;
+
+private Q_SLOTS:
+    void init() { m_previousDir = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(m_previousDir); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after the program's name
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<bool>("userShop");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QStringList>("textHas");
+
+        const QStringList help = {"Usage: pipora [options] [DIR]",
+                                  "--shop",
+                                  "じぶんの おみせで ひらきます",
+                                  "Open your own shop",
+                                  "--version",
+                                  "バージョン",
+                                  "Show the version"};
+        QTest::newRow("nothing: the current directory")
+            << QStringList{} << Action::Run << false << QString() << QStringList{};
+        QTest::newRow("--shop") << QStringList{"--shop"} << Action::Run << true << QString() << QStringList{};
+        QTest::newRow("DIR") << QStringList{"/tmp/my shop"} << Action::Run << false
+                             << QStringLiteral("/tmp/my shop") << QStringList{};
+        QTest::newRow("--help") << QStringList{"--help"} << Action::Help << false << QString() << help;
+        QTest::newRow("-h") << QStringList{"-h"} << Action::Help << false << QString() << help;
+        QTest::newRow("--help among toolkit options")
+            << QStringList{"-platform", "offscreen", "--help"} << Action::Help << false << QString() << help;
+        QTest::newRow("--version") << QStringList{"--version"} << Action::Version << false << QString()
+                                   << QStringList{QStringLiteral("ピポラ (pipora) " PIPORA_VERSION "\n")};
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << false << QString()
+                                        << QStringList{"bogus", "pipora --help"};
+        QTest::newRow("two directories") << QStringList{"a", "b"} << Action::Error << false << QString()
+                                         << QStringList{"ひとつだけ", "Only one DIR"};
+        QTest::newRow("--shop and DIR") << QStringList{"--shop", "a"} << Action::Error << false << QString()
+                                        << QStringList{"いっしょに", "cannot be used together"};
+    }
+
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(bool, userShop);
+        QFETCH(QString, directory);
+        QFETCH(QStringList, textHas);
+
+        const StartDir::CommandLine line = StartDir::parse(QStringList{"pipora"} + arguments);
+        QCOMPARE(line.action, action);
+        QCOMPARE(line.userShop, userShop);
+        QCOMPARE(line.directory, directory);
+        for (const QString& part : textHas)
+            QVERIFY2(line.text.contains(part), qPrintable(line.text));
+        QCOMPARE(line.text.isEmpty(), textHas.isEmpty());
+    }
+
+    void enter_data()
+    {
+        QTest::addColumn<QString>("arguments"); // "shop" is --shop, anything else is DIR under the root
+        QTest::addColumn<bool>("sampleThere");
+        QTest::addColumn<QString>("startDir"); // under the root; "." is the directory the program started in
+        QTest::addColumn<QStringList>("messageHas");
+
+        QTest::newRow("--shop, first run: the sample is copied")
+            << "shop" << true << "data/pipora/shop" << QStringList{};
+        QTest::newRow("--shop without a sample: told, opens where it started")
+            << "shop" << false << "." << QStringList{"data/pipora/shop", "見本", "started"};
+        QTest::newRow("DIR that exists") << "own" << true << "own" << QStringList{};
+        QTest::newRow("DIR missing: made") << "new/shop" << true << "new/shop" << QStringList{};
+        QTest::newRow("DIR is a file: told, opens where it started")
+            << "file" << true << "." << QStringList{"file", "ひらけません", "started"};
+        QTest::newRow("no DIR") << "" << true << "." << QStringList{};
+    }
+
+    void enter()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(bool, sampleThere);
+        QFETCH(QString, startDir);
+        QFETCH(QStringList, messageHas);
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("started")));
+        QVERIFY(dir.mkpath(QStringLiteral("own")));
+        QVERIFY(QFile(dir.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly));
+        if (sampleThere) {
+            QVERIFY(dir.mkpath(QStringLiteral("sample")));
+            QVERIFY(QFile(dir.filePath(QStringLiteral("sample/pipora.mdb"))).open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("started"))));
+        FakeDialogs* dialogs = FakeDialogs::install();
+
+        StartDir::CommandLine line;
+        line.userShop = arguments == QStringLiteral("shop");
+        if (!line.userShop && !arguments.isEmpty())
+            line.directory = dir.filePath(arguments);
+        const QString userShop = dir.filePath(QStringLiteral("data/pipora/shop"));
+        StartDir::enter(line, dir.filePath(QStringLiteral("sample")), userShop);
+
+        const QString expected = dir.filePath(startDir == u'.' ? QStringLiteral("started") : startDir);
+        QCOMPARE(QDir::currentPath(), QDir(expected).canonicalPath());
+        QCOMPARE(dialogs->messages.size(), messageHas.isEmpty() ? 0 : 1);
+        for (const QString& part : messageHas) {
+            QVERIFY2(dialogs->messages.constFirst().text.contains(part),
+                     qPrintable(dialogs->messages.first().text));
+            QVERIFY(dialogs->messages.constFirst().stop);
+        }
+        if (line.userShop)
+            QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("data/pipora/shop/pipora.mdb"))), sampleThere);
+        Dialogs::install(nullptr);
+    }
+};
+
+QTEST_MAIN(TestStartDir)
+#include "tst_start_dir.moc"
