@@ -5,6 +5,7 @@
 #include "module1.h"
 #include "screens.h"
 #include "tendering.h"
+#include "text_fit.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,8 @@ ChangeScreen::ChangeScreen()
     control("Text1")->setAccessibleName(QStringLiteral("だいきん"));
     control("Text2")->setAccessibleName(QStringLiteral("あずかりきん"));
     control("Text3")->setAccessibleName(QStringLiteral("おつり"));
+    for (const char* amount : {"Text1", "Text2", "Text3"})
+        TextFit::keep(control(amount));
 
     for (const Money& money : MoneyControls) {
         PictureBox* picture = image(money.picture);
