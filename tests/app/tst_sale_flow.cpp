@@ -7,7 +7,9 @@
 #include "registration_screen.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -204,6 +206,59 @@ private Q_SLOTS:
         QVERIFY(logOf(QStringLiteral("oturi")).isEmpty());
         QCOMPARE(form::text(first->control("Text1")), " 120");
         QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), " 270円");
+    }
+
+    // The names and the prices scroll as one list: the newest line is in view after every add, and
+    // whatever scrolls one list scrolls the other to the same line.
+    void listsScrollTogether()
+    {
+        registerShop();
+        auto* names = till().control<form::MultiLineBox>("Text2");
+        auto* prices = till().control<form::MultiLineBox>("Text3");
+        const auto newestLineInView = [](form::MultiLineBox* list) {
+            const QTextBlock newest = list->document()->findBlockByNumber(list->document()->blockCount() - 2);
+            const QRect line = list->cursorRect(QTextCursor(newest));
+            return list->viewport()->rect().contains(line);
+        };
+        for (int n = 1; n <= 30; ++n) {
+            till().button(n % 2 ? "Command3" : "Command5")->click();
+            QVERIFY2(newestLineInView(names), qPrintable(QString::number(n)));
+            QVERIFY2(newestLineInView(prices), qPrintable(QString::number(n)));
+            QCOMPARE(names->verticalScrollBar()->value(), prices->verticalScrollBar()->value());
+        }
+        QVERIFY(names->verticalScrollBar()->value() > 0);
+
+        // The line at the top of the list's view.
+        const auto topLine = [](form::MultiLineBox* list) {
+            return list->cursorForPosition(QPoint(1, 1)).blockNumber();
+        };
+        const auto inStep = [&] {
+            return names->verticalScrollBar()->value() == prices->verticalScrollBar()->value() &&
+                   topLine(names) == topLine(prices);
+        };
+        const auto wheel = [](form::MultiLineBox* list, int notches) {
+            const QPointF at = list->viewport()->rect().center();
+            QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list->viewport(), &event);
+        };
+        const int bottom = names->verticalScrollBar()->value();
+        wheel(prices, 2); // up
+        QVERIFY(names->verticalScrollBar()->value() < bottom);
+        QVERIFY(inStep());
+        wheel(names, -1); // down
+        QVERIFY(inStep());
+        names->verticalScrollBar()->setValue(0); // the scroll bar (hidden, but there)
+        QCOMPARE(topLine(prices), 0);
+        QVERIFY(inStep());
+        prices->setFocus();
+        QTest::keyClick(prices, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(prices, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(names->verticalScrollBar()->value(), bottom);
+        QVERIFY(inStep());
+        QTest::keyClick(names, Qt::Key_PageUp);
+        QVERIFY(names->verticalScrollBar()->value() < bottom);
+        QVERIFY(inStep());
     }
 
     void stepBackAfterCheckoutKeepsListsAndTotalTogether()
