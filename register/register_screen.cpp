@@ -227,5 +227,8 @@ void RegisterScreen::checkout()
     // step back after checkout still restores the lists that belong to the lowered total.
     screens::registry().insatu().setSale(text(control("Text2")), text(control("Text3")),
                                          m.SaleTotal.spaced() + SaleTally::Yen);
+    // A change screen still open from an earlier checkout comes forward with the total as it is now.
+    if (screens::registry().isLoaded(screens::Name::oturi))
+        screens::registry().oturi().showCurrentTotal();
     screens::registry().show(screens::Name::oturi);
 }
