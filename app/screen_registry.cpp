@@ -97,6 +97,11 @@ screens::Receipt& ScreenRegistry::insatu()
     return receiptScreen();
 }
 
+screens::Change& ScreenRegistry::oturi()
+{
+    return changeScreen();
+}
+
 bool ScreenRegistry::isLoaded(screens::Name name) const
 {
     return slot(name) != nullptr;

@@ -26,6 +26,7 @@ public:
     QWidget& screen(screens::Name name) override;
     screens::Register& moruka() override;
     screens::Receipt& insatu() override;
+    screens::Change& oturi() override;
     bool isLoaded(screens::Name name) const override;
     void show(screens::Name name) override;
     void unload(screens::Name name) override;

@@ -48,6 +48,15 @@ public:
     virtual void setPayment(const QString& tenderedCaption, const QString& changeCaption) = 0;
 };
 
+// The change screen, as the register's checkout writes onto it.
+class Change
+{
+public:
+    virtual ~Change() = default;
+    // Checkout again while the screen is open: shows and says the sale's total as it stands now.
+    virtual void showCurrentTotal() = 0;
+};
+
 class Registry
 {
 public:
@@ -57,6 +66,7 @@ public:
     virtual QWidget& screen(Name name) = 0;
     virtual Register& moruka() = 0;
     virtual Receipt& insatu() = 0;
+    virtual Change& oturi() = 0;
 
     virtual bool isLoaded(Name name) const = 0;
     // Shows the screen modeless and active, creating it first when needed.

@@ -8,9 +8,10 @@
 
 #include <QDataWidgetMapper>
 #include <QDir>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 
 using namespace form;
 
@@ -83,6 +84,26 @@ std::optional<Picture> loadFrom(const QString& startDir, const QString& path)
     return LoadPicture(QDir(startDir).filePath(QDir::fromNativeSeparators(path)));
 }
 
+// The mapper's own delegate watches the boxes' keys and focus: Escape puts the stored value back over what
+// was typed, Tab moves the focus itself, and a window that stops being active has its focus pulled off the
+// box. The boxes only show the record; confirm takes their texts as they stand. So this delegate leaves every
+// key and every focus change to the boxes themselves.
+class BoxDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+};
+
+// The focus leaves a box for another control of the screen, rather than the window stopping being active
+// (the register or another program clicked) or a menu opening over the box.
+bool leavesForAnotherControl(const QFocusEvent& event)
+{
+    return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
+}
+
 } // namespace
 
 RegistrationScreen::RegistrationScreen()
@@ -151,6 +172,7 @@ void RegistrationScreen::load()
     }
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setItemDelegate(new BoxDelegate(m_mapper));
     m_mapper->setModel(m_store.model());
     for (int field = 0; field < CatalogueRecord::FieldCount; ++field)
         m_mapper->addMapping(control(boxName(field)), m_store.column(field));
@@ -160,7 +182,7 @@ void RegistrationScreen::load()
 
 bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && leavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
         for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
             if (watched == nameBox(k))
                 checkName(k);

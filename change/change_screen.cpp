@@ -5,6 +5,7 @@
 #include "module1.h"
 #include "screens.h"
 #include "tendering.h"
+#include "text_fit.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,8 @@ ChangeScreen::ChangeScreen()
     control("Text1")->setAccessibleName(QStringLiteral("だいきん"));
     control("Text2")->setAccessibleName(QStringLiteral("あずかりきん"));
     control("Text3")->setAccessibleName(QStringLiteral("おつり"));
+    for (const char* amount : {"Text1", "Text2", "Text3"})
+        TextFit::keep(control(amount));
 
     for (const Money& money : MoneyControls) {
         PictureBox* picture = image(money.picture);
@@ -148,6 +151,7 @@ void ChangeScreen::load()
     const Module1& m = Module1::global();
     CentreOnScreen(*this);
     setText(control("Text1"), m.SaleTotal.spaced());
+    m_shownTotal = m.SaleTotal;
 
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
     m_character = m_agent->Item(Agent::ShopCharacterId);
@@ -204,6 +208,14 @@ void ChangeScreen::calculate()
 
 void ChangeScreen::clear()
 {
+    backToHandingOver();
+    setText(control("Text2"), QStringLiteral("0"));
+    Module1::global().Tendered = 0;
+}
+
+// The grid hidden and emptied, the money controls back and the change at "0".
+void ChangeScreen::backToHandingOver()
+{
     for (const char* name : Slots)
         control(name)->hide();
     for (const char* name : MoneyButtons)
@@ -214,9 +226,17 @@ void ChangeScreen::clear()
         image(name)->setPicture(Picture());
         image(name)->setAccessibleName(QString());
     }
-    setText(control("Text2"), QStringLiteral("0"));
     setText(control("Text3"), QStringLiteral("0"));
-    Module1::global().Tendered = 0;
+}
+
+void ChangeScreen::showCurrentTotal()
+{
+    const Amount total = Module1::global().SaleTotal;
+    if (total != m_shownTotal)
+        backToHandingOver();
+    setText(control("Text1"), total.spaced());
+    m_shownTotal = total;
+    announce(QStringLiteral("代金は") + total.spaced() + QStringLiteral("円です"));
 }
 
 void ChangeScreen::receipt()

@@ -14,14 +14,16 @@
 // come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the current directory; a coin file that is
 // missing or unreadable is replaced by the same coin built into the program (":/coins/<yen>e.gif").
 
+#include "amount.h"
 #include "form.h"
+#include "screens.h"
 
 #include <memory>
 
 class Character;
 class Characters;
 
-class ChangeScreen final : public form::Form
+class ChangeScreen final : public form::Form, public screens::Change
 {
     Q_OBJECT
 
@@ -40,6 +42,9 @@ public:
     void clear();
     // "レシート": the payment onto the receipt, the register ready for the next sale, this screen unloaded.
     void receipt();
+    // A later checkout while the screen is open. A change worked out for another total is taken back (the
+    // money handed over stays), so the amounts on the screen and on the receipt always belong together.
+    void showCurrentTotal() override;
 
     Character* character() const { return m_character; }
 
@@ -47,7 +52,9 @@ private:
     void announce(const QString& words);
     void refuse(const QString& message);
     void showCoin(form::PictureBox* slot, int yen);
+    void backToHandingOver();
 
     std::unique_ptr<Characters> m_agent; // Agent1
     Character* m_character = nullptr;
+    Amount m_shownTotal; // the total on "だいきん"
 };

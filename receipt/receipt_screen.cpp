@@ -1,6 +1,7 @@
 #include "receipt_screen.h"
 
 #include "dialogs.h"
+#include "text_fit.h"
 
 #include <QPushButton>
 
@@ -30,6 +31,9 @@ constexpr Control Controls[] = {
 };
 // clang-format on
 
+// The total, the money handed over and the change.
+constexpr const char* AmountLabels[] = {"Label3", "Label4", "Label5"};
+
 } // namespace
 
 ReceiptScreen::ReceiptScreen()
@@ -43,6 +47,10 @@ ReceiptScreen::ReceiptScreen()
     build(Controls, {"Text1", "Command1", "Command2", "Text2"});
     control("Text1")->setAccessibleName(QStringLiteral("おかいあげ品の なまえ"));
     control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品の ねだん"));
+    for (const char* amount : AmountLabels)
+        TextFit::keep(control(amount));
+    // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
+    TextFit::keep(control("Text2"), {control("Text1")});
     connect(button("Command1"), &QAbstractButton::clicked, this, &ReceiptScreen::print);
     connect(button("Command2"), &QAbstractButton::clicked, this, &ReceiptScreen::closeReceipt);
 }
@@ -68,12 +76,15 @@ void ReceiptScreen::setSale(const QString& names, const QString& prices, const Q
     setText(control("Text1"), names);
     setText(control("Text2"), prices);
     setText(control("Label3"), totalCaption);
+    TextFit::refit(control("Label3"));
 }
 
 void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& changeCaption)
 {
     setText(control("Label4"), tenderedCaption);
     setText(control("Label5"), changeCaption);
+    TextFit::refit(control("Label4"));
+    TextFit::refit(control("Label5"));
 }
 
 PrintResult ReceiptScreen::print()

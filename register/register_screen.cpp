@@ -4,9 +4,11 @@
 #include "dialogs.h"
 #include "module1.h"
 #include "sale_tally.h"
+#include "text_fit.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QScrollBar>
 
 using namespace form;
 
@@ -75,6 +77,22 @@ RegisterScreen::RegisterScreen()
     control("Text1")->setAccessibleName(QStringLiteral("ごうけい"));
     control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品 なまえ"));
     control("Text3")->setAccessibleName(QStringLiteral("おかいあげ品 ねだん"));
+    TextFit::keep(control("Text1"));
+    // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
+    TextFit::keep(control("Text3"), {control("Text2")});
+    // The names and the prices are one list shown in two boxes: whatever scrolls one (wheel, keys, a
+    // scroll bar, a program) scrolls the other to the same line.
+    const auto follow = [this](MultiLineBox* from, MultiLineBox* to) {
+        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, to->verticalScrollBar(),
+                &QScrollBar::setValue);
+        // Scrolling to keep the text cursor in view moves the bar without its signal.
+        connect(from, &QPlainTextEdit::updateRequest, to, [from, to](const QRect&, int dy) {
+            if (dy != 0)
+                to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
+        });
+    };
+    follow(control<MultiLineBox>("Text2"), control<MultiLineBox>("Text3"));
+    follow(control<MultiLineBox>("Text3"), control<MultiLineBox>("Text2"));
 
     for (int k = 1; k <= Module1::SlotCount; ++k) {
         connect(button(SlotButton[k - 1]), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
@@ -157,6 +175,19 @@ void RegisterScreen::showTally(const TallyOutput& out)
         setText(control("Text2"), *out.NamesText);
     if (out.PricesText)
         setText(control("Text3"), *out.PricesText);
+    if (out.NamesText || out.PricesText)
+        showNewestLine();
+}
+
+// The lists are written whole, which scrolls them back to their first line; the newest line is the one to
+// see.
+void RegisterScreen::showNewestLine()
+{
+    for (const char* name : {"Text2", "Text3"}) {
+        auto* box = control<MultiLineBox>(name);
+        box->moveCursor(QTextCursor::End);
+        box->ensureCursorVisible();
+    }
 }
 
 void RegisterScreen::addProduct(int k)
@@ -196,5 +227,8 @@ void RegisterScreen::checkout()
     // step back after checkout still restores the lists that belong to the lowered total.
     screens::registry().insatu().setSale(text(control("Text2")), text(control("Text3")),
                                          m.SaleTotal.spaced() + SaleTally::Yen);
+    // A change screen still open from an earlier checkout comes forward with the total as it is now.
+    if (screens::registry().isLoaded(screens::Name::oturi))
+        screens::registry().oturi().showCurrentTotal();
     screens::registry().show(screens::Name::oturi);
 }

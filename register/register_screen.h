@@ -43,6 +43,7 @@ public:
 private:
     void announce(const QString& words);
     void showTally(const TallyOutput& out);
+    void showNewestLine();
 
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;

@@ -7,7 +7,9 @@
 #include "registration_screen.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -201,9 +203,109 @@ private Q_SLOTS:
         RecordingCharacters::clearLog();
         till().button("Command2")->click(); // again while it is open: brought forward, not loaded again
         QCOMPARE(&m_registry->changeScreen(), first);
-        QVERIFY(logOf(QStringLiteral("oturi")).isEmpty());
-        QCOMPARE(form::text(first->control("Text1")), " 120");
+        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(form::text(first->control("Text1")), " 270");
         QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), " 270円");
+    }
+
+    // A later checkout brings the open change screen forward with the total as it is now: "だいきん", what
+    // the character says, "けいさん", "レシート" and the receipt all use the same total. A change worked out
+    // for the earlier total is taken back; the money handed over stays.
+    void laterCheckoutShowsTheCurrentTotal()
+    {
+        registerShop();
+        till().button("Command3")->click(); // 120
+        till().button("Command2")->click();
+        ChangeScreen& change = m_registry->changeScreen();
+        change.button("Command8")->click(); // 500
+        change.button("Command3")->click(); // けいさん
+        QCOMPARE(form::text(change.control("Text3")), " 380");
+        QVERIFY(change.control("Command8")->isHidden());
+
+        till().button("Command5")->click(); // 150: 270
+        RecordingCharacters::clearLog();
+        till().button("Command2")->click();
+        QCOMPARE(&m_registry->changeScreen(), &change);
+        QVERIFY(change.isVisible());
+        QCOMPARE(form::text(change.control("Text1")), " 270");
+        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(form::text(change.control("Text2")), " 500");
+        QCOMPARE(form::text(change.control("Text3")), "0");
+        QVERIFY(change.control("Command8")->isVisible());
+        QVERIFY(change.control("Image7")->isHidden());
+        QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), " 270円");
+
+        RecordingCharacters::clearLog();
+        change.button("Command3")->click();
+        QCOMPARE(form::text(change.control("Text3")), " 230");
+        QCOMPARE(logOf(QStringLiteral("oturi")).value(1), "Speak おつりは 230円になります");
+
+        // The same total again: brought forward and said again, the change already shown stays.
+        till().button("Command2")->click();
+        QCOMPARE(form::text(change.control("Text1")), " 270");
+        QCOMPARE(form::text(change.control("Text3")), " 230");
+        QVERIFY(change.control("Image7")->isVisible());
+
+        change.button("Command2")->click(); // レシート
+        settle();
+        const ReceiptScreen& receipt = m_registry->receiptScreen();
+        QCOMPARE(form::text(receipt.control("Label3")), " 270円");
+        QCOMPARE(form::text(receipt.control("Label4")), " 500円");
+        QCOMPARE(form::text(receipt.control("Label5")), " 230円");
+        QCOMPARE(form::text(receipt.control("Text1")), "りんご\r\nバナナ\r\n");
+    }
+
+    // The names and the prices scroll as one list: the newest line is in view after every add, and
+    // whatever scrolls one list scrolls the other to the same line.
+    void listsScrollTogether()
+    {
+        registerShop();
+        auto* names = till().control<form::MultiLineBox>("Text2");
+        auto* prices = till().control<form::MultiLineBox>("Text3");
+        const auto newestLineInView = [](form::MultiLineBox* list) {
+            const QTextBlock newest = list->document()->findBlockByNumber(list->document()->blockCount() - 2);
+            const QRect line = list->cursorRect(QTextCursor(newest));
+            return list->viewport()->rect().contains(line);
+        };
+        for (int n = 1; n <= 30; ++n) {
+            till().button(n % 2 ? "Command3" : "Command5")->click();
+            QVERIFY2(newestLineInView(names), qPrintable(QString::number(n)));
+            QVERIFY2(newestLineInView(prices), qPrintable(QString::number(n)));
+            QCOMPARE(names->verticalScrollBar()->value(), prices->verticalScrollBar()->value());
+        }
+        QVERIFY(names->verticalScrollBar()->value() > 0);
+
+        // The line at the top of the list's view.
+        const auto topLine = [](form::MultiLineBox* list) {
+            return list->cursorForPosition(QPoint(1, 1)).blockNumber();
+        };
+        const auto inStep = [&] {
+            return names->verticalScrollBar()->value() == prices->verticalScrollBar()->value() &&
+                   topLine(names) == topLine(prices);
+        };
+        const auto wheel = [](form::MultiLineBox* list, int notches) {
+            const QPointF at = list->viewport()->rect().center();
+            QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list->viewport(), &event);
+        };
+        const int bottom = names->verticalScrollBar()->value();
+        wheel(prices, 2); // up
+        QVERIFY(names->verticalScrollBar()->value() < bottom);
+        QVERIFY(inStep());
+        wheel(names, -1); // down
+        QVERIFY(inStep());
+        names->verticalScrollBar()->setValue(0); // the scroll bar (hidden, but there)
+        QCOMPARE(topLine(prices), 0);
+        QVERIFY(inStep());
+        prices->setFocus();
+        QTest::keyClick(prices, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(prices, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(names->verticalScrollBar()->value(), bottom);
+        QVERIFY(inStep());
+        QTest::keyClick(names, Qt::Key_PageUp);
+        QVERIFY(names->verticalScrollBar()->value() < bottom);
+        QVERIFY(inStep());
     }
 
     void stepBackAfterCheckoutKeepsListsAndTotalTogether()

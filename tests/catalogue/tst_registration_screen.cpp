@@ -126,6 +126,83 @@ private Q_SLOTS:
         }
     }
 
+    // Leaving for another control of the screen checks the name; the window stopping being active (the
+    // register or another program clicked) or a menu opening over the box does not, and the box keeps both
+    // its text and the focus for when the adult comes back.
+    void nameCheckOnlyWhenTheFocusMovesOn_data()
+    {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("tab") << Qt::TabFocusReason << true;
+        QTest::newRow("back tab") << Qt::BacktabFocusReason << true;
+        QTest::newRow("mouse") << Qt::MouseFocusReason << true;
+        QTest::newRow("shortcut") << Qt::ShortcutFocusReason << true;
+        QTest::newRow("other") << Qt::OtherFocusReason << true;
+        QTest::newRow("window no longer active") << Qt::ActiveWindowFocusReason << false;
+        QTest::newRow("context menu") << Qt::PopupFocusReason << false;
+    }
+    void nameCheckOnlyWhenTheFocusMovesOn()
+    {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(bool, checked);
+        m_app->start();
+        QLineEdit* box = list().nameBox(3);
+        box->setFocus();
+        box->setText(QStringLiteral("abcdefghi")); // too long once made full-width
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(box, &out);
+        QCOMPARE(messages().size(), checked ? 1 : 0);
+        QCOMPARE(box->text(), checked ? QString() : QStringLiteral("abcdefghi"));
+        if (!checked)
+            QCOMPARE(list().focusWidget(), box);
+    }
+
+    // Pressing the screen's own button with the mouse takes the focus from the name box: the name is checked.
+    void confirmButtonChecksTheNameLeft()
+    {
+        m_app->start();
+        list().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list()));
+        QLineEdit* box = list().nameBox(2);
+        box->setFocus();
+        box->insert(QStringLiteral("ｹｰｷ"));
+        QTest::mouseClick(list().button("Command2"), Qt::LeftButton);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(Module1::global().ItemName(2), "ケーキ");
+    }
+
+    // Escape in any box leaves the box as typed; the stored value never comes back over an edit.
+    void escapeKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name") << CatalogueRecord::nameField(1) << "cake";
+        QTest::newRow("price") << CatalogueRecord::priceField(2) << "250";
+        QTest::newRow("picture") << CatalogueRecord::pictureField(6) << "cake.jpg";
+        QTest::newRow("user") << CatalogueRecord::UserField << "cakes";
+    }
+    void escapeKeepsWhatWasTyped()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        CatalogueRecord stored;
+        for (QString& text : stored.fields)
+            text = QStringLiteral("1");
+        writeCatalogue(m_app->path(), stored);
+        m_app->start();
+        auto* box = list().findChild<QLineEdit*>(QStringLiteral("Text%1").arg(field + 1));
+        QVERIFY(box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        const QString shown = box->text(); // the user's box is cleaned up at every keystroke
+        QVERIFY(shown != QStringLiteral("1"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(list().focusWidget(), box);
+        QVERIFY(messages().isEmpty());
+    }
+
     void userNameCheckAtEveryChange()
     {
         m_app->start();
