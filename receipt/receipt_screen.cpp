@@ -79,11 +79,17 @@ void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& ch
 PrintResult ReceiptScreen::print()
 {
     const char* hiddenWhilePrinting[] = {"Command1", "Command2", "Shape1"};
-    for (const char* name : hiddenWhilePrinting)
-        control(name)->hide();
-    const PrintResult result = PrintForm(*client());
-    for (const char* name : hiddenWhilePrinting)
-        control(name)->show();
+    PrintResult result;
+    {
+        // The focus waits on the receipt itself: hiding いんさつ would move it into the prices box, whose
+        // text cursor would be printed. It comes back to the button once the buttons show again.
+        const FocusParked parked(*client());
+        for (const char* name : hiddenWhilePrinting)
+            control(name)->hide();
+        result = PrintForm(*client());
+        for (const char* name : hiddenWhilePrinting)
+            control(name)->show();
+    }
 
     if (!result.ok)
         Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
