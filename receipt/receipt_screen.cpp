@@ -91,6 +91,7 @@ PrintResult ReceiptScreen::print()
             control(name)->show();
     }
 
+    const bool wasActive = isActiveWindow();
     if (!result.ok)
         Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
     else if (!result.pdfFile.isEmpty())
@@ -98,6 +99,10 @@ PrintResult ReceiptScreen::print()
             this,
             QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(result.pdfFile),
             QStringLiteral("いんさつ"));
+    // A window manager may hand the activation to the register when the message closes: the receipt, a
+    // tool window, takes it back.
+    if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))
+        activateWindow();
     return result;
 }
 
