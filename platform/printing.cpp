@@ -16,6 +16,16 @@ namespace {
 // One printer unit is one form pixel: 1440 twips an inch, 15 twips a pixel.
 constexpr int FormPixelsPerInch = 1440 / twips::PerPixel;
 
+QImage imageOf(const QPicture& picture, QSize size, int scale)
+{
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, picture);
+    return image;
+}
+
 PrintResult render(QWidget& widget, QPrinter& printer)
 {
     const FocusParked parked(widget);
@@ -39,11 +49,7 @@ PrintResult render(QWidget& widget, QPrinter& printer)
     if (!painter.end())
         return {false, {}, QStringLiteral("いんさつに しっぱいしました")};
 
-    QImage image(widget.size() * 4, QImage::Format_RGB32);
-    image.setDevicePixelRatio(4);
-    image.fill(Qt::white);
-    QPainter(&image).drawPicture(0, 0, picture);
-    return {true, {}, {}, image};
+    return {true, {}, {}, imageOf(picture, widget.size(), 4)};
 }
 
 } // namespace
@@ -61,13 +67,7 @@ QPicture PrintPicture(QWidget& widget)
 
 QImage PrintImage(QWidget& widget, int scale)
 {
-    const QPicture picture = PrintPicture(widget);
-    QImage image(widget.size() * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.drawPicture(0, 0, picture);
-    return image;
+    return imageOf(PrintPicture(widget), widget.size(), scale);
 }
 
 PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile)
