@@ -1,5 +1,7 @@
 #include "printing.h"
 
+#include "twips.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -7,41 +9,70 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+// One printer unit is one form pixel: 1440 twips an inch, 15 twips a pixel.
+constexpr int FormPixelsPerInch = 1440 / twips::PerPixel;
+
+QImage imageOf(const QPicture& picture, QSize size, int scale)
+{
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, picture);
+    return image;
+}
 
 PrintResult render(QWidget& widget, QPrinter& printer)
 {
-    const QImage image = PrintImage(widget);
+    const FocusParked parked(widget);
+    // QWidget::render() onto a printer paints through a bitmap; recorded as a picture and played onto the
+    // printer, the widgets' texts stay text. At 96 units an inch the fonts, given in points, come out at
+    // their point sizes and the boxes at their sizes in twips, as on the screen.
+    const QPicture picture = PrintPicture(widget);
+    printer.setResolution(FormPixelsPerInch);
+    printer.setFullPage(false);
+    printer.setDocName(widget.window()->windowTitle());
     QPainter painter;
     if (!painter.begin(&printer))
         return {false, {}, QStringLiteral("いんさつを はじめられませんでした")};
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QSizeF size = widget.size();
-    const qreal scale = std::min(page.width() / size.width(), page.height() / size.height());
-    const QRectF target((page.width() - size.width() * scale) / 2, 0, size.width() * scale,
-                        size.height() * scale);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    const qreal scale = std::min({1.0, page.width() / size.width(), page.height() / size.height()});
+    // At the top of the page, centred across it.
+    painter.translate((page.width() - size.width() * scale) / 2, 0);
+    painter.scale(scale, scale);
+    painter.drawPicture(0, 0, picture);
     if (!painter.end())
         return {false, {}, QStringLiteral("いんさつに しっぱいしました")};
-    return {true, {}, {}, image};
+
+    return {true, {}, {}, imageOf(picture, widget.size(), 4)};
 }
 
 } // namespace
 
+QPicture PrintPicture(QWidget& widget)
+{
+    const FocusParked parked(widget);
+    QPicture picture;
+    QPainter painter(&picture);
+    // render() draws the widget and its visible children only: hidden buttons and frames stay off the page.
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return picture;
+}
+
 QImage PrintImage(QWidget& widget, int scale)
 {
-    QImage image(widget.size() * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    // render() draws the widget and its visible children only: hidden buttons and frames stay off the page.
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return image;
+    return imageOf(PrintPicture(widget), widget.size(), scale);
 }
 
 PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfFile);
     PrintResult result = render(widget, printer);
@@ -60,6 +91,21 @@ PrintResult PrintForm(QWidget& widget)
             name = QStringLiteral("receipt-%1-%2.pdf").arg(stamp).arg(n);
         return PrintFormToPdf(widget, QDir::current().absoluteFilePath(name));
     }
-    QPrinter printer(info, QPrinter::HighResolution);
+    QPrinter printer(info);
     return render(widget, printer);
+}
+
+FocusParked::FocusParked(QWidget& widget) : m_widget(&widget)
+{
+    QWidget* focus = widget.window()->focusWidget();
+    if (focus && widget.isAncestorOf(focus)) {
+        m_previous = focus;
+        widget.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+FocusParked::~FocusParked()
+{
+    if (m_previous && m_widget && m_widget->window()->focusWidget() == m_widget)
+        m_previous->setFocus(Qt::OtherFocusReason);
 }

@@ -90,12 +90,19 @@ void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& ch
 PrintResult ReceiptScreen::print()
 {
     const char* hiddenWhilePrinting[] = {"Command1", "Command2", "Shape1"};
-    for (const char* name : hiddenWhilePrinting)
-        control(name)->hide();
-    const PrintResult result = PrintForm(*client());
-    for (const char* name : hiddenWhilePrinting)
-        control(name)->show();
+    PrintResult result;
+    {
+        // The focus waits on the receipt itself: hiding いんさつ would move it into the prices box, whose
+        // text cursor would be printed. It comes back to the button once the buttons show again.
+        const FocusParked parked(*client());
+        for (const char* name : hiddenWhilePrinting)
+            control(name)->hide();
+        result = PrintForm(*client());
+        for (const char* name : hiddenWhilePrinting)
+            control(name)->show();
+    }
 
+    const bool wasActive = isActiveWindow();
     if (!result.ok)
         Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
     else if (!result.pdfFile.isEmpty())
@@ -103,6 +110,10 @@ PrintResult ReceiptScreen::print()
             this,
             QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(result.pdfFile),
             QStringLiteral("いんさつ"));
+    // A window manager may hand the activation to the register when the message closes: the receipt, a
+    // tool window, takes it back.
+    if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))
+        activateWindow();
     return result;
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+// A finished sale on the receipt, and a printed receipt's PDF read back with pdftotext (poppler-utils).
+
+#include "app_fixture.h"
+#include "change_screen.h"
+#include "receipt_screen.h"
+#include "register_screen.h"
+#include "registration_screen.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+// りんご and バナナ bought by ピポラのおみせ for 270円; 500円 handed over, 230円 back; the receipt shown.
+inline ReceiptScreen& finishedSale(AppFixture& app)
+{
+    RegistrationScreen& list = app.registry->registrationScreen();
+    list.nameBox(1)->setText(QStringLiteral("りんご"));
+    list.priceBox(1)->setText(QStringLiteral("120"));
+    list.nameBox(2)->setText(QStringLiteral("バナナ"));
+    list.priceBox(2)->setText(QStringLiteral("150"));
+    list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+    list.confirm();
+    AppFixture::settle();
+    RegisterScreen& till = app.registry->registerScreen();
+    till.button("Command3")->click();
+    till.button("Command5")->click();
+    till.button("Command2")->click(); // かいけい
+    ChangeScreen& change = app.registry->changeScreen();
+    change.button("Command8")->click(); // 500
+    change.button("Command2")->click(); // レシート
+    AppFixture::settle();
+    return app.registry->receiptScreen();
+}
+
+inline bool havePdftotext()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// The text of a PDF file, as pdftotext reads it.
+inline QString pdfText(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PdfWord
+{
+    QString text;
+    QRectF box; // in points from the top-left corner of the page
+};
+
+struct PdfPage
+{
+    QSizeF size; // in points
+    QList<PdfWord> words;
+
+    // The first word that is `text`; an empty box when there is none.
+    QRectF find(const QString& text) const
+    {
+        for (const PdfWord& w : words)
+            if (w.text == text)
+                return w.box;
+        return {};
+    }
+};
+
+// The first page of a PDF file and every word on it, where pdftotext finds them.
+inline PdfPage readPdf(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+             QStringLiteral("1"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    PdfPage page;
+    static const QRegularExpression size(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    if (const QRegularExpressionMatch m = size.match(html); m.hasMatch())
+        page.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (const QRegularExpressionMatch& m : word.globalMatch(html))
+        page.words.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    return page;
+}
