@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <span>
 
 class QMenuBar;
@@ -110,13 +111,16 @@ private:
     Picture m_picture;
 };
 
-// A rectangle drawn on the form; never takes clicks.
+// A rectangle drawn on the form; never takes clicks. Its border shows its whole width: drawn inside the
+// rectangle, or centred on its edge, half of it outside (the widget then stands out by that half).
 class ShapeBox : public QWidget
 {
     Q_OBJECT
 
 public:
     ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
+    // How far the widget reaches beyond the shape's designed rectangle on each side.
+    QMargins outset() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -195,12 +199,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The frame around the window: as the window manager drew it, or before the first show as it will draw
+    // it (asked once; none when it cannot tell).
     QMargins frameMargins() const;
+    QRect outerGeometry() const;
+    // Creates the native window with its window-manager hints, so its frame can be known before it shows.
+    void prepareNativeWindow();
 
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_firstFocus = nullptr;
     bool m_shownOnce = false;
+    bool m_nativePrepared = false;
+    mutable std::optional<QMargins> m_expectedFrame;
 };
 
 // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on.
