@@ -102,6 +102,21 @@ private Q_SLOTS:
         QCOMPARE(m_registry->receiptScreen().windowTitle(), "レシート");
     }
 
+    // The register, change and registration screens have a title bar with no buttons: no minimise, maximise
+    // or close in their flags, and the toolbar window type, by which openbox takes its buttons away.
+    void titleBarsWithoutButtons()
+    {
+        for (form::Form* screen : std::initializer_list<form::Form*>{
+                 &till(), &m_registry->registrationScreen(), &m_registry->changeScreen()}) {
+            screen->show();
+            const Qt::WindowFlags flags = screen->windowFlags();
+            QVERIFY(flags & Qt::WindowTitleHint);
+            QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
+            QVERIFY2(screen->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar),
+                     qPrintable(screen->objectName()));
+        }
+    }
+
     // The other screens stand in front of the register while they are open, and none of them blocks it.
     void otherScreensBelongToTheRegister()
     {
