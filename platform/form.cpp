@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 namespace form {
 
@@ -483,7 +486,12 @@ QMargins Form::frameMargins() const
     const QRect inner = geometry();
     const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    if (!drawn.isNull() || m_shownOnce || (windowFlags() & Qt::FramelessWindowHint))
+    if (!drawn.isNull() || (windowFlags() & Qt::FramelessWindowHint))
+        return drawn;
+    // Qt learns of the frame a moment after the window manager has drawn it.
+    if (const std::optional<QMargins> known = window_frame::known(*this))
+        return *known;
+    if (m_shownOnce)
         return drawn;
     if (!m_expectedFrame) {
         auto& self = const_cast<Form&>(*this);
@@ -542,20 +550,41 @@ void Form::showEvent(QShowEvent* event)
     if (!m_shownOnce && m_firstFocus)
         m_firstFocus->setFocus(Qt::OtherFocusReason);
     m_shownOnce = true;
+    if (std::exchange(m_recentreWhenFramed, false)) {
+        // Centred without knowing its frame: once the window manager has framed it (a moment after it
+        // shows), it is centred again on its outer size. Never when no frame comes (no window manager).
+        auto* poll = new QTimer(this);
+        auto tries = std::make_shared<int>(0);
+        connect(poll, &QTimer::timeout, this, [this, poll, tries] {
+            if (!frameMargins().isNull())
+                centreOnScreen();
+            else if (++*tries < 50)
+                return;
+            poll->deleteLater();
+            poll->stop();
+        });
+        poll->start(20);
+    }
+}
+
+void Form::centreOnScreen()
+{
+    settle();
+    // The outer size counts the frame the window manager will draw, known before the first show where the
+    // window manager can tell it: the window then appears centred at once, with no jump.
+    const QMargins frame = frameMargins();
+    m_recentreWhenFramed = !m_shownOnce && frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint);
+    QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect display = shownOn->geometry();
+    // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
+    const float left = (float(twips::fromPixels(display.width())) - float(widthTwips())) / 2.0f;
+    const float top = (float(twips::fromPixels(display.height())) - float(heightTwips())) / 2.0f;
+    moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
 }
 
 void CentreOnScreen(Form& form)
 {
-    form.settle();
-    // The outer size counts the frame the window manager will draw, known before the first show where the
-    // window manager can tell it: the window then appears centred at once, with no jump.
-    form.heightTwips();
-    QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-    const QRect display = screen->geometry();
-    // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
-    const float left = (float(twips::fromPixels(display.width())) - float(form.widthTwips())) / 2.0f;
-    const float top = (float(twips::fromPixels(display.height())) - float(form.heightTwips())) / 2.0f;
-    form.moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
+    form.centreOnScreen();
 }
 
 } // namespace form

@@ -189,6 +189,9 @@ public:
     void settle();
     // Shows the form modeless and active, also when it is already visible.
     void showActive();
+    // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on. Where the
+    // frame cannot be known before the first show, the window is centred again once it is.
+    void centreOnScreen();
 
 Q_SIGNALS:
     // The window manager asked to close the window; the form stays open unless a handler acts.
@@ -211,6 +214,7 @@ private:
     QWidget* m_firstFocus = nullptr;
     bool m_shownOnce = false;
     bool m_nativePrepared = false;
+    bool m_recentreWhenFramed = false;
     mutable std::optional<QMargins> m_expectedFrame;
 };
 

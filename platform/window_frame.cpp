@@ -64,11 +64,35 @@ std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window, xc
 } // namespace
 #endif
 
+#if PIPORA_X11
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+#endif
+
+std::optional<QMargins> known(const QWidget& window)
+{
+#if PIPORA_X11
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    return readExtents(c, xcb_window_t(window.internalWinId()), atom(c, "_NET_FRAME_EXTENTS"));
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
+
 std::optional<QMargins> expected(QWidget& window)
 {
 #if PIPORA_X11
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = connection();
     if (!c)
         return std::nullopt;
     const auto id = xcb_window_t(window.winId());

@@ -19,4 +19,8 @@ namespace window_frame {
 // native window when needed. Waits at most a fifth of a second for the answer.
 std::optional<QMargins> expected(QWidget& window);
 
+// The frame the window manager says it draws around `window` now (shown or not), when it has said so;
+// Qt may learn of it later.
+std::optional<QMargins> known(const QWidget& window);
+
 } // namespace window_frame
