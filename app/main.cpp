@@ -3,6 +3,7 @@
 // The register is the start-up screen; its load handler shows the registration screen in front of it and
 // loads the speaking character. Every screen is created at first use and lives in the ScreenRegistry.
 
+#include "dialogs.h"
 #include "form.h"
 #include "screen_registry.h"
 #include "shop_folder.h"
@@ -51,7 +52,8 @@ int main(int argc, char* argv[])
         return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pipora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ピポラ"));
+    // No display name: Qt would append it to every window title ("商品の登録 — ピポラ").
+    installStandardTranslations();
     form::installFontSubstitutions();
 
     const StartDir::CommandLine line = StartDir::parse(QCoreApplication::arguments());

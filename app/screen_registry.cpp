@@ -10,11 +10,20 @@
 namespace {
 
 // Creates the screen, keeps it in `slot` before its load handler runs (the handler may show it or reach it
-// through the registry), then loads it.
-template <class T> T& ensure(form::Form*& slot)
+// through the registry), then loads it. A screen other than the register belongs to the register (`owner`):
+// the window manager keeps it in front of the register while both are open (it is transient for the
+// register), and it stays modeless, so the register remains usable beside it.
+template <class T> T& ensure(form::Form*& slot, form::Form* owner = nullptr)
 {
     if (!slot) {
         auto* screen = new T();
+        if (owner) {
+            // On X11 Qt marks only a dialog (or a tool window) as transient for its parent.
+            Qt::WindowFlags flags = screen->windowFlags();
+            if ((flags & Qt::WindowType_Mask) == Qt::Window)
+                flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+            screen->setParent(owner, flags);
+        }
         slot = screen;
         screen->load();
     }
@@ -59,17 +68,17 @@ RegisterScreen& ScreenRegistry::registerScreen()
 
 ChangeScreen& ScreenRegistry::changeScreen()
 {
-    return ensure<ChangeScreen>(m_oturi);
+    return ensure<ChangeScreen>(m_oturi, m_moruka);
 }
 
 ReceiptScreen& ScreenRegistry::receiptScreen()
 {
-    return ensure<ReceiptScreen>(m_insatu);
+    return ensure<ReceiptScreen>(m_insatu, m_moruka);
 }
 
 RegistrationScreen& ScreenRegistry::registrationScreen()
 {
-    return ensure<RegistrationScreen>(m_frmList);
+    return ensure<RegistrationScreen>(m_frmList, m_moruka);
 }
 
 QWidget& ScreenRegistry::screen(screens::Name name)

@@ -1,10 +1,13 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTranslator>
 
 namespace {
 
@@ -36,9 +39,7 @@ public:
     std::optional<QString> openFile(QWidget* parent, const QString& filter) override
     {
         QFileDialog dialog(parent);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilter(qtFileFilter(filter));
+        prepareOpenDialog(dialog, filter);
         if (!m_lastFile.isEmpty())
             dialog.selectFile(m_lastFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -73,14 +74,58 @@ void Dialogs::install(std::unique_ptr<Dialogs> dialogs)
     installed() = std::move(dialogs);
 }
 
+namespace {
+
+// "*.jpg" → "*.[jJ][pP][gG]": file names are matched case by case on this system.
+QString eitherCase(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
 QString qtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + QStringLiteral(" (") +
-                       QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            patterns << eitherCase(p);
+            if (p.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+                patterns << eitherCase(p.chopped(4) + QStringLiteral(".jpeg"));
+        }
+        entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
     return entries.join(QStringLiteral(";;"));
+}
+
+void prepareOpenDialog(QFileDialog& dialog, const QString& filter)
+{
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The label already names the type and its extension: shown alone, as designed.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(qtFileFilter(filter));
+}
+
+bool installStandardTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
 }
 
 namespace CurrentDirectory {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 class Dialogs
@@ -29,8 +30,18 @@ public:
     static void install(std::unique_ptr<Dialogs> dialogs);
 };
 
-// "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp" → "JPEG(*.jpg) (*.jpg);;BMP(*.bmp) (*.bmp)".
+// "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp" → "JPEG(*.jpg) (*.[jJ][pP][gG] *.[jJ][pP][eE][gG]);;BMP(*.bmp)
+// (*.[bB][mM][pP])": each type keeps its label and takes its patterns in either case (a camera writes
+// IMG_0001.JPG), a ".jpg" pattern the ".jpeg" spelling too.
 QString qtFileFilter(const QString& filter);
+
+// Sets up `dialog` as the program's file-open dialog for `filter` (written as for qtFileFilter): an existing
+// file, each type shown by its label alone.
+void prepareOpenDialog(QFileDialog& dialog, const QString& filter);
+
+// Loads Qt's own Japanese texts (qtbase_ja), so the standard dialogs and buttons speak Japanese. False when
+// they are not installed; the dialogs then stay in English.
+bool installStandardTranslations();
 
 namespace CurrentDirectory {
 QString read();

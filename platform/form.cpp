@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "twips.h"
+#include "window_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +14,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <memory>
 
 namespace form {
 
@@ -113,9 +117,47 @@ QWidget* makeTextBox(const Control& c, QWidget* parent)
     return box;
 }
 
+// A push button that Enter presses just as Space does: down while the key is held, clicked when it is let
+// go, once however long the key is held.
+class Button final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!isEnter(*event))
+            return QPushButton::keyPressEvent(event);
+        QKeyEvent space = asSpace(*event);
+        QPushButton::keyPressEvent(&space);
+        event->setAccepted(space.isAccepted());
+    }
+
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (!isEnter(*event))
+            return QPushButton::keyReleaseEvent(event);
+        QKeyEvent space = asSpace(*event);
+        QPushButton::keyReleaseEvent(&space);
+        event->setAccepted(space.isAccepted());
+    }
+
+private:
+    static bool isEnter(const QKeyEvent& event)
+    {
+        return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    }
+    static QKeyEvent asSpace(const QKeyEvent& event)
+    {
+        return QKeyEvent(event.type(), Qt::Key_Space, event.modifiers() & ~Qt::KeypadModifier,
+                         QStringLiteral(" "), event.isAutoRepeat(), ushort(event.count()));
+    }
+};
+
 QWidget* makeButton(const Control& c, QWidget* parent)
 {
-    auto* button = new QPushButton(QString::fromUtf8(c.caption), parent);
+    auto* button = new Button(QString::fromUtf8(c.caption), parent);
     button->setAutoDefault(false);
     if ((c.flags & Graphical) && c.back != DefaultColour) {
         const QColor face = colour(c.back);
@@ -199,23 +241,31 @@ ShapeBox::ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, b
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QMargins ShapeBox::outset() const
+{
+    // A line centred on the edge: of an odd width the middle pixel lies on the edge, of an even one the
+    // inner half starts on it.
+    const int out = m_inside ? 0 : std::max(m_borderWidth, 0) / 2;
+    return QMargins(out, out, out, out);
+}
+
 void ShapeBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRectF r = QRectF(rect());
+    const QRect shape = rect().marginsRemoved(outset());
     if (m_fill)
-        painter.fillRect(r, *m_fill);
-    if (m_borderWidth <= 0)
+        painter.fillRect(shape, *m_fill);
+    const int w = m_borderWidth;
+    if (w <= 0)
         return;
-    // A border drawn inside keeps the whole line within the rectangle; otherwise the line is centred on
-    // the rectangle's edge, so its outer half falls outside the widget and is clipped.
-    const qreal w = m_borderWidth;
-    const QRectF line = m_inside ? r.adjusted(w / 2, w / 2, -w / 2, -w / 2) : r;
-    QPen pen(m_border, w);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(line);
+    // The line is laid as four bands of whole pixels, so it shows exactly its width at any position.
+    const QRect outer = rect();
+    const int bandW = std::min(w, outer.width());
+    const int bandH = std::min(w, outer.height());
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), bandH), m_border);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - bandH + 1, outer.width(), bandH), m_border);
+    painter.fillRect(QRect(outer.left(), outer.top(), bandW, outer.height()), m_border);
+    painter.fillRect(QRect(outer.right() - bandW + 1, outer.top(), bandW, outer.height()), m_border);
 }
 
 // --- MultiLineBox
@@ -331,7 +381,10 @@ void Form::build(std::span<const Control> table, std::initializer_list<const cha
             break;
         }
         w->setObjectName(QString::fromUtf8(c.name));
-        w->setGeometry(twips::toPixels(c.left, c.top, c.width, c.height));
+        QRect geometry = twips::toPixels(c.left, c.top, c.width, c.height);
+        if (auto* shape = qobject_cast<ShapeBox*>(w))
+            geometry = geometry.marginsAdded(shape->outset());
+        w->setGeometry(geometry);
         applyFont(w, c.font);
         if (c.tooltip)
             w->setToolTip(QString::fromUtf8(c.tooltip));
@@ -381,27 +434,35 @@ QWidget* Form::control(const char* name) const
 
 int Form::leftTwips() const
 {
-    return twips::fromPixels(frameGeometry().x());
+    return twips::fromPixels(outerGeometry().x());
 }
 
 int Form::topTwips() const
 {
-    return twips::fromPixels(frameGeometry().y());
+    return twips::fromPixels(outerGeometry().y());
 }
 
 int Form::widthTwips() const
 {
-    return twips::fromPixels(frameGeometry().width());
+    return twips::fromPixels(outerGeometry().width());
 }
 
 int Form::heightTwips() const
 {
-    return twips::fromPixels(frameGeometry().height());
+    return twips::fromPixels(outerGeometry().height());
 }
 
 void Form::moveTwips(double left, double top)
 {
-    move(twips::toPixels(left), twips::toPixels(top));
+    const QPoint outer(twips::toPixels(left), twips::toPixels(top));
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        move(outer); // placed by its frame's corner when it is created
+        return;
+    }
+    // The window's own area, inside the frame: placed there, it does not depend on when the window
+    // manager's frame becomes known to Qt.
+    const QMargins frame = frameMargins();
+    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
 }
 
 void Form::setHeightTwips(int height)
@@ -423,8 +484,42 @@ QMargins Form::frameMargins() const
 {
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
+    const QMargins drawn(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (!drawn.isNull() || (windowFlags() & Qt::FramelessWindowHint))
+        return drawn;
+    // Qt learns of the frame a moment after the window manager has drawn it.
+    if (const std::optional<QMargins> known = window_frame::known(*this))
+        return *known;
+    if (m_shownOnce)
+        return drawn;
+    if (!m_expectedFrame) {
+        auto& self = const_cast<Form&>(*this);
+        // The window manager decides the frame from the window's hints, its fixed size among them.
+        if (self.layout())
+            self.layout()->activate();
+        self.prepareNativeWindow();
+        m_expectedFrame = window_frame::expected(self).value_or(QMargins());
+    }
+    return *m_expectedFrame;
+}
+
+QRect Form::outerGeometry() const
+{
+    return geometry().marginsAdded(frameMargins());
+}
+
+void Form::prepareNativeWindow()
+{
+    if (m_nativePrepared)
+        return;
+    m_nativePrepared = true;
+    winId();
+    // A title bar without buttons: the window flags say so through the Motif hints, which some window
+    // managers (openbox among them) read for the title bar only; the toolbar window type takes away their
+    // minimise and maximise buttons too. The type takes effect on a native window only.
+    if (!(windowFlags() & Qt::FramelessWindowHint) && !(windowFlags() & Qt::WindowMinMaxButtonsHint))
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 
 void Form::settle()
@@ -450,21 +545,46 @@ void Form::closeEvent(QCloseEvent* event)
 
 void Form::showEvent(QShowEvent* event)
 {
+    prepareNativeWindow();
     QWidget::showEvent(event);
     if (!m_shownOnce && m_firstFocus)
         m_firstFocus->setFocus(Qt::OtherFocusReason);
     m_shownOnce = true;
+    if (std::exchange(m_recentreWhenFramed, false)) {
+        // Centred without knowing its frame: once the window manager has framed it (a moment after it
+        // shows), it is centred again on its outer size. Never when no frame comes (no window manager).
+        auto* poll = new QTimer(this);
+        auto tries = std::make_shared<int>(0);
+        connect(poll, &QTimer::timeout, this, [this, poll, tries] {
+            if (!frameMargins().isNull())
+                centreOnScreen();
+            else if (++*tries < 50)
+                return;
+            poll->deleteLater();
+            poll->stop();
+        });
+        poll->start(20);
+    }
+}
+
+void Form::centreOnScreen()
+{
+    settle();
+    // The outer size counts the frame the window manager will draw, known before the first show where the
+    // window manager can tell it: the window then appears centred at once, with no jump.
+    const QMargins frame = frameMargins();
+    m_recentreWhenFramed = !m_shownOnce && frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint);
+    QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect display = shownOn->geometry();
+    // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
+    const float left = (float(twips::fromPixels(display.width())) - float(widthTwips())) / 2.0f;
+    const float top = (float(twips::fromPixels(display.height())) - float(heightTwips())) / 2.0f;
+    moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
 }
 
 void CentreOnScreen(Form& form)
 {
-    form.settle();
-    QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-    const QRect display = screen->geometry();
-    // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
-    const float left = (float(twips::fromPixels(display.width())) - float(form.widthTwips())) / 2.0f;
-    const float top = (float(twips::fromPixels(display.height())) - float(form.heightTwips())) / 2.0f;
-    form.moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
+    form.centreOnScreen();
 }
 
 } // namespace form

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <span>
 
 class QMenuBar;
@@ -110,13 +111,16 @@ private:
     Picture m_picture;
 };
 
-// A rectangle drawn on the form; never takes clicks.
+// A rectangle drawn on the form; never takes clicks. Its border shows its whole width: drawn inside the
+// rectangle, or centred on its edge, half of it outside (the widget then stands out by that half).
 class ShapeBox : public QWidget
 {
     Q_OBJECT
 
 public:
     ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
+    // How far the widget reaches beyond the shape's designed rectangle on each side.
+    QMargins outset() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -185,6 +189,9 @@ public:
     void settle();
     // Shows the form modeless and active, also when it is already visible.
     void showActive();
+    // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on. Where the
+    // frame cannot be known before the first show, the window is centred again once it is.
+    void centreOnScreen();
 
 Q_SIGNALS:
     // The window manager asked to close the window; the form stays open unless a handler acts.
@@ -195,12 +202,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The frame around the window: as the window manager drew it, or before the first show as it will draw
+    // it (asked once; none when it cannot tell).
     QMargins frameMargins() const;
+    QRect outerGeometry() const;
+    // Creates the native window with its window-manager hints, so its frame can be known before it shows.
+    void prepareNativeWindow();
 
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_firstFocus = nullptr;
     bool m_shownOnce = false;
+    bool m_nativePrepared = false;
+    bool m_recentreWhenFramed = false;
+    mutable std::optional<QMargins> m_expectedFrame;
 };
 
 // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on.

@@ -18,8 +18,8 @@ constexpr Control Controls[] = {
     {.name = "Label2", .kind = Kind::Label, .caption = "領　収　書", .left = 4320, .top = 480, .width = 2895, .height = 375, .font = {PGothic, 15.75, Bold}, .back = White, .flags = AlignCentre},
     {.name = "Label1", .kind = Kind::Label, .caption = " ", .left = 3960, .top = 960, .width = 3735, .height = 375, .font = {PGothic, 14.25, Bold | Italic}, .back = White, .flags = AlignCentre},
     {.name = "Label7", .kind = Kind::Label, .caption = "ありがとうございました", .left = 4320, .top = 1440, .width = 2895, .height = 495, .font = {PGothic, 12}, .back = White, .flags = AlignCentre},
-    {.name = "Text1", .kind = Kind::TextBox, .left = 4080, .top = 1800, .width = 2400, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | ReadOnly},
-    {.name = "Text2", .kind = Kind::TextBox, .left = 6480, .top = 1800, .width = 840, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | AlignRight},
+    {.name = "Text1", .kind = Kind::TextBox, .left = 4080, .top = 1800, .width = 2400, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | ReadOnly | NoFocus},
+    {.name = "Text2", .kind = Kind::TextBox, .left = 6480, .top = 1800, .width = 840, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | AlignRight | NoFocus},
     {.name = "Label8", .kind = Kind::Label, .caption = "ごうけい", .left = 4320, .top = 4680, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
     {.name = "Label9", .kind = Kind::Label, .caption = "あずかり", .left = 4320, .top = 4920, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
     {.name = "Label10", .kind = Kind::Label, .caption = "つりせん", .left = 4320, .top = 5160, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
@@ -44,7 +44,9 @@ ReceiptScreen::ReceiptScreen()
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
     setAutoFillBackground(true);
-    build(Controls, {"Text1", "Command1", "Command2", "Text2"});
+    // The two lists stand borderless on the white receipt, where the focus could not be seen: Tab passes
+    // them by (the prices still take typing after a click), and the receipt opens on its print button.
+    build(Controls, {"Command1", "Command2"});
     control("Text1")->setAccessibleName(QStringLiteral("おかいあげ品の なまえ"));
     control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品の ねだん"));
     for (const char* amount : AmountLabels)

@@ -3,13 +3,19 @@
 #include "printing.h"
 #include "twips.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace form;
 
@@ -247,7 +253,150 @@ private Q_SLOTS:
     void fileFilter()
     {
         QCOMPARE(qtFileFilter(QStringLiteral("JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp")),
-                 "JPEG(*.jpg) (*.jpg);;BMP(*.bmp) (*.bmp)");
+                 "JPEG(*.jpg) (*.[jJ][pP][gG] *.[jJ][pP][eE][gG]);;BMP(*.bmp) (*.[bB][mM][pP])");
+    }
+
+    // The file dialog shows each type once, by its label, and lists the files of that type in any case
+    // and spelling.
+    void fileDialogListsEveryPictureOfTheType()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"apple.jpg", "IMG_0001.JPG", "cake.jpeg", "Tea.Jpg", "bread.bmp", "SCAN.BMP",
+                                 "note.txt", "jpg"}) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareOpenDialog(dialog, QStringLiteral("JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp"));
+        dialog.setDirectory(dir.path());
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->count(), 2);
+        QCOMPARE(types->itemText(0), "JPEG(*.jpg)");
+        QCOMPARE(types->itemText(1), "BMP(*.bmp)");
+
+        dialog.show();
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(list);
+        const auto listed = [list] {
+            QStringList names;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                names << list->model()->index(row, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList({"IMG_0001.JPG", "Tea.Jpg", "apple.jpg", "cake.jpeg"}));
+        dialog.selectNameFilter(dialog.nameFilters().at(1));
+        QTRY_COMPARE(listed(), QStringList({"SCAN.BMP", "bread.bmp"}));
+    }
+
+    // Qt's own texts of the standard dialogs and buttons in Japanese.
+    void standardDialogsSpeakJapanese()
+    {
+        QVERIFY2(installStandardTranslations(), "qtbase_ja.qm is missing (qt6-translations-l10n)");
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), "アドレス:");
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), "キャンセル");
+    }
+
+    // A message box is titled with its title alone.
+    void messageBoxTitles_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("input error") << true << "入力エラー";
+        QTest::newRow("printing") << false << "いんさつ";
+    }
+    void messageBoxTitles()
+    {
+        QFETCH(bool, stop);
+        QFETCH(QString, title);
+        Dialogs::install(nullptr);
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = box->windowTitle();
+                box->reject();
+            }
+        });
+        if (stop)
+            Dialogs::current().stopMessage(nullptr, QStringLiteral("ねだんを いれてください。"), title);
+        else
+            Dialogs::current().infoMessage(nullptr, QStringLiteral("ほぞんしました。"), title);
+        QCOMPARE(shown, title);
+    }
+
+    // Enter presses a focused button as Space does; a held key presses it once.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 15120, 10650, Form::Frame::Fixed);
+        f.build(Sample, {"Command1"});
+        QAbstractButton* button = f.button("Command1");
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        const auto mods = Qt::KeyboardModifiers(modifiers);
+        QTest::keyEvent(QTest::Press, button, Qt::Key(key), mods);
+        QVERIFY(button->isDown());
+        QKeyEvent repeat(QEvent::KeyPress, key, mods, QString(), true);
+        QApplication::sendEvent(button, &repeat);
+        QTest::keyEvent(QTest::Release, button, Qt::Key(key), mods);
+        QCOMPARE(clicks.size(), 1);
+        QVERIFY(!button->isDown());
+    }
+
+    // A shape's border shows its designed width: inside the rectangle, or centred on its edge.
+    void shapeBorderShowsItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<int>("firstX"); // the first border pixel, from the shape's designed left edge
+        QTest::newRow("centred, 1 wide") << 1 << false << 0;
+        QTest::newRow("centred, 2 wide (change screen)") << 2 << false << -1;
+        QTest::newRow("centred, 3 wide (register)") << 3 << false << -1;
+        QTest::newRow("inside, 5 wide (receipt)") << 5 << true << 0;
+    }
+    void shapeBorderShowsItsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, inside);
+        QFETCH(int, firstX);
+        const Control shape[] = {{.name = "Shape1",
+                                  .kind = Kind::Shape,
+                                  .left = 600,
+                                  .top = 600,
+                                  .width = 1500,
+                                  .height = 1500,
+                                  .fore = 0x0000FF,
+                                  .flags = inside ? unsigned(InsideBorder) : unsigned(NoFlags),
+                                  .borderWidth = width}};
+        Form f(QStringLiteral("sample"), QString(), 3000, 3000, Form::Frame::Fixed);
+        f.build(shape);
+        const QImage image = f.client()->grab().toImage();
+        // Across the middle row and down the middle column: the left and right, top and bottom bands.
+        QList<int> row, column;
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, 90) & 0xFFFFFF) == 0x0000FF)
+                row << x;
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(90, y) & 0xFFFFFF) == 0x0000FF)
+                column << y;
+        QCOMPARE(row.size(), 2 * width);
+        QCOMPARE(column.size(), 2 * width);
+        QCOMPARE(row.first(), 40 + firstX);
+        QCOMPARE(column.first(), 40 + firstX);
+        QCOMPARE(row.last(), 139 - firstX);
+        QCOMPARE(column.last(), 139 - firstX);
     }
 
     void printsVisibleControlsOnly()

@@ -1,0 +1,129 @@
+#include "window_frame.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QtGui/qtgui-config.h>
+
+#if defined(PIPORA_HAVE_XCB) && QT_CONFIG(xcb)
+#define PIPORA_X11 1
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#else
+#define PIPORA_X11 0
+#endif
+
+namespace window_frame {
+
+#if PIPORA_X11
+namespace {
+
+struct FreeReply
+{
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the running window manager lists `wanted` in _NET_SUPPORTED on the root window.
+bool supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted)
+{
+    const xcb_atom_t netSupported = atom(c, "_NET_SUPPORTED");
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, netSupported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + n, wanted) != atoms + n;
+}
+
+std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents)
+{
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || reply->value_len != 4)
+        return std::nullopt;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+} // namespace
+#endif
+
+#if PIPORA_X11
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+#endif
+
+std::optional<QMargins> known(const QWidget& window)
+{
+#if PIPORA_X11
+    xcb_connection_t* c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    return readExtents(c, xcb_window_t(window.internalWinId()), atom(c, "_NET_FRAME_EXTENTS"));
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
+
+std::optional<QMargins> expected(QWidget& window)
+{
+#if PIPORA_X11
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    if (!screen || !request || !extents || !supported(c, screen->root, request))
+        return std::nullopt;
+    if (const std::optional<QMargins> known = readExtents(c, id, extents))
+        return known;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    QElapsedTimer waited;
+    waited.start();
+    while (!waited.hasExpired(200)) {
+        if (const std::optional<QMargins> answer = readExtents(c, id, extents))
+            return answer;
+        QThread::msleep(2);
+    }
+#else
+    Q_UNUSED(window);
+#endif
+    return std::nullopt;
+}
+
+} // namespace window_frame
