@@ -517,8 +517,11 @@ void Form::prepareNativeWindow()
     winId();
     // A title bar without buttons: the window flags say so through the Motif hints, which some window
     // managers (openbox among them) read for the title bar only; the toolbar window type takes away their
-    // minimise and maximise buttons too. The type takes effect on a native window only.
-    if (!(windowFlags() & Qt::FramelessWindowHint) && !(windowFlags() & Qt::WindowMinMaxButtonsHint))
+    // minimise and maximise buttons too. Taskbars leave toolbar windows out, so only a window that belongs
+    // to another (and is left out of taskbars anyway) takes that type: the main window stays findable. The
+    // type takes effect on a native window only.
+    if (parentWidget() && !(windowFlags() & Qt::FramelessWindowHint) &&
+        !(windowFlags() & Qt::WindowMinMaxButtonsHint))
         setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 

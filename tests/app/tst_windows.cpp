@@ -112,8 +112,9 @@ private Q_SLOTS:
             const Qt::WindowFlags flags = screen->windowFlags();
             QVERIFY(flags & Qt::WindowTitleHint);
             QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
-            QVERIFY2(screen->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar),
-                     qPrintable(screen->objectName()));
+            // The screens that belong to the register also lose the buttons under window managers that
+            // read only the window type; the register keeps the normal type and with it its taskbar entry.
+            QCOMPARE(screen->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar), screen != &till());
         }
     }
 
