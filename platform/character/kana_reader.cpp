@@ -105,6 +105,29 @@ QString KanaReader::toKatakana(const QString& text)
 QString KanaReader::reading(const QString& text) const
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC).simplified();
+    // Every amount the character announces is digits followed by 円, its minus sign right before the digits,
+    // even after a word ("りんご-50円", "代金は-380円です"), where a minus would otherwise pass for a hyphen.
+    // That minus is said マイナス; the text on either side is read on its own, as the sign already splits it.
+    static const QRegularExpression amountMinus(
+        QStringLiteral(R"([-\x{2212}](?=[0-9][0-9,]*(?:\.[0-9]+)?円))"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = amountMinus.globalMatch(normal); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString before = normal.sliced(last, m.capturedStart() - last);
+        const bool blank = before.endsWith(u' ');
+        out += readPart(blank ? before.chopped(1) : before);
+        if (blank)
+            out += u' ';
+        out += QStringLiteral(u"マイナス");
+        last = m.capturedEnd();
+    }
+    out += readPart(normal.sliced(last));
+    return out;
+}
+
+QString KanaReader::readPart(const QString& normal) const
+{
     if (!m_tagger)
         return toKatakana(normal);
 

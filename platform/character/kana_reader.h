@@ -30,7 +30,9 @@ public:
     QString dictionaryDir() const { return m_dictionaryDir; }
 
     // The spoken katakana of `text` after NFKC normalisation ("代金は 380円です" → "ダイキンワ 380エンデス").
-    // A run of white space becomes one blank; white space at either end is dropped.
+    // A run of white space becomes one blank; white space at either end is dropped. A minus sign right
+    // before the digits of an amount in yen reads マイナス wherever it stands ("りんご-50円" →
+    // "リンゴマイナス50エン").
     QString reading(const QString& text) const;
 
     // Where MeCab is told to look (MECABRC, ~/.mecabrc, /etc/mecabrc), then the usual install folders of
@@ -41,6 +43,9 @@ public:
     static QString toKatakana(const QString& text);
 
 private:
+    // The reading of a part of normalised text, with no amount's minus sign in it.
+    QString readPart(const QString& normal) const;
+
     std::unique_ptr<MeCab::Tagger> m_tagger;
     QString m_dictionaryDir;
 };
