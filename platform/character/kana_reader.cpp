@@ -46,24 +46,39 @@ QString fieldOrEmpty(const QStringList& fields, int index)
 
 } // namespace
 
-KanaReader::KanaReader(const QStringList& dictionaryDirs)
+KanaReader::KanaReader(const QStringList& dictionaryDirs, const QStringList& userDictionaries)
 {
+    QStringList users;
+    for (const QString& path : userDictionaries) {
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            users << QDir::cleanPath(path);
+    }
+    users << QString(); // the system dictionary alone
     for (const QString& dir : dictionaryDirs) {
         if (dir.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/sys.dic")))
             continue;
-        // The dictionary's own dicrc serves as resource file, so no mecabrc needs to exist.
-        const QByteArray dicDir = QFile::encodeName(QDir::cleanPath(dir));
-        const QByteArray rcFile = dicDir + "/dicrc";
-        std::vector<char*> argv = {const_cast<char*>("mecab"), const_cast<char*>("-r"),
-                                   const_cast<char*>(rcFile.data()), const_cast<char*>("-d"),
-                                   const_cast<char*>(dicDir.data())};
-        std::unique_ptr<MeCab::Tagger> tagger(
-            MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
-        if (!tagger || !tagger->dictionary_info() || !isUtf8(tagger->dictionary_info()->charset))
-            continue;
-        m_tagger = std::move(tagger);
-        m_dictionaryDir = QDir::cleanPath(dir);
-        return;
+        for (const QString& user : users) {
+            // The dictionary's own dicrc serves as resource file, so no mecabrc needs to exist.
+            const QByteArray dicDir = QFile::encodeName(QDir::cleanPath(dir));
+            const QByteArray rcFile = dicDir + "/dicrc";
+            const QByteArray userFile = QFile::encodeName(user);
+            std::vector<char*> argv = {const_cast<char*>("mecab"), const_cast<char*>("-r"),
+                                       const_cast<char*>(rcFile.data()), const_cast<char*>("-d"),
+                                       const_cast<char*>(dicDir.data())};
+            if (!user.isEmpty()) {
+                argv.push_back(const_cast<char*>("-u"));
+                argv.push_back(const_cast<char*>(userFile.data()));
+            }
+            // A user dictionary made for another system dictionary is refused here.
+            std::unique_ptr<MeCab::Tagger> tagger(
+                MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
+            if (!tagger || !tagger->dictionary_info() || !isUtf8(tagger->dictionary_info()->charset))
+                continue;
+            m_tagger = std::move(tagger);
+            m_dictionaryDir = QDir::cleanPath(dir);
+            m_userDictionary = user;
+            return;
+        }
     }
 }
 
@@ -88,6 +103,18 @@ QStringList KanaReader::defaultDictionaryDirs()
     dirs.removeAll(QString());
     dirs.removeDuplicates();
     return dirs;
+}
+
+QStringList KanaReader::defaultUserDictionaries()
+{
+    QStringList paths;
+    if (QCoreApplication::instance())
+        paths << QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/../share/pipora/mecab/pipora-shop.dic");
+#ifdef PIPORA_SHOP_DICTIONARY_IN_BUILD
+    paths << QString::fromUtf8(PIPORA_SHOP_DICTIONARY_IN_BUILD);
+#endif
+    return paths;
 }
 
 QString KanaReader::toKatakana(const QString& text)
