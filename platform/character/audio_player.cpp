@@ -165,8 +165,8 @@ qint64 AudioPlayer::playedUs() const
 
 void AudioPlayer::finishWhenPlayed()
 {
-    // The output's count can fall short of the clip's length by the rounding of one sample.
-    if (!m_sink || playedUs() + 1000 >= clipUs())
+    // The silent tail keeps the output's count going past the clip's end.
+    if (!m_sink || playedUs() >= clipUs())
         finish();
 }
 
