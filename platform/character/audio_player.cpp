@@ -12,8 +12,16 @@
 
 namespace {
 
-// How long past its length a heard clip may take before the clock ends it (device start-up, buffering).
+// How long past its length a heard clip may take before the clock ends it (device start-up, buffering),
+// and how long the output may then go on without playing any further before the clip is ended anyway.
 constexpr int kDeviceGraceMs = 1500;
+// How often the output is asked how far it has played.
+constexpr int kPlayedPollMs = 10;
+// Silence handed to the output after each clip and never heard: the clip ends (and the output is stopped)
+// as soon as its own last sample has played. It carries the clip's end through the output's buffers like
+// any other part of the clip, so the output keeps counting what it has played past the clip's end rather
+// than running dry at it.
+constexpr int kTailSilenceMs = 500;
 
 } // namespace
 
@@ -40,7 +48,9 @@ std::vector<float> loudnessEnvelope(const SpeechAudio& audio, int windowMs)
 AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent)
 {
     m_endTimer.setSingleShot(true);
-    connect(&m_endTimer, &QTimer::timeout, this, &AudioPlayer::finish);
+    connect(&m_endTimer, &QTimer::timeout, this, &AudioPlayer::endByClock);
+    m_playedPoll.setInterval(kPlayedPollMs);
+    connect(&m_playedPoll, &QTimer::timeout, this, &AudioPlayer::finishWhenPlayed);
 }
 
 AudioPlayer::AudioPlayer(const QAudioDevice& device, QObject* parent) : AudioPlayer(parent)
@@ -73,9 +83,13 @@ void AudioPlayer::play(const SpeechAudio& audio)
     stop();
     ++m_clip;
     m_durationMs = audio.durationMs();
+    m_sampleCount = qint64(audio.samples.size());
+    m_sampleRate = audio.sampleRate;
+    m_playedAtLastCheck = 0;
     m_envelope = loudnessEnvelope(audio, kEnvelopeWindowMs);
     m_pcm = QByteArray(reinterpret_cast<const char*>(audio.samples.data()),
                        qsizetype(audio.samples.size() * sizeof(qint16)));
+    m_pcm.append(qsizetype(audio.sampleRate) * kTailSilenceMs / 1000 * qsizetype(sizeof(qint16)), '\0');
     m_playing = true;
     m_clock.start();
     if (!audio.isEmpty())
@@ -112,16 +126,12 @@ void AudioPlayer::startSink(const QAudioDevice& device, int sampleRate)
     connect(m_sink, &QAudioSink::stateChanged, this, [this, clip](QAudio::State state) {
         if (clip != m_clip || !m_sink)
             return;
-        if (state == QAudio::IdleState) {
-            // All data played.
-            QTimer::singleShot(0, this, [this, clip] {
-                if (clip == m_clip)
-                    finish();
-            });
-        } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
+        // Idle only means that the output has taken every sample; the clip ends when they have played.
+        if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
             // The device went away: the rest of the clip plays on the clock.
             qCWarning(lcSpeech) << "audio output failed:" << m_sink->error();
-            m_endTimer.start(int(std::max<qint64>(0, m_durationMs - positionMs())));
+            m_playedPoll.stop();
+            m_endTimer.start(int(std::max<qint64>(0, m_durationMs - m_clock.elapsed())));
             QTimer::singleShot(0, this, [this, clip] {
                 if (clip == m_clip)
                     dropSink();
@@ -129,6 +139,7 @@ void AudioPlayer::startSink(const QAudioDevice& device, int sampleRate)
         }
     });
     m_sink->start(buffer);
+    m_playedPoll.start();
 }
 
 void AudioPlayer::dropSink()
@@ -142,9 +153,44 @@ void AudioPlayer::dropSink()
     sink->deleteLater();
 }
 
+qint64 AudioPlayer::clipUs() const
+{
+    return m_sampleRate > 0 ? m_sampleCount * 1000000 / m_sampleRate : 0;
+}
+
+qint64 AudioPlayer::playedUs() const
+{
+    return m_sink ? std::min(m_sink->processedUSecs(), clipUs()) : 0;
+}
+
+void AudioPlayer::finishWhenPlayed()
+{
+    // The silent tail keeps the output's count going past the clip's end.
+    if (!m_sink || playedUs() >= clipUs())
+        finish();
+}
+
+void AudioPlayer::endByClock()
+{
+    if (m_sink) {
+        const qint64 played = playedUs();
+        if (played < clipUs() && played > m_playedAtLastCheck) {
+            // Late (a slow start, a busy server), but still playing: give it more time.
+            m_playedAtLastCheck = played;
+            m_endTimer.start(kDeviceGraceMs);
+            return;
+        }
+        if (played < clipUs())
+            qCWarning(lcSpeech) << "audio output stopped playing at" << played / 1000 << "ms of"
+                                << m_durationMs << "ms; the clip is ended";
+    }
+    finish();
+}
+
 void AudioPlayer::stop()
 {
     m_endTimer.stop();
+    m_playedPoll.stop();
     dropSink();
     m_playing = false;
 }
@@ -161,6 +207,9 @@ qint64 AudioPlayer::positionMs() const
 {
     if (!m_playing)
         return 0;
+    // Heard: where the output has got to; silent: the clock.
+    if (m_sink)
+        return playedUs() / 1000;
     return std::min(m_clock.elapsed(), m_durationMs);
 }
 

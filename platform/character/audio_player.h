@@ -3,6 +3,12 @@
 // Plays one speech clip at a time on the default audio output and tells how loud it is right now, so
 // the character's mouth can follow the voice.
 //
+// A clip has played when the output has *played* its last sample, not when it has taken it: an output
+// reports idle once every sample is handed over, while its server or device still holds the last part
+// (a tenth of a second and more with PulseAudio), and stopping it then would cut the clip's end. So the
+// position comes from what the output reports as played, and the output is stopped only once that
+// reaches the clip's length; finished() comes at that moment.
+//
 // With no audio device (servers, CI, offscreen tests) nothing is heard, but the clip still "plays" on a
 // clock: position, loudness and finished() behave as if it were heard, and the balloon stays as long.
 
@@ -64,11 +70,19 @@ private:
     void finish();
     void startSink(const QAudioDevice& device, int sampleRate);
     void dropSink();
+    // How much of the current clip the output has played, in microseconds (0 without an output).
+    qint64 playedUs() const;
+    qint64 clipUs() const;
+    // Ends the clip once the output has played its last sample.
+    void finishWhenPlayed();
+    // The clock's end: without an output the clip ends; with one, only if it stopped making progress.
+    void endByClock();
 
     bool m_useDefaultDevice = true;
     QAudioDevice m_device;
     // The sink of the current clip; it owns the buffer it reads from.
     QPointer<QAudioSink> m_sink;
+    // The clip's samples and a tail of silence, as handed to the sink.
     QByteArray m_pcm;
     // Counts clips, so that a late notice about an earlier clip leaves the current one alone.
     quint64 m_clip = 0;
@@ -76,6 +90,11 @@ private:
     QElapsedTimer m_clock;
     // Ends the clip by the clock: the only end without a device, a safety net with one.
     QTimer m_endTimer;
+    // While a clip is heard, asks the output how far it has played.
+    QTimer m_playedPoll;
+    qint64 m_playedAtLastCheck = 0;
+    qint64 m_sampleCount = 0;
+    int m_sampleRate = 0;
     qint64 m_durationMs = 0;
     bool m_playing = false;
 };

@@ -46,24 +46,39 @@ QString fieldOrEmpty(const QStringList& fields, int index)
 
 } // namespace
 
-KanaReader::KanaReader(const QStringList& dictionaryDirs)
+KanaReader::KanaReader(const QStringList& dictionaryDirs, const QStringList& userDictionaries)
 {
+    QStringList users;
+    for (const QString& path : userDictionaries) {
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            users << QDir::cleanPath(path);
+    }
+    users << QString(); // the system dictionary alone
     for (const QString& dir : dictionaryDirs) {
         if (dir.isEmpty() || !QFileInfo::exists(dir + QStringLiteral("/sys.dic")))
             continue;
-        // The dictionary's own dicrc serves as resource file, so no mecabrc needs to exist.
-        const QByteArray dicDir = QFile::encodeName(QDir::cleanPath(dir));
-        const QByteArray rcFile = dicDir + "/dicrc";
-        std::vector<char*> argv = {const_cast<char*>("mecab"), const_cast<char*>("-r"),
-                                   const_cast<char*>(rcFile.data()), const_cast<char*>("-d"),
-                                   const_cast<char*>(dicDir.data())};
-        std::unique_ptr<MeCab::Tagger> tagger(
-            MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
-        if (!tagger || !tagger->dictionary_info() || !isUtf8(tagger->dictionary_info()->charset))
-            continue;
-        m_tagger = std::move(tagger);
-        m_dictionaryDir = QDir::cleanPath(dir);
-        return;
+        for (const QString& user : users) {
+            // The dictionary's own dicrc serves as resource file, so no mecabrc needs to exist.
+            const QByteArray dicDir = QFile::encodeName(QDir::cleanPath(dir));
+            const QByteArray rcFile = dicDir + "/dicrc";
+            const QByteArray userFile = QFile::encodeName(user);
+            std::vector<char*> argv = {const_cast<char*>("mecab"), const_cast<char*>("-r"),
+                                       const_cast<char*>(rcFile.data()), const_cast<char*>("-d"),
+                                       const_cast<char*>(dicDir.data())};
+            if (!user.isEmpty()) {
+                argv.push_back(const_cast<char*>("-u"));
+                argv.push_back(const_cast<char*>(userFile.data()));
+            }
+            // A user dictionary made for another system dictionary is refused here.
+            std::unique_ptr<MeCab::Tagger> tagger(
+                MeCab::createTagger(static_cast<int>(argv.size()), argv.data()));
+            if (!tagger || !tagger->dictionary_info() || !isUtf8(tagger->dictionary_info()->charset))
+                continue;
+            m_tagger = std::move(tagger);
+            m_dictionaryDir = QDir::cleanPath(dir);
+            m_userDictionary = user;
+            return;
+        }
     }
 }
 
@@ -90,6 +105,18 @@ QStringList KanaReader::defaultDictionaryDirs()
     return dirs;
 }
 
+QStringList KanaReader::defaultUserDictionaries()
+{
+    QStringList paths;
+    if (QCoreApplication::instance())
+        paths << QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/../share/pipora/mecab/pipora-shop.dic");
+#ifdef PIPORA_SHOP_DICTIONARY_IN_BUILD
+    paths << QString::fromUtf8(PIPORA_SHOP_DICTIONARY_IN_BUILD);
+#endif
+    return paths;
+}
+
 QString KanaReader::toKatakana(const QString& text)
 {
     QString out = text;
@@ -105,6 +132,29 @@ QString KanaReader::toKatakana(const QString& text)
 QString KanaReader::reading(const QString& text) const
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC).simplified();
+    // Every amount the character announces is digits followed by 円, its minus sign right before the digits,
+    // even after a word ("りんご-50円", "代金は-380円です"), where a minus would otherwise pass for a hyphen.
+    // That minus is said マイナス; the text on either side is read on its own, as the sign already splits it.
+    static const QRegularExpression amountMinus(
+        QStringLiteral(R"([-\x{2212}](?=[0-9][0-9,]*(?:\.[0-9]+)?円))"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = amountMinus.globalMatch(normal); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString before = normal.sliced(last, m.capturedStart() - last);
+        const bool blank = before.endsWith(u' ');
+        out += readPart(blank ? before.chopped(1) : before);
+        if (blank)
+            out += u' ';
+        out += QStringLiteral(u"マイナス");
+        last = m.capturedEnd();
+    }
+    out += readPart(normal.sliced(last));
+    return out;
+}
+
+QString KanaReader::readPart(const QString& normal) const
+{
     if (!m_tagger)
         return toKatakana(normal);
 

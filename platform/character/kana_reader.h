@@ -6,6 +6,11 @@
 // トーキョー), else its reading, else its surface form. Digits, Latin letters and punctuation stay as they
 // are; hiragana becomes katakana. Without a dictionary the text passes through the same clean-up, so kana
 // still reads correctly and only kanji stay unread.
+//
+// Beside the system dictionary a user dictionary of shop words can be loaded (pipora-shop.dic, built from
+// shop_words.csv): words the IPA dictionary reads wrong, as a shop says them (牛丼 ギュードン, not
+// ウシドンブリ). It is made for the IPA dictionary; with another system dictionary MeCab refuses it and the
+// system dictionary reads alone.
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +24,10 @@ class Tagger;
 class KanaReader
 {
 public:
-    // Tries each dictionary folder in turn and keeps the first UTF-8 dictionary that loads.
-    explicit KanaReader(const QStringList& dictionaryDirs = defaultDictionaryDirs());
+    // Tries each dictionary folder in turn and keeps the first UTF-8 dictionary that loads, with the first
+    // of `userDictionaries` that exists and fits it (none when none does).
+    explicit KanaReader(const QStringList& dictionaryDirs = defaultDictionaryDirs(),
+                        const QStringList& userDictionaries = {});
     ~KanaReader();
     KanaReader(const KanaReader&) = delete;
     KanaReader& operator=(const KanaReader&) = delete;
@@ -28,19 +35,30 @@ public:
     bool hasDictionary() const { return m_tagger != nullptr; }
     // The folder of the dictionary in use; empty without one.
     QString dictionaryDir() const { return m_dictionaryDir; }
+    // The user dictionary in use; empty without one.
+    QString userDictionary() const { return m_userDictionary; }
 
     // The spoken katakana of `text` after NFKC normalisation ("代金は 380円です" → "ダイキンワ 380エンデス").
-    // A run of white space becomes one blank; white space at either end is dropped.
+    // A run of white space becomes one blank; white space at either end is dropped. A minus sign right
+    // before the digits of an amount in yen reads マイナス wherever it stands ("りんご-50円" →
+    // "リンゴマイナス50エン").
     QString reading(const QString& text) const;
 
     // Where MeCab is told to look (MECABRC, ~/.mecabrc, /etc/mecabrc), then the usual install folders of
     // the UTF-8 IPA dictionary, then a mecab/dic/ipadic folder beside the program.
     static QStringList defaultDictionaryDirs();
+    // Where the shop-word dictionary is: installed, share/pipora/mecab/pipora-shop.dic beside the
+    // program's bin folder; then in the build tree the program was built in.
+    static QStringList defaultUserDictionaries();
 
     // Hiragana in `text` turned into katakana; everything else unchanged.
     static QString toKatakana(const QString& text);
 
 private:
+    // The reading of a part of normalised text, with no amount's minus sign in it.
+    QString readPart(const QString& normal) const;
+
     std::unique_ptr<MeCab::Tagger> m_tagger;
     QString m_dictionaryDir;
+    QString m_userDictionary;
 };

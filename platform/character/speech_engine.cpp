@@ -79,11 +79,17 @@ SpeechEngine& SpeechEngine::instance()
 SpeechEngine::SpeechEngine(const Options& options)
 {
     engineMade() = true;
+    const QStringList shopDictionaries =
+        options.shopDictionaries.isEmpty() ? KanaReader::defaultUserDictionaries() : options.shopDictionaries;
     m_reader = std::make_unique<KanaReader>(options.mecabDictionaryDirs.isEmpty()
                                                 ? KanaReader::defaultDictionaryDirs()
-                                                : options.mecabDictionaryDirs);
+                                                : options.mecabDictionaryDirs,
+                                            shopDictionaries);
     if (!m_reader->hasDictionary())
         qCWarning(lcSpeech) << "no UTF-8 MeCab dictionary found; kanji will not be spoken";
+    else if (m_reader->userDictionary().isEmpty())
+        qCInfo(lcSpeech) << "no shop-word dictionary that fits" << m_reader->dictionaryDir() << "in"
+                         << shopDictionaries << "- the system dictionary reads shop words alone";
 
     const QByteArray dataPath = QFile::encodeName(options.espeakDataPath);
     espeak_ng_InitializePath(dataPath.isEmpty() ? nullptr : dataPath.constData());
@@ -111,6 +117,11 @@ SpeechEngine::~SpeechEngine()
 bool SpeechEngine::canReadKanji() const
 {
     return m_reader->hasDictionary();
+}
+
+QString SpeechEngine::shopDictionary() const
+{
+    return m_reader->userDictionary();
 }
 
 void SpeechEngine::selectVoice(const QString& modeId)

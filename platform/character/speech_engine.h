@@ -6,7 +6,8 @@
 // announcement does not pay for loading. The pipeline: NFKC normalisation and MeCab pronunciations
 // (KanaReader), numbers into kana (JapaneseNumbers), then espeak-ng's Japanese voice in synchronous mode.
 // Nothing here fails: without espeak-ng data every clip is silent (empty), without the MeCab dictionary
-// kana still speaks and kanji are skipped. Each degradation is logged once under "pipora.speech".
+// kana still speaks and kanji are skipped, without the shop-word dictionary the system dictionary reads
+// alone. Each degradation is logged once under "pipora.speech".
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ public:
     {
         QString espeakDataPath;          // a folder holding espeak-ng-data, or that folder itself
         QStringList mecabDictionaryDirs; // tried in order; empty: KanaReader::defaultDictionaryDirs()
+        QStringList shopDictionaries;    // tried in order; empty: KanaReader::defaultUserDictionaries()
     };
 
     // The speech mode identifier of the Japanese voice.
@@ -51,6 +53,8 @@ public:
 
     bool canSpeak() const { return m_voiceReady; }
     bool canReadKanji() const;
+    // The shop-word dictionary in use beside the system dictionary; empty without one.
+    QString shopDictionary() const;
 
     // The spoken katakana of `text`, numbers still in digits ("代金は 380円です" → "ダイキンワ 380エンデス").
     QString reading(const QString& text) const;

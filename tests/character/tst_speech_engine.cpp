@@ -26,6 +26,8 @@ private Q_SLOTS:
     void numbersToKana();
     void spokenText_data();
     void spokenText();
+    void amountMinus_data();
+    void amountMinus();
     void synthesize_data();
     void synthesize();
     void unknownModeKeepsJapaneseVoice();
@@ -146,6 +148,53 @@ void TestSpeechEngine::spokenText()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(SpeechEngine::instance().spokenText(text), expected);
+}
+
+// Every announcement with an amount, negative amounts included: the register's "name" + amount + "円" (no
+// blank before a negative amount), the change screen's total, amount handed over and change. A minus right
+// before the digits of an amount is said マイナス, whatever stands before it; elsewhere a hyphen stays one.
+void TestSpeechEngine::amountMinus_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("product after kana")
+        << u"りんご-50円"_s << u"リンゴマイナス50エン"_s << u"リンゴマイナスゴジューエン"_s;
+    QTest::newRow("product after kanji")
+        << u"牛乳-200円"_s << u"ギューニューマイナス200エン"_s << u"ギューニューマイナスニヒャクエン"_s;
+    QTest::newRow("product after katakana")
+        << u"ジュース-1円"_s << u"ジュースマイナス1エン"_s << u"ジュースマイナスイチエン"_s;
+    QTest::newRow("product after latin")
+        << u"ＡＢＣ-32768円"_s << u"エイビーシーマイナス32768エン"_s
+        << u"エイビーシーマイナスサンマンニセンナナヒャクロクジューハチエン"_s;
+    QTest::newRow("product name ending in a digit")
+        << u"ＮＯ．１-5円"_s << u"ノー.1マイナス5エン"_s << u"ノー.イチマイナスゴエン"_s;
+    QTest::newRow("full-width minus")
+        << u"りんご－５０円"_s << u"リンゴマイナス50エン"_s << u"リンゴマイナスゴジューエン"_s;
+    QTest::newRow("minus sign") << u"りんご−50円"_s << u"リンゴマイナス50エン"_s
+                                << u"リンゴマイナスゴジューエン"_s;
+    QTest::newRow("total") << u"代金は-380円です"_s << u"ダイキンワマイナス380エンデス"_s
+                           << u"ダイキンワマイナスサンビャクハチジューエンデス"_s;
+    QTest::newRow("total after blank") << u"代金は -380円です"_s << u"ダイキンワ マイナス380エンデス"_s
+                                       << u"ダイキンワ マイナスサンビャクハチジューエンデス"_s;
+    QTest::newRow("change") << u"おつりは-120円になります"_s << u"オツリワマイナス120エンニナリマス"_s
+                            << u"オツリワマイナスヒャクニジューエンニナリマス"_s;
+    QTest::newRow("amount alone") << u"-150円"_s << u"マイナス150エン"_s << u"マイナスヒャクゴジューエン"_s;
+    QTest::newRow("hyphen in a name, positive price")
+        << u"ＡＢ－１ 120円"_s << u"エイビー-1 120エン"_s << u"エイビー イチ ヒャクニジューエン"_s;
+    QTest::newRow("hyphen in a name, negative price") << u"ＡＢ－１-120円"_s << u"エイビー-1マイナス120エン"_s
+                                                      << u"エイビー イチマイナスヒャクニジューエン"_s;
+    QTest::newRow("positive amount unchanged")
+        << u"りんご 50円"_s << u"リンゴ 50エン"_s << u"リンゴ ゴジューエン"_s;
+}
+
+void TestSpeechEngine::amountMinus()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reading);
+    QFETCH(QString, spoken);
+    QCOMPARE(SpeechEngine::instance().reading(text), reading);
+    QCOMPARE(SpeechEngine::instance().spokenText(text), spoken);
 }
 
 void TestSpeechEngine::synthesize_data()

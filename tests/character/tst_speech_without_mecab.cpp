@@ -33,6 +33,8 @@ void TestSpeechWithoutMecab::reading_data()
     QTest::newRow("hiragana") << u"りんご"_s << u"リンゴ"_s << u"リンゴ"_s;
     QTest::newRow("half-width katakana") << u"ｱｲｽ"_s << u"アイス"_s << u"アイス"_s;
     QTest::newRow("amount") << u" 150えん"_s << u"150エン"_s << u"ヒャクゴジューエン"_s;
+    QTest::newRow("amount's minus before 円")
+        << u"りんご-50円"_s << u"リンゴマイナス50円"_s << u"リンゴマイナスゴジュー"_s;
     QTest::newRow("kanji left out") << u"代金は 380円です"_s << u"代金ハ 380円デス"_s
                                     << u"ハ サンビャクハチジュー デス"_s;
 }

@@ -1,0 +1,289 @@
+// The audio player on a real PulseAudio server: every clip is heard to its last sample.
+//
+// The test starts a PulseAudio server of its own (a null sink at the clips' own rate, so what the sink
+// plays can be recorded from its monitor sample for sample), in a runtime folder of its own, so it
+// neither needs nor disturbs any other server on the machine, and stops it at the end. Each clip is
+// recorded from the sink's monitor while the player plays it; the sound recorded must be as long as the
+// sound in the clip. A player that stops its output as soon as the output has taken the last sample
+// loses what the server still holds, a tenth of a second and more.
+
+#include "audio_player.h"
+#include "speech_engine.h"
+
+#include <QAudioDevice>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SpeechAudio)
+
+namespace {
+
+constexpr int kRate = 22050;
+const QString kSinkName = u"pipora_test"_s;
+// A sample louder than this is sound; the clips' quiet ends stay below it in both the clip and the
+// recording alike.
+constexpr int kThreshold = 200;
+// How far the recorded sound's length may differ from the clip's: a few output periods. A cut end is
+// ten times as long.
+constexpr int kToleranceMs = 25;
+
+// The length of the sound in `samples`, in samples: from the first to the last sample louder than
+// kThreshold, leaving out every run of exact silence of 10 ms or more (an output that runs dry plays
+// such silence, and the clip's own pauses are left out the same way on both sides).
+qint64 soundLength(const std::vector<qint16>& samples)
+{
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < qsizetype(samples.size()); ++i) {
+        if (std::abs(int(samples[size_t(i)])) > kThreshold) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return 0;
+    qint64 length = last - first + 1;
+    qsizetype zeros = 0;
+    for (qsizetype i = first; i <= last + 1; ++i) {
+        if (i <= last && samples[size_t(i)] == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros >= kRate / 100)
+            length -= zeros;
+        zeros = 0;
+    }
+    return length;
+}
+
+// A clip whose very last samples are loud: a 440 Hz tone that stops dead.
+SpeechAudio toneThatEndsLoud(int ms)
+{
+    SpeechAudio audio;
+    audio.sampleRate = kRate;
+    const int count = kRate * ms / 1000;
+    for (int i = 0; i < count; ++i)
+        audio.samples.push_back(qint16(12000 * std::sin(2 * std::numbers::pi * 440 * i / kRate)));
+    audio.samples.back() = 12000;
+    return audio;
+}
+
+bool runsWithin(const QString& program, const QStringList& arguments, int ms)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+} // namespace
+
+class TestAudioOutputPulse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void clipIsHeardToItsEnd_data();
+    void clipIsHeardToItsEnd();
+    void clipsOneAfterAnother();
+
+private:
+    // Records the sink's monitor into a file until stopRecording(); false if recording did not start.
+    bool startRecording();
+    std::vector<qint16> stopRecording();
+    // Plays `audio` to its end on the server's sink; false if it never finished.
+    bool play(AudioPlayer& player, const SpeechAudio& audio);
+    QString serverArgument() const { return u"--server="_s + m_server; }
+
+    QTemporaryDir m_runtime;
+    QString m_server;
+    QString m_pactl;
+    QString m_parec;
+    QProcess m_pulseaudio;
+    QProcess m_recorder;
+    QAudioDevice m_sink;
+};
+
+void TestAudioOutputPulse::initTestCase()
+{
+    const QString pulseaudio = QStandardPaths::findExecutable(u"pulseaudio"_s);
+    m_pactl = QStandardPaths::findExecutable(u"pactl"_s);
+    m_parec = QStandardPaths::findExecutable(u"parec"_s);
+    if (pulseaudio.isEmpty() || m_pactl.isEmpty() || m_parec.isEmpty())
+        QSKIP("needs pulseaudio, pactl and parec (packages pulseaudio, pulseaudio-utils)");
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString socket = m_runtime.filePath(u"native"_s);
+    m_server = u"unix:"_s + socket;
+
+    // -n: no default configuration, only the modules named here. The server ends by itself once no
+    // client has been connected for a while, should this test die before it stops it. Without rewinds
+    // the sink never takes back what it has already put on its monitor when a new stream joins in, so
+    // the monitor holds each clip from its first sample.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        env.insert(QString::fromLatin1(name), m_runtime.path());
+    m_pulseaudio.setProcessEnvironment(env);
+    m_pulseaudio.setProcessChannelMode(QProcess::MergedChannels);
+    m_pulseaudio.setStandardOutputFile(m_runtime.filePath(u"pulseaudio.log"_s));
+    m_pulseaudio.start(
+        pulseaudio,
+        {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=20"_s, u"--use-pid-file=no"_s, u"-L"_s,
+         u"module-null-sink sink_name=%1 rate=%2 channels=1 format=s16le norewinds=1"_s.arg(kSinkName).arg(
+             kRate),
+         u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket=%1"_s.arg(socket)});
+    QVERIFY2(m_pulseaudio.waitForStarted(10000), qPrintable(m_pulseaudio.errorString()));
+    bool ready = false;
+    for (QDeadlineTimer deadline(20000); !ready && !deadline.hasExpired();) {
+        ready = QFile::exists(socket) && runsWithin(m_pactl, {serverArgument(), u"info"_s}, 5000);
+        if (!ready && m_pulseaudio.state() == QProcess::NotRunning)
+            break;
+        if (!ready)
+            QTest::qWait(100);
+    }
+    QVERIFY2(ready, "the test's PulseAudio server did not come up; see pulseaudio.log");
+
+    // Before anything asks Qt for audio devices: its PulseAudio client connects once, to this server.
+    qputenv("PULSE_SERVER", m_server.toUtf8());
+    m_sink = QMediaDevices::defaultAudioOutput();
+    QCOMPARE(m_sink.id(), kSinkName.toUtf8());
+
+    SpeechEngine::warmUp();
+    QVERIFY2(SpeechEngine::instance().canSpeak(), "espeak-ng's Japanese voice (espeak-ng-data) is needed");
+}
+
+void TestAudioOutputPulse::cleanupTestCase()
+{
+    if (m_recorder.state() != QProcess::NotRunning) {
+        m_recorder.kill();
+        m_recorder.waitForFinished(5000);
+    }
+    if (m_pulseaudio.state() != QProcess::NotRunning) {
+        m_pulseaudio.terminate();
+        if (!m_pulseaudio.waitForFinished(10000)) {
+            m_pulseaudio.kill();
+            m_pulseaudio.waitForFinished(5000);
+        }
+    }
+}
+
+bool TestAudioOutputPulse::startRecording()
+{
+    const QString file = m_runtime.filePath(u"monitor.raw"_s);
+    QFile::remove(file);
+    m_recorder.setStandardOutputFile(file);
+    m_recorder.start(m_parec,
+                     {serverArgument(), u"--device=%1.monitor"_s.arg(kSinkName), u"--format=s16le"_s,
+                      u"--rate=%1"_s.arg(kRate), u"--channels=1"_s, u"--latency-msec=10"_s, u"--raw"_s});
+    if (!m_recorder.waitForStarted(10000))
+        return false;
+    // Recording has begun once the server lists the recorder's stream.
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        QProcess list;
+        list.start(m_pactl, {serverArgument(), u"list"_s, u"short"_s, u"source-outputs"_s});
+        if (list.waitForFinished(5000) && !list.readAllStandardOutput().trimmed().isEmpty()) {
+            QTest::qWait(200);
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+std::vector<qint16> TestAudioOutputPulse::stopRecording()
+{
+    // What the sink played last is still on its way to the recorder.
+    QTest::qWait(300);
+    m_recorder.terminate();
+    if (!m_recorder.waitForFinished(10000)) {
+        m_recorder.kill();
+        m_recorder.waitForFinished(5000);
+    }
+    QFile file(m_runtime.filePath(u"monitor.raw"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<qint16> samples(size_t(bytes.size() / 2));
+    memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+bool TestAudioOutputPulse::play(AudioPlayer& player, const SpeechAudio& audio)
+{
+    QSignalSpy finished(&player, &AudioPlayer::finished);
+    player.play(audio);
+    if (!player.isAudible())
+        return false;
+    // Bounded: the clip's length and a generous allowance for a slow machine.
+    return finished.wait(int(audio.durationMs()) + 15000) && finished.count() == 1;
+}
+
+void TestAudioOutputPulse::clipIsHeardToItsEnd_data()
+{
+    QTest::addColumn<SpeechAudio>("audio");
+    SpeechEngine& engine = SpeechEngine::instance();
+    for (const QString& text :
+         {u"ぎゅうにゅう 200円"_s, u"りんご 120円"_s, u"代金は 380円です"_s, u"ひとつもどります"_s})
+        QTest::newRow(qPrintable(text)) << engine.synthesize(text, SpeechEngine::japaneseModeId());
+    QTest::newRow("tone that ends loud") << toneThatEndsLoud(400);
+    QTest::newRow("short tone") << toneThatEndsLoud(60);
+}
+
+void TestAudioOutputPulse::clipIsHeardToItsEnd()
+{
+    QFETCH(SpeechAudio, audio);
+    QCOMPARE(audio.sampleRate, kRate);
+    AudioPlayer player(m_sink);
+    QVERIFY(startRecording());
+    QVERIFY(play(player, audio));
+    QVERIFY(!player.isPlaying());
+    const std::vector<qint16> recorded = stopRecording();
+
+    const qint64 expected = soundLength(audio.samples);
+    const qint64 heard = soundLength(recorded);
+    QVERIFY(expected > 0);
+    const QString lengths =
+        u"sound in the clip %1 ms, heard %2 ms"_s.arg(expected * 1000 / kRate).arg(heard * 1000 / kRate);
+    QVERIFY2(std::abs(heard - expected) <= kToleranceMs * kRate / 1000, qPrintable(lengths));
+}
+
+// The character speaks its announcements one after another, each starting as the last one finishes.
+void TestAudioOutputPulse::clipsOneAfterAnother()
+{
+    SpeechEngine& engine = SpeechEngine::instance();
+    const SpeechAudio first = engine.synthesize(u"りんご 120円"_s);
+    const SpeechAudio second = engine.synthesize(u"代金は 380円です"_s);
+    AudioPlayer player(m_sink);
+    QVERIFY(startRecording());
+    QVERIFY(play(player, first));
+    QVERIFY(play(player, second));
+    const std::vector<qint16> recorded = stopRecording();
+
+    // The two sounds and the gap between them; the gap is exact silence and so left out.
+    std::vector<qint16> both = first.samples;
+    both.resize(both.size() + kRate / 10, 0);
+    both.insert(both.end(), second.samples.begin(), second.samples.end());
+    const qint64 expected = soundLength(both);
+    const qint64 heard = soundLength(recorded);
+    const QString lengths =
+        u"sound in the clips %1 ms, heard %2 ms"_s.arg(expected * 1000 / kRate).arg(heard * 1000 / kRate);
+    QVERIFY2(std::abs(heard - expected) <= 2 * kToleranceMs * kRate / 1000, qPrintable(lengths));
+}
+
+QTEST_GUILESS_MAIN(TestAudioOutputPulse)
+#include "tst_audio_output_pulse.moc"
