@@ -12,10 +12,32 @@
 #include "catalogue_store.h"
 #include "form.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QPointer>
 
+#include <array>
+
 class QDataWidgetMapper;
-class QLineEdit;
+
+// The registration screen's controls by role; rows are numbered 1..6 as the slots of the register.
+struct RegistrationControls
+{
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> nameBoxes{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> priceBoxes{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> pictureBoxes{};
+    std::array<QPushButton*, CatalogueRecord::SlotCount> browseButtons{};
+    QLineEdit* userNameBox = nullptr;
+    QPushButton* confirmButton = nullptr; // これでよし
+
+    QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
+    QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }
+    QLineEdit* pictureBox(int k) const { return pictureBoxes.at(k - 1); }
+    QPushButton* browseButton(int k) const { return browseButtons.at(k - 1); }
+    // The box of a catalogue record field (CatalogueRecord's numbering).
+    QLineEdit* fieldBox(int field) const;
+};
 
 class RegistrationScreen final : public form::Form
 {
@@ -31,6 +53,7 @@ public:
     QLineEdit* priceBox(int k) const;
     QLineEdit* pictureBox(int k) const;
     QLineEdit* userBox() const;
+    const RegistrationControls& controls() const { return m_controls; }
 
     void checkName(int k);
     void checkUserName();
@@ -44,6 +67,7 @@ protected:
 private:
     CatalogueRecord boxTexts() const;
 
+    RegistrationControls m_controls;
     CatalogueStore m_store;
     QDataWidgetMapper* m_mapper = nullptr;
     bool m_checkingUser = false;

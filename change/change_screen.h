@@ -18,10 +18,47 @@
 #include "form.h"
 #include "screens.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
 #include <memory>
 
 class Character;
 class Characters;
+
+// The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
+// 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid.
+struct ChangeControls
+{
+    static constexpr int MoneyCount = 6;
+    static constexpr int CoinSlotCount = 9;
+
+    QLineEdit* totalDisplay = nullptr;    // だいきん
+    QLineEdit* tenderedDisplay = nullptr; // あずかりきん
+    QLineEdit* changeDisplay = nullptr;   // おつりは
+    QPushButton* calculateButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* receiptButton = nullptr;
+    std::array<QPushButton*, MoneyCount> moneyButtons{};
+    std::array<form::PictureBox*, MoneyCount> moneyPictures{};
+    std::array<form::PictureBox*, CoinSlotCount> coinSlots{};
+
+    QPushButton* moneyButton(int i) const { return moneyButtons.at(i - 1); }
+    form::PictureBox* moneyPicture(int i) const { return moneyPictures.at(i - 1); }
+    form::PictureBox* coinSlot(int i) const { return coinSlots.at(i - 1); }
+    // The money control of `yen` (5, 10, 50, 100, 500 or 1000).
+    QPushButton* moneyButtonFor(int yen) const { return moneyButton(moneyIndex(yen)); }
+    form::PictureBox* moneyPictureFor(int yen) const { return moneyPicture(moneyIndex(yen)); }
+    static int moneyIndex(int yen)
+    {
+        constexpr int kinds[] = {5, 10, 50, 100, 500, 1000};
+        for (int i = 0; i < MoneyCount; ++i)
+            if (kinds[i] == yen)
+                return i + 1;
+        return 0; // no such money: at() refuses it
+    }
+};
 
 class ChangeScreen final : public form::Form, public screens::Change
 {
@@ -47,6 +84,7 @@ public:
     void showCurrentTotal() override;
 
     Character* character() const { return m_character; }
+    const ChangeControls& controls() const { return m_controls; }
 
 private:
     void announce(const QString& words);
@@ -54,7 +92,8 @@ private:
     void showCoin(form::PictureBox* slot, int yen);
     void backToHandingOver();
 
-    std::unique_ptr<Characters> m_agent; // Agent1
+    ChangeControls m_controls;
+    std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
     Amount m_shownTotal; // the total on "だいきん"
 };

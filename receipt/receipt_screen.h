@@ -10,6 +10,23 @@
 #include "printing.h"
 #include "screens.h"
 
+#include <QLabel>
+#include <QPushButton>
+
+// The receipt's controls by role.
+struct ReceiptControls
+{
+    form::ShapeBox* border = nullptr;
+    QLabel* userNameLabel = nullptr;
+    form::MultiLineBox* namesList = nullptr;
+    form::MultiLineBox* pricesList = nullptr;
+    QLabel* totalDisplay = nullptr;    // ごうけい
+    QLabel* tenderedDisplay = nullptr; // あずかり
+    QLabel* changeDisplay = nullptr;   // つりせん
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+};
+
 class ReceiptScreen final : public form::Form, public screens::Receipt
 {
     Q_OBJECT
@@ -24,4 +41,9 @@ public:
 
     PrintResult print();
     void closeReceipt();
+
+    const ReceiptControls& controls() const { return m_controls; }
+
+private:
+    ReceiptControls m_controls;
 };

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QLineEdit* box = list().nameBox(2);
         box->setFocus();
         box->insert(QStringLiteral("ｹｰｷ"));
-        QTest::mouseClick(list().button("Command2"), Qt::LeftButton);
+        QTest::mouseClick(list().controls().confirmButton, Qt::LeftButton);
         QVERIFY(messages().isEmpty());
         QCOMPARE(Module1::global().ItemName(2), "ケーキ");
     }
@@ -190,7 +190,7 @@ private Q_SLOTS:
             text = QStringLiteral("1");
         writeCatalogue(m_app->path(), stored);
         m_app->start();
-        auto* box = list().findChild<QLineEdit*>(QStringLiteral("Text%1").arg(field + 1));
+        QLineEdit* box = list().controls().fieldBox(field);
         QVERIFY(box);
         box->setFocus();
         box->selectAll();
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), QString());
         QCOMPARE(Module1::global().ItemName(1), "ｱｲｽ");
-        QCOMPARE(form::text(till().control("Command3")), "ｱｲｽ");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
     }
 
     void confirmFillsEverything_data()
@@ -267,13 +267,13 @@ private Q_SLOTS:
         QCOMPARE(int(m.ItemPrice(5).value()), amount);
         QCOMPARE(m.ItemPicture(5), "pan.jpg");
         QCOMPARE(m.ItemPrice(1), Amount(0)); // an empty row counts 0
-        QCOMPARE(form::text(till().control("Command8")), "パン");
-        QTEST(form::text(till().control("Label9")), "label");
-        QCOMPARE(form::text(till().control("Label5")), " 0円");
-        QVERIFY(till().image("Image5")->hasPicture());
-        QCOMPARE(till().image("Image5")->accessibleName(), "パン");
-        QCOMPARE(form::text(till().control("Label11")), "ピポラ");
-        QCOMPARE(form::text(m_app->registry->receiptScreen().control("Label1")), "ピポラ");
+        QCOMPARE(form::text(till().controls().slotButton(5)), "パン");
+        QTEST(form::text(till().controls().slotPrice(5)), "label");
+        QCOMPARE(form::text(till().controls().slotPrice(1)), " 0円");
+        QVERIFY(till().controls().slotPicture(5)->hasPicture());
+        QCOMPARE(till().controls().slotPicture(5)->accessibleName(), "パン");
+        QCOMPARE(form::text(till().controls().userNameBanner), "ピポラ");
+        QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラ");
         QVERIFY(!m_app->registry->receiptScreen().isVisible());
         QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
         QVERIFY(messages().isEmpty());
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(m_app->registry->isLoaded(screens::Name::frmList));
         QCOMPARE(Module1::global().ItemName(1), QString());
         QCOMPARE(Module1::global().ItemPrice(1), Amount(0));
-        QCOMPARE(form::text(till().control("Command3")), QString());
+        QCOMPARE(form::text(till().controls().slotButton(1)), QString());
         QVERIFY(!m_app->registry->isLoaded(screens::Name::insatu));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(list().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
@@ -338,13 +338,13 @@ private Q_SLOTS:
         list().pictureBox(2)->setText(QStringLiteral("a.bmp"));
         QVERIFY(list().confirm());
         AppFixture::settle();
-        QVERIFY(till().image("Image2")->hasPicture());
+        QVERIFY(till().controls().slotPicture(2)->hasPicture());
 
         m_app->registry->show(screens::Name::frmList);
         QCOMPARE(list().pictureBox(2)->text(), "a.bmp");
         list().pictureBox(2)->clear();
         QVERIFY(list().confirm());
-        QVERIFY(!till().image("Image2")->hasPicture());
+        QVERIFY(!till().controls().slotPicture(2)->hasPicture());
     }
 
     void browse()
@@ -353,9 +353,9 @@ private Q_SLOTS:
         m_app->start();
         list().pictureBox(4)->setText(QStringLiteral("before.jpg"));
         m_app->dialogs->fileAnswers = {std::nullopt, m_app->path(QStringLiteral("juice.jpg"))};
-        list().button("Command5")->click(); // slot 4, cancelled
+        list().controls().browseButton(4)->click(); // slot 4, cancelled
         QCOMPARE(list().pictureBox(4)->text(), "before.jpg");
-        list().button("Command5")->click();
+        list().controls().browseButton(4)->click();
         QCOMPARE(list().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
         QCOMPARE(m_app->dialogs->fileFilters.first(), "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
 
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QDir::setCurrent(QDir::tempPath());
         list().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
         QVERIFY(list().confirm());
-        QVERIFY(till().image("Image4")->hasPicture());
+        QVERIFY(till().controls().slotPicture(4)->hasPicture());
         QCOMPARE(QDir::currentPath(), QDir(m_app->path()).absolutePath());
     }
 
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(messages().first().text.contains("pipora.mdb"));
         list().nameBox(1)->setText(QStringLiteral("りんご"));
         QVERIFY(list().confirm()); // the register is still filled ...
-        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2); // ... and the adult is told nothing was saved
         QCOMPARE(fileHash(junk.fileName()), hash);
     }

@@ -26,12 +26,12 @@ inline ReceiptScreen& finishedSale(AppFixture& app)
     list.confirm();
     AppFixture::settle();
     RegisterScreen& till = app.registry->registerScreen();
-    till.button("Command3")->click();
-    till.button("Command5")->click();
-    till.button("Command2")->click(); // かいけい
+    till.controls().slotButton(1)->click();
+    till.controls().slotButton(2)->click();
+    till.controls().checkoutButton->click(); // かいけい
     ChangeScreen& change = app.registry->changeScreen();
-    change.button("Command8")->click(); // 500
-    change.button("Command2")->click(); // レシート
+    change.controls().moneyButtonFor(500)->click(); // 500
+    change.controls().receiptButton->click();       // レシート
     AppFixture::settle();
     return app.registry->receiptScreen();
 }

@@ -49,21 +49,8 @@
 
 namespace {
 
-constexpr const char* ProductButtons[] = {"Command3", "Command5", "Command6",
-                                          "Command7", "Command8", "Command9"};
-constexpr const char* ProductImages[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
-constexpr const char* BrowseButtons[] = {"Command3", "Command1", "Command4",
-                                         "Command5", "Command6", "Command7"};
-
-struct MoneyControl
-{
-    int yen;
-    const char* button;
-    const char* picture;
-};
-constexpr MoneyControl Money[] = {{5, "Command4", "Image6"},   {10, "Command5", "Image1"},
-                                  {50, "Command6", "Image2"},  {100, "Command7", "Image3"},
-                                  {500, "Command8", "Image4"}, {1000, "Command9", "Image5"}};
+// The money of the change screen's money controls.
+constexpr int Money[] = {5, 10, 50, 100, 500, 1000};
 
 const QString InputError = QStringLiteral("入力エラー");
 
@@ -152,7 +139,7 @@ public:
             offer(1, [this] { moneyBurst(); });
             offer(6, [this] { calculate(); });
             offer(2, [this] {
-                if (click(change(), "Command1", QStringLiteral("クリア")))
+                if (click(change(), change().controls().clearButton, QStringLiteral("クリア")))
                     count("clear");
             });
             offer(5, [this] { receipt(); });
@@ -161,10 +148,14 @@ public:
             if (m_printing)
                 offer(1, [this] { print(); });
             offer(3, [this] {
-                if (click(m_app.registry->receiptScreen(), "Command2", QStringLiteral("とじる")))
+                if (click(m_app.registry->receiptScreen(),
+                          m_app.registry->receiptScreen().controls().closeButton, QStringLiteral("とじる")))
                     count("close receipt");
             });
-            offer(1, [this] { typeInto(m_app.registry->receiptScreen(), "Text2", numberish()); });
+            offer(1, [this] {
+                typeInto(m_app.registry->receiptScreen(),
+                         m_app.registry->receiptScreen().controls().pricesList, numberish());
+            });
         }
         if (loaded(screens::Name::frmList)) {
             offer(6, [this] { editName(); });
@@ -209,7 +200,7 @@ private:
     RegistrationScreen& list() { return m_app.registry->registrationScreen(); }
     bool loaded(screens::Name name) const { return m_app.registry->isLoaded(name); }
     static void settle() { AppFixture::settle(); }
-    QString shown(form::Form& f, const char* name) const { return form::text(f.control(name)); }
+    static QString shown(const QWidget* control) { return form::text(control); }
 
     void note(const QString& what)
     {
@@ -246,10 +237,9 @@ private:
 
     // A mouse click at the centre of a visible control, delivered to whatever control lies there, which
     // must be the control itself: nothing else may stand in the way of a control that is offered.
-    bool click(form::Form& screen, const char* name, const QString& what)
+    bool click(form::Form& screen, QWidget* target, const QString& what)
     {
         note(what);
-        QWidget* target = screen.control(name);
         if (!expect(target && target->isVisible(), what + QStringLiteral(": the control is not visible")))
             return false;
         const QPoint centre = target->mapTo(&screen, target->rect().center());
@@ -297,10 +287,9 @@ private:
         QTest::keyClick(box, Qt::Key_Delete);
     }
 
-    void typeInto(form::Form& screen, const char* name, const QString& text)
+    void typeInto(form::Form& screen, QWidget* box, const QString& text)
     {
-        note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), QLatin1String(name)));
-        QWidget* box = screen.control(name);
+        note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), box->objectName()));
         if (!expect(box && box->isVisible(), m_last + QStringLiteral(": the box is not visible")))
             return;
         count(screen.objectName() == QStringLiteral("frmList") ? "typing (frmList)"
@@ -379,9 +368,12 @@ private:
         const QString before = describe(m);
         const Amount price = m.ItemPrice(k);
         const std::optional<Amount> total = m.SaleTotal.plus(price);
-        const QString texts = shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3");
+        const QString texts = shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                              shown(till().controls().pricesList);
         const bool picture = chance(2);
-        if (!click(till(), picture ? ProductImages[k - 1] : ProductButtons[k - 1],
+        if (!click(till(),
+                   picture ? static_cast<QWidget*>(till().controls().slotPicture(k))
+                           : till().controls().slotButton(k),
                    QStringLiteral("product %1 by %2").arg(k).arg(picture ? "picture" : "button")))
             return;
         count(total ? "add" : "add refused (out of range)");
@@ -389,7 +381,9 @@ private:
             expect(stopMessages(InputError) == 1,
                    m_last + QStringLiteral(": an overflowing add gives one message"));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused add changed the record"));
-            expect(shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3") == texts,
+            expect(shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                           shown(till().controls().pricesList) ==
+                       texts,
                    m_last + QStringLiteral(": a refused add changed the display"));
             return;
         }
@@ -397,7 +391,7 @@ private:
                m_last + QStringLiteral(": an add in range gave a message"));
         expect(m.SaleTotal == *total && m.UndoReady == 1 && m.LastPrice == price,
                m_last + QStringLiteral(": the add did not count"));
-        expect(shown(till(), "Text3").endsWith(price.plain() + QStringLiteral("円\r\n")),
+        expect(shown(till().controls().pricesList).endsWith(price.plain() + QStringLiteral("円\r\n")),
                m_last + QStringLiteral(": the prices list does not end with the price"));
         m_totalTyped = false;
     }
@@ -407,7 +401,7 @@ private:
         Module1& m = Module1::global();
         const QString before = describe(m);
         const bool possible = m.UndoReady == 1;
-        if (!click(till(), "Command1", QStringLiteral("もどる")))
+        if (!click(till(), till().controls().backButton, QStringLiteral("もどる")))
             return;
         count(possible ? "step back" : "step back (none possible)");
         if (!possible) {
@@ -421,13 +415,14 @@ private:
 
     void reset()
     {
-        if (!click(till(), "Command4", QStringLiteral("リセット")))
+        if (!click(till(), till().controls().resetButton, QStringLiteral("リセット")))
             return;
         count("reset");
         const Module1& m = Module1::global();
         expect(m.SaleTotal == Amount(0) && m.UndoReady == 0 &&
-                   shown(till(), "Text1") == QStringLiteral("0") && shown(till(), "Text2").isEmpty() &&
-                   shown(till(), "Text3").isEmpty(),
+                   shown(till().controls().totalDisplay) == QStringLiteral("0") &&
+                   shown(till().controls().namesList).isEmpty() &&
+                   shown(till().controls().pricesList).isEmpty(),
                m_last + QStringLiteral(": the register is not cleared"));
         m_pricesTyped = false;
         m_totalTyped = false;
@@ -437,7 +432,7 @@ private:
     {
         const bool wasOpen = loaded(screens::Name::oturi);
         const Amount total = Module1::global().SaleTotal;
-        if (!click(till(), "Command2", QStringLiteral("かいけい")))
+        if (!click(till(), till().controls().checkoutButton, QStringLiteral("かいけい")))
             return;
         settle();
         count(total == Amount(0) ? "checkout (total 0)" : "checkout");
@@ -449,21 +444,22 @@ private:
         expect(loaded(screens::Name::oturi) && change().isVisible(),
                m_last + QStringLiteral(": checkout did not show oturi"));
         if (!wasOpen)
-            expect(shown(change(), "Text1") == total.spaced(),
+            expect(shown(change().controls().totalDisplay) == total.spaced(),
                    m_last + QStringLiteral(": oturi shows another total"));
-        expect(form::text(m_app.registry->receiptScreen().control("Label3")) ==
+        expect(form::text(m_app.registry->receiptScreen().controls().totalDisplay) ==
                    total.spaced() + QStringLiteral("円"),
                m_last + QStringLiteral(": the receipt has another total"));
     }
 
     void typeIntoRegister()
     {
-        static const char* boxes[] = {"Text1", "Text2", "Text3"};
-        const char* box = oneOf(boxes);
+        const RegisterControls& c = till().controls();
+        QWidget* const boxes[] = {c.totalDisplay, c.namesList, c.pricesList};
+        QWidget* box = oneOf(boxes);
         typeInto(till(), box, chance(2) ? numberish() : randomName(6));
-        if (qstrcmp(box, "Text1") == 0)
+        if (box == c.totalDisplay)
             m_totalTyped = true;
-        else if (qstrcmp(box, "Text3") == 0)
+        else if (box == c.pricesList)
             m_pricesTyped = true;
     }
 
@@ -475,8 +471,8 @@ private:
             for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
                 edits += boxText(f) + u'|';
         note(QStringLiteral("設定(&S)"));
-        QAction* action = till().findChild<QAction*>(QStringLiteral("ItemSet"));
-        if (!expect(action != nullptr, QStringLiteral("the register has no ItemSet")))
+        QAction* action = till().controls().settingsCommand;
+        if (!expect(action != nullptr, QStringLiteral("the register has no 設定 command")))
             return;
         action->trigger();
         settle();
@@ -506,17 +502,19 @@ private:
 
     void money()
     {
-        const MoneyControl& piece = oneOf(Money);
+        const int yen = oneOf(Money);
         const bool picture = chance(2);
         Module1& m = Module1::global();
-        const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(piece.yen)));
-        if (!change().control(piece.button)->isVisible()) { // calculated: only calculate, clear and receipt
-            note(QStringLiteral("money %1 (hidden)").arg(piece.yen));
+        const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(yen)));
+        QPushButton* button = change().controls().moneyButtonFor(yen);
+        if (!button->isVisible()) { // calculated: only calculate, clear and receipt
+            note(QStringLiteral("money %1 (hidden)").arg(yen));
             return;
         }
         const Amount before = m.Tendered;
-        if (!click(change(), picture ? piece.picture : piece.button,
-                   QStringLiteral("money %1 by %2").arg(piece.yen).arg(picture ? "picture" : "button")))
+        if (!click(change(),
+                   picture ? static_cast<QWidget*>(change().controls().moneyPictureFor(yen)) : button,
+                   QStringLiteral("money %1 by %2").arg(yen).arg(picture ? "picture" : "button")))
             return;
         count(after ? "money" : "money refused (out of range)");
         if (!after) {
@@ -532,10 +530,11 @@ private:
     {
         const int presses = uniform(20, 40);
         for (int i = 0; i < presses && m_failure.isEmpty(); ++i) {
-            if (!change().control("Command9")->isVisible())
+            if (!change().controls().moneyButtonFor(1000)->isVisible())
                 return;
             m_app.dialogs->messages.clear();
-            click(change(), "Command9", QStringLiteral("1000 yen, press %1 of %2").arg(i + 1).arg(presses));
+            click(change(), change().controls().moneyButtonFor(1000),
+                  QStringLiteral("1000 yen, press %1 of %2").arg(i + 1).arg(presses));
             if (i + 1 < presses)
                 check(m_last);
         }
@@ -546,8 +545,8 @@ private:
         Module1& m = Module1::global();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const QString before = describe(m);
-        const QString display = shown(change(), "Text3");
-        if (!click(change(), "Command3", QStringLiteral("けいさん")))
+        const QString display = shown(change().controls().changeDisplay);
+        if (!click(change(), change().controls().calculateButton, QStringLiteral("けいさん")))
             return;
         count(wide < 0             ? "calculate (too little)"
               : wide > Amount::Max ? "calculate refused (out of range)"
@@ -555,7 +554,8 @@ private:
                                    : "calculate");
         if (wide < 0) {
             expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
-                       shown(change(), "Text3") == display && RecordingCharacters::log().isEmpty(),
+                       shown(change().controls().changeDisplay) == display &&
+                       RecordingCharacters::log().isEmpty(),
                    m_last + QStringLiteral(": too little money changed something"));
             return;
         }
@@ -564,16 +564,18 @@ private:
                    m_last + QStringLiteral(": an out-of-range change was not refused cleanly"));
             return;
         }
-        expect(shown(change(), "Text3") == Amount(qint16(wide)).spaced(),
-               m_last +
-                   QStringLiteral(": the change shows %1, not %2").arg(shown(change(), "Text3")).arg(wide));
+        expect(shown(change().controls().changeDisplay) == Amount(qint16(wide)).spaced(),
+               m_last + QStringLiteral(": the change shows %1, not %2")
+                            .arg(shown(change().controls().changeDisplay))
+                            .arg(wide));
         // What no slot shows: the whole change above the limit, the part below 10 yen otherwise, and 10 to
         // 20 yen of a change from 990 to 1000, which nine slots cannot hold.
         const int left = m.ChangeLeft.value();
         const bool laidOut =
             wide > 1000 ? left == wide : (left >= 0 && left <= 20 && (left < 10 || wide >= 990));
         expect(laidOut, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
-        expect(!change().control("Command9")->isVisible() && change().control("Image7")->isVisible(),
+        expect(!change().controls().moneyButtonFor(1000)->isVisible() &&
+                   change().controls().coinSlot(1)->isVisible(),
                m_last + QStringLiteral(": the coin grid is not shown"));
     }
 
@@ -583,7 +585,7 @@ private:
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const Amount tendered = m.Tendered;
         const QString before = describe(m);
-        if (!click(change(), "Command2", QStringLiteral("レシート")))
+        if (!click(change(), change().controls().receiptButton, QStringLiteral("レシート")))
             return;
         settle();
         count(wide < Amount::Min || wide > Amount::Max ? "receipt refused (out of range)" : "receipt");
@@ -597,10 +599,10 @@ private:
                m_last + QStringLiteral(": the receipt did not show"));
         expect(m.SaleTotal == Amount(0) && m.Tendered == Amount(0) && m.UndoReady == 0,
                m_last + QStringLiteral(": the register is not cleared"));
-        expect(shown(r, "Label4") == tendered.spaced() + QStringLiteral("円") &&
-                   shown(r, "Label5") == Amount(qint16(wide)).spaced() + QStringLiteral("円"),
-               m_last +
-                   QStringLiteral(": the receipt shows %1 / %2").arg(shown(r, "Label4"), shown(r, "Label5")));
+        expect(shown(r.controls().tenderedDisplay) == tendered.spaced() + QStringLiteral("円") &&
+                   shown(r.controls().changeDisplay) == Amount(qint16(wide)).spaced() + QStringLiteral("円"),
+               m_last + QStringLiteral(": the receipt shows %1 / %2")
+                            .arg(shown(r.controls().tenderedDisplay), shown(r.controls().changeDisplay)));
         m_pricesTyped = false;
         m_totalTyped = false;
     }
@@ -610,8 +612,9 @@ private:
     void print()
     {
         ReceiptScreen& r = m_app.registry->receiptScreen();
-        const QString texts = shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5");
-        if (!click(r, "Command1", QStringLiteral("いんさつ")))
+        const QString texts = shown(r.controls().namesList) + shown(r.controls().pricesList) +
+                              shown(r.controls().totalDisplay) + shown(r.controls().changeDisplay);
+        if (!click(r, r.controls().printButton, QStringLiteral("いんさつ")))
             return;
         count("print");
         const QList<FakeDialogs::Message>& messages = m_app.dialogs->messages;
@@ -623,25 +626,24 @@ private:
         const QString pdf = told.mid(told.lastIndexOf(u'\n') + 1);
         expect(QFileInfo(pdf).size() > 0, m_last + QStringLiteral(": no PDF at %1").arg(pdf));
         QFile::remove(pdf);
-        expect(r.button("Command1")->isVisible() && r.button("Command2")->isVisible() &&
-                   r.control("Shape1")->isVisible(),
+        expect(r.controls().printButton->isVisible() && r.controls().closeButton->isVisible() &&
+                   r.controls().border->isVisible(),
                m_last + QStringLiteral(": buttons or frame stay hidden after printing"));
-        expect(shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5") == texts,
+        expect(shown(r.controls().namesList) + shown(r.controls().pricesList) +
+                       shown(r.controls().totalDisplay) + shown(r.controls().changeDisplay) ==
+                   texts,
                m_last + QStringLiteral(": printing changed the receipt"));
     }
 
     // ---- the registration screen
 
-    QString boxText(int field)
-    {
-        return form::text(list().control(qPrintable(QStringLiteral("Text%1").arg(field + 1))));
-    }
+    QString boxText(int field) { return form::text(list().controls().fieldBox(field)); }
 
     void editName()
     {
         const int k = uniform(1, Module1::SlotCount);
         const QString name = randomName(8);
-        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::nameField(k) + 1)), name);
+        typeInto(list(), list().controls().nameBox(k), name);
         if (chance(3))
             return; // the box keeps the focus for now; the name is checked when it is left
         QLineEdit* box = list().nameBox(k);
@@ -660,8 +662,7 @@ private:
     void editPrice()
     {
         const int k = uniform(1, Module1::SlotCount);
-        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::priceField(k) + 1)),
-                 randomPrice());
+        typeInto(list(), list().controls().priceBox(k), randomPrice());
     }
 
     void editPicture()
@@ -688,7 +689,7 @@ private:
         const QString before = list().pictureBox(k)->text();
         m_app.dialogs->fileAnswers = {answer};
         count(answer ? "browse" : "browse cancelled");
-        if (!click(list(), BrowseButtons[k - 1],
+        if (!click(list(), list().controls().browseButton(k),
                    QStringLiteral("参照 %1 → %2").arg(k).arg(answer.value_or("cancel"))))
             return;
         expect(list().pictureBox(k)->text() == answer.value_or(before),
@@ -699,7 +700,7 @@ private:
     {
         QLineEdit* box = list().userBox();
         const QString typed = randomName(6);
-        typeInto(list(), "Text19", typed);
+        typeInto(list(), list().controls().userNameBox, typed);
         const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
         expect(!check.tooLong && check.cleaned == box->text(),
                m_last + QStringLiteral(": the user's box holds [%1]").arg(box->text()));
@@ -742,8 +743,8 @@ private:
         for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
             expected.fields.at(f) = boxText(f);
         QString register_;
-        for (const char* name : ProductButtons)
-            register_ += shown(till(), name) + u'|';
+        for (QPushButton* button : till().controls().slotButtons)
+            register_ += shown(button) + u'|';
         // The click takes the focus from the box that has it; a name box left that way is checked first,
         // and the confirm then goes on with what the check left in it.
         int nameMessages = 0;
@@ -758,7 +759,7 @@ private:
                 price = QStringLiteral("0");
             good = good && PriceParse::parse(price) && goodPicture(expected.picture(k));
         }
-        if (!click(list(), "Command2", QStringLiteral("これでよし")))
+        if (!click(list(), list().controls().confirmButton, QStringLiteral("これでよし")))
             return;
         settle();
         count(good ? "confirm" : "confirm refused (price or picture)");
@@ -767,8 +768,8 @@ private:
                    m_last + QStringLiteral(": a bad price or picture was not refused"));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
             QString now;
-            for (const char* name : ProductButtons)
-                now += shown(till(), name) + u'|';
+            for (QPushButton* button : till().controls().slotButtons)
+                now += shown(button) + u'|';
             expect(now == register_, m_last + QStringLiteral(": a refused confirm changed the register"));
             expect(fileHash(m_catalogue) == hash,
                    m_last + QStringLiteral(": a refused confirm changed the file"));
@@ -781,7 +782,7 @@ private:
                        m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
                        m.ItemPicture(k) == expected.picture(k),
                    m_last + QStringLiteral(": slot %1 is not in the shared record").arg(k));
-            expect(shown(till(), ProductButtons[k - 1]) == expected.name(k),
+            expect(shown(till().controls().slotButton(k)) == expected.name(k),
                    m_last + QStringLiteral(": slot %1 is not on the register").arg(k));
         }
         expect(till().userName() == expected.user(),
@@ -831,7 +832,7 @@ private:
                    at + QStringLiteral("the step back is out of range"));
 
         // The register's lists and total, as long as nobody typed into them since they were last cleared.
-        const QString prices = shown(till(), "Text3");
+        const QString prices = shown(till().controls().pricesList);
         if (!m_pricesTyped) {
             qint64 sum = 0;
             const QStringList lines = prices.split(QStringLiteral("\r\n"));
@@ -849,14 +850,16 @@ private:
                             .arg(m.SaleTotal.value()));
         }
         if (!m_totalTyped)
-            expect(shown(till(), "Text1").trimmed().toInt() == m.SaleTotal.value(),
-                   at + QStringLiteral("the total display shows [%1]").arg(shown(till(), "Text1")));
+            expect(shown(till().controls().totalDisplay).trimmed().toInt() == m.SaleTotal.value(),
+                   at + QStringLiteral("the total display shows [%1]")
+                            .arg(shown(till().controls().totalDisplay)));
 
         // Money: handed over only on an open change screen, never below 0, and shown as it stands.
         expect(m.Tendered.value() >= 0, at + QStringLiteral("Tendered is %1").arg(m.Tendered.value()));
         if (loaded(screens::Name::oturi))
-            expect(shown(change(), "Text2").trimmed().toInt() == m.Tendered.value(),
-                   at + QStringLiteral("oturi shows [%1] handed over").arg(shown(change(), "Text2")));
+            expect(shown(change().controls().tenderedDisplay).trimmed().toInt() == m.Tendered.value(),
+                   at + QStringLiteral("oturi shows [%1] handed over")
+                            .arg(shown(change().controls().tenderedDisplay)));
         else
             expect(m.Tendered == Amount(0), at + QStringLiteral("money is handed over without oturi"));
 

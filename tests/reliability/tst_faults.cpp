@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(list().confirm());
         AppFixture::settle();
         // The shop opens with what was typed, and the adult is told that it was not kept.
-        QCOMPARE(form::text(till().control("Command5")), "バナナ");
+        QCOMPARE(form::text(till().controls().slotButton(2)), "バナナ");
         QCOMPARE(Module1::global().ItemPrice(2), Amount(150));
         QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
         const FakeDialogs::Message& saved = messages().last();
@@ -208,7 +208,7 @@ private Q_SLOTS:
         AppFixture::settle();
         QVERIFY(QDir::setCurrent(m_app->path()));
         QVERIFY(confirmed);
-        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2);
         QVERIFY2(messages().last().text.contains(QStringLiteral("保存できません")),
                  qPrintable(messages().last().text));
@@ -251,17 +251,20 @@ private Q_SLOTS:
         shop.priceBox(1)->setText(QStringLiteral("120"));
         QVERIFY(shop.confirm());
         AppFixture::settle();
-        till().button("Command3")->click();
-        till().button("Command2")->click();
-        m_app->registry->changeScreen().button("Command8")->click(); // 500
-        m_app->registry->changeScreen().button("Command2")->click(); // レシート
+        till().controls().slotButton(1)->click();
+        till().controls().checkoutButton->click();
+        m_app->registry->changeScreen().controls().moneyButtonFor(500)->click(); // 500
+        m_app->registry->changeScreen().controls().receiptButton->click();       // レシート
         AppFixture::settle();
         ReceiptScreen& receipt = m_app->registry->receiptScreen();
         QVERIFY(receipt.isVisible());
         const auto texts = [&receipt] {
             QStringList t;
-            for (const char* name : {"Label1", "Text1", "Text2", "Label3", "Label4", "Label5"})
-                t << form::text(receipt.control(name));
+            const ReceiptControls& c = receipt.controls();
+            for (const QWidget* control :
+                 std::initializer_list<const QWidget*>{c.userNameLabel, c.namesList, c.pricesList,
+                                                       c.totalDisplay, c.tenderedDisplay, c.changeDisplay})
+                t << form::text(control);
             return t;
         };
         const QStringList before = texts();
@@ -277,8 +280,8 @@ private Q_SLOTS:
         QCOMPARE(messages().first().text, "いんさつを はじめられませんでした");
         QCOMPARE(texts(), before);
         QVERIFY(receipt.isVisible());
-        QVERIFY(receipt.button("Command1")->isVisible() && receipt.button("Command2")->isVisible());
-        QVERIFY(receipt.control("Shape1")->isVisible());
+        QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
+        QVERIFY(receipt.controls().border->isVisible());
 
         const PrintResult printed = receipt.print();
         QVERIFY(printed.ok);
