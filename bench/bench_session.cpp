@@ -28,13 +28,13 @@
 #include "change_screen.h"
 #include "character.h"
 #include "form.h"
-#include "module1.h"
 #include "paint_watch.h"
 #include "receipt_screen.h"
 #include "recording_characters.h"
 #include "register_screen.h"
 #include "registration_screen.h"
 #include "screen_registry.h"
+#include "shop_state.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,7 +163,7 @@ public:
     bool setUp()
     {
         RegisterScreen& till = m_registry.registerScreen();
-        QWidget& list = m_registry.screen(screens::Name::frmList);
+        QWidget& list = m_registry.screen(screens::Name::Registration);
         const bool painted =
             pumpUntil([&] { return m_painted.contains(&till) && m_painted.contains(&list); }, 10000);
         if (!painted || !m_registry.registrationScreen().confirm()) {
@@ -232,7 +232,7 @@ public:
                 return false;
         click(till().controls().checkoutButton); // かいけい
         pump(20);
-        if (!m_registry.isLoaded(screens::Name::oturi))
+        if (!m_registry.isLoaded(screens::Name::Change))
             return false;
         ChangeScreen& change = m_registry.changeScreen();
         click(change.controls().moneyButtonFor(1000)); // 1000 yen
@@ -241,12 +241,12 @@ public:
         pump(20);
         click(change.controls().receiptButton); // レシート
         pump(20);
-        if (m_registry.isLoaded(screens::Name::oturi) || !m_registry.receiptScreen().isVisible())
+        if (m_registry.isLoaded(screens::Name::Change) || !m_registry.receiptScreen().isVisible())
             return false;
         click(m_registry.receiptScreen().controls().closeButton); // とじる
         pump(20);
         stopCharacter();
-        return !m_registry.isLoaded(screens::Name::insatu);
+        return !m_registry.isLoaded(screens::Name::Receipt);
     }
 
 private:
@@ -362,7 +362,7 @@ int runAudio(int presses)
     bool audible = false;
     for (int i = 0; i < presses; ++i) {
         session.stopCharacter();
-        Module1::global().SaleTotal = 0; // every press a first product, never out of range
+        ShopState::global().SaleTotal = 0; // every press a first product, never out of range
         speakStartNs = audioNs = 0;
         const std::int64_t t0 = session.click(session.till().controls().slotButton(i % 6 + 1));
         if (!pumpUntil([&] { return audioNs != 0; }, 5000)) {

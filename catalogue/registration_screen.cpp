@@ -1,10 +1,10 @@
 #include "registration_screen.h"
 
 #include "dialogs.h"
-#include "module1.h"
 #include "name_cleanup.h"
 #include "price_parse.h"
 #include "screens.h"
+#include "shop_state.h"
 
 #include <QDataWidgetMapper>
 #include <QDir>
@@ -98,7 +98,7 @@ bool leavesForAnotherControl(const QFocusEvent& event)
 } // namespace
 
 RegistrationScreen::RegistrationScreen()
-    : Form(QStringLiteral("frmList"), QStringLiteral("商品の登録"), 8415, 4335, Frame::Fixed)
+    : Form(QStringLiteral("registration"), QStringLiteral("商品の登録"), 8415, 4335, Frame::Fixed)
 {
     QFont font(QString::fromUtf8(Gothic));
     font.setPointSizeF(9);
@@ -180,7 +180,7 @@ QLineEdit* RegistrationScreen::userBox() const
 
 void RegistrationScreen::load()
 {
-    Module1::global().StartDir = CurrentDirectory::read();
+    ShopState::global().StartDir = CurrentDirectory::read();
     setHeightTwips(4845);
     CentreOnScreen(*this);
 
@@ -257,7 +257,7 @@ CatalogueRecord RegistrationScreen::boxTexts() const
 
 bool RegistrationScreen::confirm()
 {
-    Module1& m = Module1::global();
+    ShopState& m = ShopState::global();
     const QString error = NameCleanup::InputErrorTitle;
 
     // Every price and picture is checked before anything is written, so a refused confirm changes nothing.
@@ -289,7 +289,7 @@ bool RegistrationScreen::confirm()
     }
 
     CurrentDirectory::set(m.StartDir);
-    screens::Register& reg = screens::registry().moruka();
+    screens::Register& reg = screens::registry().registerScreen();
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         m.ItemName(k) = nameBox(k)->text();
         if (priceBox(k)->text().isEmpty())
@@ -300,7 +300,7 @@ bool RegistrationScreen::confirm()
     }
     const QString user = userBox()->text();
     reg.setUserName(user);
-    screens::registry().insatu().setUserName(user);
+    screens::registry().receiptScreen().setUserName(user);
 
     // The record takes exactly the texts of the 19 boxes.
     const CatalogueRecord record = boxTexts();
@@ -316,6 +316,6 @@ bool RegistrationScreen::confirm()
     if (saveError)
         Dialogs::current().stopMessage(this, saveError->message(), CatalogueError::Title);
 
-    screens::registry().unload(screens::Name::frmList);
+    screens::registry().unload(screens::Name::Registration);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The registration screen `frmList`: where an adult sets up the shop.
+// The registration screen: where an adult sets up the shop.
 //
 // It shows the catalogue record of pipora.mdb in 19 boxes bound to the record (six rows of name, price and
 // picture file, and the user's name), cleans up each product name when its box is left and the user's name

@@ -2,8 +2,8 @@
 
 #include "character.h"
 #include "dialogs.h"
-#include "module1.h"
 #include "screens.h"
+#include "shop_state.h"
 #include "tendering.h"
 #include "text_fit.h"
 #include "twips.h"
@@ -106,8 +106,8 @@ const QString InputError = QStringLiteral("入力エラー");
 } // namespace
 
 ChangeScreen::ChangeScreen()
-    : Form(QStringLiteral("oturi"), QStringLiteral("おつりのけいさん"), 11880, 8595, Frame::Fixed),
-      m_agent(Agent::create(QStringLiteral("oturi")))
+    : Form(QStringLiteral("change"), QStringLiteral("おつりのけいさん"), 11880, 8595, Frame::Fixed),
+      m_agent(Agent::create(QStringLiteral("change")))
 {
     const Widgets built = build(Controls);
     ChangeControls& c = m_controls;
@@ -150,7 +150,7 @@ ChangeScreen::~ChangeScreen() = default;
 
 void ChangeScreen::load()
 {
-    const Module1& m = Module1::global();
+    const ShopState& m = ShopState::global();
     CentreOnScreen(*this);
     setText(m_controls.totalDisplay, m.SaleTotal.spaced());
     m_shownTotal = m.SaleTotal;
@@ -168,7 +168,7 @@ void ChangeScreen::load()
 void ChangeScreen::handOver(int yen)
 {
     const std::optional<Amount> tendered =
-        Tendering::AddTendered(Module1::global(), static_cast<qint16>(yen));
+        Tendering::AddTendered(ShopState::global(), static_cast<qint16>(yen));
     if (!tendered) {
         refuse(QStringLiteral("これいじょう おかねを うけとれません"));
         return;
@@ -180,7 +180,7 @@ void ChangeScreen::handOver(int yen)
 
 void ChangeScreen::calculate()
 {
-    Module1& m = Module1::global();
+    ShopState& m = ShopState::global();
     const Tendering::ChangeAnswer answer = Tendering::ComputeChange(m);
     switch (answer.kind) {
     case Tendering::ChangeAnswer::TooLittle:
@@ -212,7 +212,7 @@ void ChangeScreen::clear()
 {
     backToHandingOver();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
-    Module1::global().Tendered = 0;
+    ShopState::global().Tendered = 0;
 }
 
 // The grid hidden and emptied, the money controls back and the change at "0".
@@ -233,7 +233,7 @@ void ChangeScreen::backToHandingOver()
 
 void ChangeScreen::showCurrentTotal()
 {
-    const Amount total = Module1::global().SaleTotal;
+    const Amount total = ShopState::global().SaleTotal;
     if (total != m_shownTotal)
         backToHandingOver();
     setText(m_controls.totalDisplay, total.spaced());
@@ -243,7 +243,7 @@ void ChangeScreen::showCurrentTotal()
 
 void ChangeScreen::receipt()
 {
-    Module1& m = Module1::global();
+    ShopState& m = ShopState::global();
     const std::optional<Amount> change = Tendering::ReceiptChange(m);
     if (!change) {
         refuse(QStringLiteral("おつりが おおきすぎて けいさんできません"));
@@ -251,17 +251,17 @@ void ChangeScreen::receipt()
     }
 
     screens::Registry& screens = screens::registry();
-    screens.insatu().setPayment(m.Tendered.spaced() + QStringLiteral("円"),
-                                change->spaced() + QStringLiteral("円"));
+    screens.receiptScreen().setPayment(m.Tendered.spaced() + QStringLiteral("円"),
+                                       change->spaced() + QStringLiteral("円"));
     m.Tendered = 0;
-    screens.show(screens::Name::moruka);
-    screens.show(screens::Name::insatu);
+    screens.show(screens::Name::Register);
+    screens.show(screens::Name::Receipt);
 
     m.SaleTotal = 0;
-    screens.moruka().clearSale();
+    screens.registerScreen().clearSale();
     m.UndoReady = 0;
 
-    screens.unload(screens::Name::oturi);
+    screens.unload(screens::Name::Change);
 }
 
 void ChangeScreen::announce(const QString& words)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The change screen `oturi`: the child hands over money, the screen works out the change and lays it out
+// The change screen: the child hands over money, the screen works out the change and lays it out
 // as coins.
 //
-// Checkout shows it once the sale's total stands in Module1::SaleTotal. Each of the twelve money controls
-// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to Module1::Tendered;
+// Checkout shows it once the sale's total stands in ShopState::SaleTotal. Each of the twelve money controls
+// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to ShopState::Tendered;
 // "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア" starts the handing
 // over again; "レシート" writes the payment onto the receipt, clears the register for the next sale and
 // unloads this screen. The arithmetic lives in Tendering (change_core); this screen changes its display

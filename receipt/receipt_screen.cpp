@@ -35,7 +35,7 @@ constexpr Control Controls[] = {
 } // namespace
 
 ReceiptScreen::ReceiptScreen()
-    : Form(QStringLiteral("insatu"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
+    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -70,8 +70,8 @@ void ReceiptScreen::load()
 {
     CentreOnScreen(*this);
     // A receipt made anew shows the shop's name that the register shows.
-    if (screens::registry().isLoaded(screens::Name::moruka)) {
-        const QString name = screens::registry().moruka().userName();
+    if (screens::registry().isLoaded(screens::Name::Register)) {
+        const QString name = screens::registry().registerScreen().userName();
         if (!name.isEmpty())
             setUserName(name);
     }
@@ -131,5 +131,5 @@ PrintResult ReceiptScreen::print()
 
 void ReceiptScreen::closeReceipt()
 {
-    screens::registry().unload(screens::Name::insatu);
+    screens::registry().unload(screens::Name::Receipt);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The receipt `insatu`: the finished sale as a shop receipt, which prints its own image and closes itself.
+// The receipt: the finished sale as a shop receipt, which prints its own image and closes itself.
 //
 // It owns no data: checkout writes the items and the total, the change screen the money handed over and the
 // change, the registration screen the user's name. A receipt created anew takes the user's name from the

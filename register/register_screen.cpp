@@ -2,8 +2,8 @@
 
 #include "character.h"
 #include "dialogs.h"
-#include "module1.h"
 #include "sale_tally.h"
+#include "shop_state.h"
 #include "text_fit.h"
 #include "twips.h"
 
@@ -68,7 +68,7 @@ const QString InputError = QStringLiteral("入力エラー");
 } // namespace
 
 RegisterScreen::RegisterScreen()
-    : Form(QStringLiteral("moruka"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
+    : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
 {
     const Widgets built = build(Controls);
     RegisterControls& c = m_controls;
@@ -106,7 +106,7 @@ RegisterScreen::RegisterScreen()
     follow(c.namesList, c.pricesList);
     follow(c.pricesList, c.namesList);
 
-    for (int k = 1; k <= Module1::SlotCount; ++k) {
+    for (int k = 1; k <= ShopState::SlotCount; ++k) {
         connect(c.slotButton(k), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
         connect(c.slotPicture(k), &PictureBox::clicked, this, [this, k] { addProduct(k); });
     }
@@ -117,7 +117,7 @@ RegisterScreen::RegisterScreen()
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
     connect(c.settingsCommand, &QAction::triggered, this,
-            [] { screens::registry().show(screens::Name::frmList); });
+            [] { screens::registry().show(screens::Name::Registration); });
     connect(c.endCommand, &QAction::triggered, this, [] { screens::registry().end(); });
     // Closing the register's window ends the program, as its menu does.
     connect(this, &Form::closeRequested, this, [] { screens::registry().end(); });
@@ -127,10 +127,10 @@ RegisterScreen::~RegisterScreen() = default;
 
 void RegisterScreen::load()
 {
-    Module1::global().UndoReady = 0;
+    ShopState::global().UndoReady = 0;
     CentreOnScreen(*this);
-    screens::registry().show(screens::Name::moruka);
-    screens::registry().show(screens::Name::frmList);
+    screens::registry().show(screens::Name::Register);
+    screens::registry().show(screens::Name::Registration);
 
     m_agent = Agent::create(objectName());
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
@@ -205,7 +205,7 @@ void RegisterScreen::showNewestLine()
 void RegisterScreen::addProduct(int k)
 {
     const TallyOutput out =
-        SaleTally::AddItem(Module1::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
+        SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
     if (out.outOfRange) {
         Dialogs::current().stopMessage(
             this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"), InputError);
@@ -216,7 +216,7 @@ void RegisterScreen::addProduct(int k)
 
 void RegisterScreen::stepBack()
 {
-    const TallyOutput out = SaleTally::StepBack(Module1::global());
+    const TallyOutput out = SaleTally::StepBack(ShopState::global());
     if (out.outOfRange) {
         Dialogs::current().stopMessage(
             this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"), InputError);
@@ -227,20 +227,20 @@ void RegisterScreen::stepBack()
 
 void RegisterScreen::reset()
 {
-    showTally(SaleTally::ResetSale(Module1::global()));
+    showTally(SaleTally::ResetSale(ShopState::global()));
 }
 
 void RegisterScreen::checkout()
 {
-    const Module1& m = Module1::global();
+    const ShopState& m = ShopState::global();
     if (m.SaleTotal == Amount(0))
         return;
     // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
     // step back after checkout still restores the lists that belong to the lowered total.
-    screens::registry().insatu().setSale(text(m_controls.namesList), text(m_controls.pricesList),
-                                         m.SaleTotal.spaced() + SaleTally::Yen);
+    screens::registry().receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
+                                                m.SaleTotal.spaced() + SaleTally::Yen);
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
-    if (screens::registry().isLoaded(screens::Name::oturi))
-        screens::registry().oturi().showCurrentTotal();
-    screens::registry().show(screens::Name::oturi);
+    if (screens::registry().isLoaded(screens::Name::Change))
+        screens::registry().changeScreen().showCurrentTotal();
+    screens::registry().show(screens::Name::Change);
 }

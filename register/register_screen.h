@@ -1,6 +1,6 @@
 #pragma once
 
-// The register `moruka`: the main window and the start-up screen of pipora.
+// The register: the main window and the start-up screen of pipora.
 //
 // Six product slots (picture, price label, button), the user's banner, the running total and the lists of
 // what was bought. Clicks go to the sale tally, which decides every text and word; this screen only

@@ -2,7 +2,7 @@
 
 namespace SaleTally {
 
-TallyOutput AddItem(Module1& m, int k, const QString& shownNames, const QString& shownPrices)
+TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
 {
     const Amount price = m.ItemPrice(k);
     const std::optional<Amount> total = m.SaleTotal.plus(price);
@@ -22,7 +22,7 @@ TallyOutput AddItem(Module1& m, int k, const QString& shownNames, const QString&
     return out;
 }
 
-TallyOutput StepBack(Module1& m)
+TallyOutput StepBack(ShopState& m)
 {
     if (m.UndoReady == 0)
         return {};
@@ -40,7 +40,7 @@ TallyOutput StepBack(Module1& m)
     return out;
 }
 
-TallyOutput ResetSale(Module1& m)
+TallyOutput ResetSale(ShopState& m)
 {
     TallyOutput out;
     out.Speech = QStringLiteral("リセットします");

@@ -75,10 +75,10 @@ private Q_SLOTS:
     void startUp()
     {
         QVERIFY(till().isVisible());
-        QVERIFY(m_registry->isLoaded(screens::Name::frmList));
+        QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QVERIFY(m_registry->registrationScreen().isVisible());
-        QCOMPARE(Module1::global().StartDir, QDir::toNativeSeparators(m_app->path()));
-        QCOMPARE(logOf(QStringLiteral("moruka")),
+        QCOMPARE(ShopState::global().StartDir, QDir::toNativeSeparators(m_app->path()));
+        QCOMPARE(logOf(QStringLiteral("register")),
                  QStringList({"Load mic " + CharacterFile, "TTSModeID " + SpeechMode}));
 
         // Before the first confirm a product adds an empty name and a price of 0.
@@ -94,20 +94,20 @@ private Q_SLOTS:
         till().moveTwips(3000, 1500);
         RecordingCharacters::clearLog();
         till().controls().slotButton(1)->click();
-        QCOMPARE(logOf(QStringLiteral("moruka")),
+        QCOMPARE(logOf(QStringLiteral("register")),
                  QStringList({"MoveTo 205 156", "Show", "Speak りんご 120円", "Hide"}));
 
         // The picture of a slot does what its button does.
         RecordingCharacters::clearLog();
         Q_EMIT till().controls().slotPicture(2)->clicked();
-        QCOMPARE(logOf(QStringLiteral("moruka")).value(2), "Speak バナナ 150円");
+        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak バナナ 150円");
         QCOMPARE(shown(&RegisterControls::totalDisplay), " 270");
         QCOMPARE(shown(&RegisterControls::namesList), "りんご\r\nバナナ\r\n");
         QCOMPARE(shown(&RegisterControls::pricesList), "120円\r\n150円\r\n");
 
         RecordingCharacters::clearLog();
         till().controls().backButton->click();
-        QCOMPARE(logOf(QStringLiteral("moruka")).value(2), "Speak ひとつもどります");
+        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak ひとつもどります");
         QCOMPARE(shown(&RegisterControls::totalDisplay), "120");
         RecordingCharacters::clearLog();
         till().controls().backButton->click(); // only one step back
@@ -116,7 +116,7 @@ private Q_SLOTS:
         till().controls().resetButton->click();
         QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
         QCOMPARE(shown(&RegisterControls::namesList), QString());
-        QCOMPARE(RecordingCharacters::log().last(), "moruka: Hide");
+        QCOMPARE(RecordingCharacters::log().last(), "register: Hide");
     }
 
     void wholeSale()
@@ -129,11 +129,11 @@ private Q_SLOTS:
 
         RecordingCharacters::clearLog();
         till().controls().checkoutButton->click(); // かいけい
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
         ChangeScreen& change = m_registry->changeScreen();
         QVERIFY(change.isVisible());
         QCOMPARE(form::text(change.controls().totalDisplay), " 270");
-        QVERIFY(logOf(QStringLiteral("oturi")).contains("Speak 代金は 270円です"));
+        QVERIFY(logOf(QStringLiteral("change")).contains("Speak 代金は 270円です"));
         ReceiptScreen& receipt = m_registry->receiptScreen();
         QVERIFY(!receipt.isVisible()); // written onto, hidden
         QCOMPARE(form::text(receipt.controls().namesList), "りんご\r\nバナナ\r\n");
@@ -150,14 +150,14 @@ private Q_SLOTS:
 
         change.controls().receiptButton->click(); // レシート
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         QVERIFY(receipt.isVisible());
         QCOMPARE(form::text(receipt.controls().tenderedDisplay), " 600円");
         QCOMPARE(form::text(receipt.controls().changeDisplay), " 330円");
         QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
         QCOMPARE(shown(&RegisterControls::namesList), QString());
         QCOMPARE(shown(&RegisterControls::pricesList), QString());
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.SaleTotal, Amount(0));
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.UndoReady, 0);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         // A receipt closed and made anew keeps the shop's name.
         receipt.controls().closeButton->click();
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::insatu));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(form::text(m_registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
     }
 
@@ -191,14 +191,14 @@ private Q_SLOTS:
     {
         registerShop();
         till().controls().checkoutButton->click(); // total 0: nothing
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         QVERIFY(!m_registry->receiptScreen().isVisible());
         QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), QString());
 
         till().controls().slotButton(1)->click();
         till().controls().backButton->click(); // back to 0
         till().controls().checkoutButton->click();
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
 
         till().controls().slotButton(1)->click();
         till().controls().checkoutButton->click();
@@ -209,7 +209,7 @@ private Q_SLOTS:
             .controls()
             .checkoutButton->click(); // again while it is open: brought forward, not loaded again
         QCOMPARE(&m_registry->changeScreen(), first);
-        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
         QCOMPARE(form::text(first->controls().totalDisplay), " 270");
         QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), " 270円");
     }
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(&m_registry->changeScreen(), &change);
         QVERIFY(change.isVisible());
         QCOMPARE(form::text(change.controls().totalDisplay), " 270");
-        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
         QCOMPARE(form::text(change.controls().tenderedDisplay), " 500");
         QCOMPARE(form::text(change.controls().changeDisplay), "0");
         QVERIFY(change.controls().moneyButtonFor(500)->isVisible());
@@ -244,7 +244,7 @@ private Q_SLOTS:
         RecordingCharacters::clearLog();
         change.controls().calculateButton->click();
         QCOMPARE(form::text(change.controls().changeDisplay), " 230");
-        QCOMPARE(logOf(QStringLiteral("oturi")).value(1), "Speak おつりは 230円になります");
+        QCOMPARE(logOf(QStringLiteral("change")).value(1), "Speak おつりは 230円になります");
 
         // The same total again: brought forward and said again, the change already shown stays.
         till().controls().checkoutButton->click();
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void refusedAddChangesNothing()
     {
         registerShop();
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         m.SaleTotal = 32700;
         m.ItemPrice(1) = 68;
         RecordingCharacters::clearLog();
@@ -354,11 +354,11 @@ private Q_SLOTS:
 
         QVERIFY(open->confirm());
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::frmList));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Registration));
         settings->trigger(); // a new screen, loaded from the saved catalogue
-        QVERIFY(m_registry->isLoaded(screens::Name::frmList));
+        QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QCOMPARE(m_registry->registrationScreen().nameBox(3)->text(), "おにぎり");
-        QCOMPARE(Module1::global().ItemName(3), "おにぎり");
+        QCOMPARE(ShopState::global().ItemName(3), "おにぎり");
     }
 };
 

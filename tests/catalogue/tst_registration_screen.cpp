@@ -168,7 +168,7 @@ private Q_SLOTS:
         box->insert(QStringLiteral("ｹｰｷ"));
         QTest::mouseClick(list().controls().confirmButton, Qt::LeftButton);
         QVERIFY(messages().isEmpty());
-        QCOMPARE(Module1::global().ItemName(2), "ケーキ");
+        QCOMPARE(ShopState::global().ItemName(2), "ケーキ");
     }
 
     // Escape in any box leaves the box as typed; the stored value never comes back over an edit.
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(list().userBox()->text(), QString());
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), QString());
-        QCOMPARE(Module1::global().ItemName(1), "ｱｲｽ");
+        QCOMPARE(ShopState::global().ItemName(1), "ｱｲｽ");
         QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
     }
 
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(list().confirm());
         AppFixture::settle();
 
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.ItemName(5), "パン");
         QCOMPARE(int(m.ItemPrice(5).value()), amount);
         QCOMPARE(m.ItemPicture(5), "pan.jpg");
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(form::text(till().controls().userNameBanner), "ピポラ");
         QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラ");
         QVERIFY(!m_app->registry->receiptScreen().isVisible());
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         QVERIFY(messages().isEmpty());
 
         const CatalogueRecord stored = storedRecord(m_app->path());
@@ -322,11 +322,11 @@ private Q_SLOTS:
         QCOMPARE(messages().first().title, "入力エラー");
         QVERIFY(messages().first().text.startsWith("４"));
 
-        QVERIFY(m_app->registry->isLoaded(screens::Name::frmList));
-        QCOMPARE(Module1::global().ItemName(1), QString());
-        QCOMPARE(Module1::global().ItemPrice(1), Amount(0));
+        QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
+        QCOMPARE(ShopState::global().ItemName(1), QString());
+        QCOMPARE(ShopState::global().ItemPrice(1), Amount(0));
         QCOMPARE(form::text(till().controls().slotButton(1)), QString());
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::insatu));
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(list().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         AppFixture::settle();
         QVERIFY(till().controls().slotPicture(2)->hasPicture());
 
-        m_app->registry->show(screens::Name::frmList);
+        m_app->registry->show(screens::Name::Registration);
         QCOMPARE(list().pictureBox(2)->text(), "a.bmp");
         list().pictureBox(2)->clear();
         QVERIFY(list().confirm());

@@ -4,11 +4,11 @@
 
 #include "change_screen.h"
 #include "fake_dialogs.h"
-#include "module1.h"
 #include "receipt_screen.h"
 #include "recording_characters.h"
 #include "register_screen.h"
 #include "screen_registry.h"
+#include "shop_state.h"
 #include "tendering.h"
 #include "twips.h"
 
@@ -56,7 +56,7 @@ QStringList logOf(const QString& host)
 
 QStringList said()
 {
-    return logOf(QStringLiteral("oturi"));
+    return logOf(QStringLiteral("change"));
 }
 
 QStringList announcement(const QString& words)
@@ -78,8 +78,8 @@ class TestChangeScreen : public QObject
     // Checkout of a sale of `total`: the change screen shown and loaded.
     ChangeScreen& open(int total)
     {
-        Module1::global().SaleTotal = static_cast<qint16>(total);
-        m_registry->show(screens::Name::oturi);
+        ShopState::global().SaleTotal = static_cast<qint16>(total);
+        m_registry->show(screens::Name::Change);
         return m_registry->changeScreen();
     }
     ChangeScreen& screen() { return m_registry->changeScreen(); }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         m_shop = std::make_unique<QTemporaryDir>();
         QVERIFY(m_shop->isValid());
         QDir::setCurrent(m_shop->path());
-        Module1::global() = Module1();
+        ShopState::global() = ShopState();
         m_dialogs = FakeDialogs::install();
         m_registry = std::make_unique<ScreenRegistry>();
         screens::setRegistry(m_registry.get());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(logWhenShown, 0); // the display changes before anything is said
         press(500);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 600");
-        QCOMPARE(Module1::global().Tendered, Amount(600));
+        QCOMPARE(ShopState::global().Tendered, Amount(600));
         QCOMPARE(said(),
                  announcement(" 100円") + announcement(" 600円")); // the running amount, not the piece
         QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QTest::mouseClick(command, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), QStringLiteral(" %1").arg(2 * yen));
         QCOMPARE(said(), announcement(QStringLiteral(" %1円").arg(2 * yen)));
-        QCOMPARE(Module1::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
+        QCOMPARE(ShopState::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
     }
 
     void calculateLaysOutTheChange_data()
@@ -336,14 +336,14 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         press({100, 500});
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
-        Module1::global().ChangeLeft = 7;
+        ShopState::global().ChangeLeft = 7;
         RecordingCharacters::clearLog();
 
         QTest::mouseClick(change.controls().clearButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), "0");
         QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.SaleTotal, Amount(270));
         QCOMPARE(m.ChangeLeft, Amount(7));
@@ -388,9 +388,9 @@ private Q_SLOTS:
         form::setText(till.controls().totalDisplay, QStringLiteral(" 270"));
         form::setText(till.controls().namesList, QStringLiteral("りんご\r\nバナナ\r\n"));
         form::setText(till.controls().pricesList, QStringLiteral("120円\r\n150円\r\n"));
-        m_registry->insatu().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
-                                     QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
-        Module1& m = Module1::global();
+        m_registry->receiptScreen().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
+                                            QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
+        ShopState& m = ShopState::global();
         m.UndoReady = 1;
         m.LastPrice = 150;
 
@@ -403,7 +403,7 @@ private Q_SLOTS:
         RecordingCharacters::clearLog();
 
         QTest::mouseClick(screen.controls().receiptButton, Qt::LeftButton);
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         settle();
         QVERIFY(gone.isNull());
 
@@ -498,7 +498,7 @@ private Q_SLOTS:
         for (int press = 1; press <= 32; ++press)
             this->press(1000);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         m.ChangeLeft = 7;
         RecordingCharacters::clearLog();
 
@@ -515,9 +515,9 @@ private Q_SLOTS:
         QVERIFY(m_dialogs->messages.first().stop);
 
         settle();
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
-        QVERIFY(!m_registry->isLoaded(screens::Name::insatu));
-        QVERIFY(!m_registry->isLoaded(screens::Name::moruka));
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Receipt));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Register));
         QCOMPARE(m.Tendered, Amount(32000));
         QCOMPARE(m.SaleTotal, Amount(static_cast<qint16>(total)));
         QCOMPARE(m.ChangeLeft, Amount(7));
@@ -599,7 +599,7 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         QVERIFY(!change.close());
         settle();
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
         QVERIFY(change.isVisible());
     }
 };

@@ -55,7 +55,7 @@ constexpr int Money[] = {5, 10, 50, 100, 500, 1000};
 const QString InputError = QStringLiteral("入力エラー");
 
 // Every field of the shared record, as one text to compare and to print.
-QString describe(const Module1& m)
+QString describe(const ShopState& m)
 {
     QStringList parts{QStringLiteral("UndoReady=%1").arg(m.UndoReady),
                       QStringLiteral("LastPrice=%1").arg(m.LastPrice.value()),
@@ -65,7 +65,7 @@ QString describe(const Module1& m)
                       QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
                       QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
                       QStringLiteral("StartDir=%1").arg(m.StartDir)};
-    for (int k = 1; k <= Module1::SlotCount; ++k)
+    for (int k = 1; k <= ShopState::SlotCount; ++k)
         parts << QStringLiteral("Item%1=[%2|%3|%4]")
                      .arg(k)
                      .arg(m.ItemName(k))
@@ -134,7 +134,7 @@ public:
         offer(5, [this] { checkout(); });
         offer(4, [this] { typeIntoRegister(); });
         offer(2, [this] { settings(); });
-        if (loaded(screens::Name::oturi)) {
+        if (loaded(screens::Name::Change)) {
             offer(25, [this] { money(); });
             offer(1, [this] { moneyBurst(); });
             offer(6, [this] { calculate(); });
@@ -144,7 +144,7 @@ public:
             });
             offer(5, [this] { receipt(); });
         }
-        if (loaded(screens::Name::insatu) && m_app.registry->receiptScreen().isVisible()) {
+        if (loaded(screens::Name::Receipt) && m_app.registry->receiptScreen().isVisible()) {
             if (m_printing)
                 offer(1, [this] { print(); });
             offer(3, [this] {
@@ -157,7 +157,7 @@ public:
                          m_app.registry->receiptScreen().controls().pricesList, numberish());
             });
         }
-        if (loaded(screens::Name::frmList)) {
+        if (loaded(screens::Name::Registration)) {
             offer(6, [this] { editName(); });
             offer(5, [this] { editPrice(); });
             offer(3, [this] { editPicture(); });
@@ -292,8 +292,8 @@ private:
         note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), box->objectName()));
         if (!expect(box && box->isVisible(), m_last + QStringLiteral(": the box is not visible")))
             return;
-        count(screen.objectName() == QStringLiteral("frmList") ? "typing (frmList)"
-                                                               : "typing (register, receipt)");
+        count(screen.objectName() == QStringLiteral("registration") ? "typing (registration)"
+                                                                    : "typing (register, receipt)");
         if (chance(4))
             clearBox(box);
         type(box, text);
@@ -363,8 +363,8 @@ private:
 
     void product()
     {
-        const int k = uniform(1, Module1::SlotCount);
-        Module1& m = Module1::global();
+        const int k = uniform(1, ShopState::SlotCount);
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const Amount price = m.ItemPrice(k);
         const std::optional<Amount> total = m.SaleTotal.plus(price);
@@ -398,7 +398,7 @@ private:
 
     void stepBack()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const bool possible = m.UndoReady == 1;
         if (!click(till(), till().controls().backButton, QStringLiteral("もどる")))
@@ -418,7 +418,7 @@ private:
         if (!click(till(), till().controls().resetButton, QStringLiteral("リセット")))
             return;
         count("reset");
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         expect(m.SaleTotal == Amount(0) && m.UndoReady == 0 &&
                    shown(till().controls().totalDisplay) == QStringLiteral("0") &&
                    shown(till().controls().namesList).isEmpty() &&
@@ -430,22 +430,22 @@ private:
 
     void checkout()
     {
-        const bool wasOpen = loaded(screens::Name::oturi);
-        const Amount total = Module1::global().SaleTotal;
+        const bool wasOpen = loaded(screens::Name::Change);
+        const Amount total = ShopState::global().SaleTotal;
         if (!click(till(), till().controls().checkoutButton, QStringLiteral("かいけい")))
             return;
         settle();
         count(total == Amount(0) ? "checkout (total 0)" : "checkout");
         if (total == Amount(0)) {
-            expect(loaded(screens::Name::oturi) == wasOpen,
-                   m_last + QStringLiteral(": a checkout of 0 opened oturi"));
+            expect(loaded(screens::Name::Change) == wasOpen,
+                   m_last + QStringLiteral(": a checkout of 0 opened the change screen"));
             return;
         }
-        expect(loaded(screens::Name::oturi) && change().isVisible(),
-               m_last + QStringLiteral(": checkout did not show oturi"));
+        expect(loaded(screens::Name::Change) && change().isVisible(),
+               m_last + QStringLiteral(": checkout did not show the change screen"));
         if (!wasOpen)
             expect(shown(change().controls().totalDisplay) == total.spaced(),
-                   m_last + QStringLiteral(": oturi shows another total"));
+                   m_last + QStringLiteral(": the change screen shows another total"));
         expect(form::text(m_app.registry->receiptScreen().controls().totalDisplay) ==
                    total.spaced() + QStringLiteral("円"),
                m_last + QStringLiteral(": the receipt has another total"));
@@ -465,7 +465,7 @@ private:
 
     void settings()
     {
-        const bool wasOpen = loaded(screens::Name::frmList);
+        const bool wasOpen = loaded(screens::Name::Registration);
         QString edits;
         if (wasOpen)
             for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
@@ -477,8 +477,8 @@ private:
         action->trigger();
         settle();
         count(wasOpen ? "settings (open already)" : "settings");
-        if (!expect(loaded(screens::Name::frmList) && list().isVisible(),
-                    m_last + QStringLiteral(": frmList not shown")))
+        if (!expect(loaded(screens::Name::Registration) && list().isVisible(),
+                    m_last + QStringLiteral(": the registration screen is not shown")))
             return;
         if (wasOpen) {
             QString now;
@@ -504,7 +504,7 @@ private:
     {
         const int yen = oneOf(Money);
         const bool picture = chance(2);
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(yen)));
         QPushButton* button = change().controls().moneyButtonFor(yen);
         if (!button->isVisible()) { // calculated: only calculate, clear and receipt
@@ -542,7 +542,7 @@ private:
 
     void calculate()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const QString before = describe(m);
         const QString display = shown(change().controls().changeDisplay);
@@ -581,7 +581,7 @@ private:
 
     void receipt()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const Amount tendered = m.Tendered;
         const QString before = describe(m);
@@ -590,12 +590,12 @@ private:
         settle();
         count(wide < Amount::Min || wide > Amount::Max ? "receipt refused (out of range)" : "receipt");
         if (wide < Amount::Min || wide > Amount::Max) {
-            expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::oturi),
+            expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::Change),
                    m_last + QStringLiteral(": an out-of-range receipt was not refused cleanly"));
             return;
         }
         ReceiptScreen& r = m_app.registry->receiptScreen();
-        expect(!loaded(screens::Name::oturi) && r.isVisible(),
+        expect(!loaded(screens::Name::Change) && r.isVisible(),
                m_last + QStringLiteral(": the receipt did not show"));
         expect(m.SaleTotal == Amount(0) && m.Tendered == Amount(0) && m.UndoReady == 0,
                m_last + QStringLiteral(": the register is not cleared"));
@@ -641,7 +641,7 @@ private:
 
     void editName()
     {
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         const QString name = randomName(8);
         typeInto(list(), list().controls().nameBox(k), name);
         if (chance(3))
@@ -661,7 +661,7 @@ private:
 
     void editPrice()
     {
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         typeInto(list(), list().controls().priceBox(k), randomPrice());
     }
 
@@ -669,7 +669,7 @@ private:
     {
         static const char* pictures[] = {"ringo.jpg",   "banana.jpg", "pan.jpg",  "broken.jpg",
                                          "missing.jpg", "",           "100e.gif", "pipora.mdb"};
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         QString path = QString::fromUtf8(oneOf(pictures));
         if (chance(3) && !path.isEmpty())
             path = m_app.path(path); // a full path, as the dialog gives
@@ -682,7 +682,7 @@ private:
     void browse()
     {
         static const char* pictures[] = {"ringo.jpg", "aisu.jpg", "juice.jpg", "onigiri.jpg"};
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         std::optional<QString> answer;
         if (chance(2))
             answer = m_app.path(QString::fromUtf8(oneOf(pictures)));
@@ -708,7 +708,7 @@ private:
 
     bool goodPicture(const QString& path) const
     {
-        return path.isEmpty() || LoadPicture(QDir(Module1::global().StartDir).filePath(path)).has_value();
+        return path.isEmpty() || LoadPicture(QDir(ShopState::global().StartDir).filePath(path)).has_value();
     }
 
     // What an adult does after a refused confirm: types a good price and a good picture (or none) into every
@@ -717,7 +717,7 @@ private:
     {
         note(QStringLiteral("mend the refused boxes"));
         count("mend");
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
             QLineEdit* price = list().priceBox(k);
             if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
                 clearBox(price);
@@ -735,7 +735,7 @@ private:
     {
         if (chance(2))
             mend();
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const QByteArray hash = fileHash(m_catalogue);
         CatalogueRecord expected;
@@ -748,7 +748,7 @@ private:
         // The click takes the focus from the box that has it; a name box left that way is checked first,
         // and the confirm then goes on with what the check left in it.
         int nameMessages = 0;
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
             if (QApplication::focusWidget() == list().nameBox(k)) {
                 const NameCleanup::NameCheck check = NameCleanup::checkProductName(expected.name(k));
                 expected.name(k) = check.boxText();
@@ -764,7 +764,7 @@ private:
         settle();
         count(good ? "confirm" : "confirm refused (price or picture)");
         if (!good) {
-            expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::frmList),
+            expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::Registration),
                    m_last + QStringLiteral(": a bad price or picture was not refused"));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
             QString now;
@@ -775,9 +775,9 @@ private:
                    m_last + QStringLiteral(": a refused confirm changed the file"));
             return;
         }
-        expect(m_app.dialogs->messages.size() == nameMessages && !loaded(screens::Name::frmList),
+        expect(m_app.dialogs->messages.size() == nameMessages && !loaded(screens::Name::Registration),
                m_last + QStringLiteral(": a good confirm did not close the screen (%1)").arg(messageTexts()));
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
             expect(m.ItemName(k) == expected.name(k) &&
                        m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
                        m.ItemPicture(k) == expected.picture(k),
@@ -823,7 +823,7 @@ private:
 
     bool check(const QString& after)
     {
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         const QString at = QStringLiteral("after %1: ").arg(after);
 
         expect(m.UndoReady == 0 || m.UndoReady == 1, at + QStringLiteral("UndoReady is %1").arg(m.UndoReady));
@@ -856,17 +856,18 @@ private:
 
         // Money: handed over only on an open change screen, never below 0, and shown as it stands.
         expect(m.Tendered.value() >= 0, at + QStringLiteral("Tendered is %1").arg(m.Tendered.value()));
-        if (loaded(screens::Name::oturi))
+        if (loaded(screens::Name::Change))
             expect(shown(change().controls().tenderedDisplay).trimmed().toInt() == m.Tendered.value(),
-                   at + QStringLiteral("oturi shows [%1] handed over")
+                   at + QStringLiteral("the change screen shows [%1] handed over")
                             .arg(shown(change().controls().tenderedDisplay)));
         else
-            expect(m.Tendered == Amount(0), at + QStringLiteral("money is handed over without oturi"));
+            expect(m.Tendered == Amount(0),
+                   at + QStringLiteral("money is handed over without the change screen"));
 
         // One window per screen, and exactly the screens the registry holds.
-        for (const screens::Name name :
-             {screens::Name::moruka, screens::Name::oturi, screens::Name::insatu, screens::Name::frmList}) {
-            static const char* names[] = {"moruka", "oturi", "insatu", "frmList"};
+        for (const screens::Name name : {screens::Name::Register, screens::Name::Change,
+                                         screens::Name::Receipt, screens::Name::Registration}) {
+            static const char* names[] = {"register", "change", "receipt", "registration"};
             const QString objectName = QString::fromLatin1(names[int(name)]);
             const int n = topLevelCount(objectName);
             expect(n == (loaded(name) ? 1 : 0),
@@ -957,7 +958,7 @@ int main(int argc, char* argv[])
             // AppFixture::start() without installing the recording characters.
             form::installFontSubstitutions();
             QDir::setCurrent(app.path());
-            Module1::global() = Module1();
+            ShopState::global() = ShopState();
             app.dialogs = FakeDialogs::install();
             app.registry = std::make_unique<ScreenRegistry>();
             screens::setRegistry(app.registry.get());

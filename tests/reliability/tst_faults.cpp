@@ -170,8 +170,8 @@ private Q_SLOTS:
         AppFixture::settle();
         // The shop opens with what was typed, and the adult is told that it was not kept.
         QCOMPARE(form::text(till().controls().slotButton(2)), "バナナ");
-        QCOMPARE(Module1::global().ItemPrice(2), Amount(150));
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
+        QCOMPARE(ShopState::global().ItemPrice(2), Amount(150));
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         const FakeDialogs::Message& saved = messages().last();
         QCOMPARE(saved.title, CatalogueError::Title);
         QVERIFY2(saved.text.contains(QStringLiteral("保存できません")), qPrintable(saved.text));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         messages().clear();
 
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
-        m_app->registry->show(screens::Name::frmList);
+        m_app->registry->show(screens::Name::Registration);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, CatalogueError::Title);
         QVERIFY2(messages().first().text.contains(QStringLiteral("/proc/pipora.mdb")) &&
@@ -231,7 +231,7 @@ private Q_SLOTS:
         AppFixture::settle();
         QVERIFY(messages().isEmpty());
 
-        m_app->registry->show(screens::Name::frmList); // loads the saved record again
+        m_app->registry->show(screens::Name::Registration); // loads the saved record again
         const QChar replacement = QChar::ReplacementCharacter;
         QCOMPARE(list().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
         QCOMPARE(list().nameBox(2)->text(), QStringLiteral("パン") + replacement);
