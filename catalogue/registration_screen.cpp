@@ -5,6 +5,7 @@
 #include "price_parse.h"
 #include "screens.h"
 #include "shop_state.h"
+#include "texts.h"
 
 #include <QDataWidgetMapper>
 #include <QDir>
@@ -215,7 +216,8 @@ void RegistrationScreen::checkName(int k)
     if (check.cleaned != box->text())
         box->setText(check.cleaned);
     if (check.tooLong) {
-        Dialogs::current().stopMessage(this, NameCleanup::ProductNameTooLong, NameCleanup::InputErrorTitle);
+        Dialogs::current().stopMessage(this, texts::registrationScreen::ProductNameTooLong,
+                                       texts::InputError);
         box->clear();
     }
 }
@@ -234,7 +236,7 @@ void RegistrationScreen::checkUserName()
         box->setCursorPosition(std::max<int>(0, int(check.cleaned.size()) - fromEnd));
     }
     if (check.tooLong) {
-        Dialogs::current().stopMessage(this, NameCleanup::UserNameTooLong, NameCleanup::InputErrorTitle);
+        Dialogs::current().stopMessage(this, texts::registrationScreen::UserNameTooLong, texts::InputError);
         box->clear();
     }
     m_checkingUser = false;
@@ -258,7 +260,6 @@ CatalogueRecord RegistrationScreen::boxTexts() const
 bool RegistrationScreen::confirm()
 {
     ShopState& m = ShopState::global();
-    const QString error = NameCleanup::InputErrorTitle;
 
     // Every price and picture is checked before anything is written, so a refused confirm changes nothing.
     std::array<Amount, CatalogueRecord::SlotCount> prices;
@@ -268,9 +269,9 @@ bool RegistrationScreen::confirm()
         const PriceParse::Result price = PriceParse::parse(priceText);
         if (!price) {
             Dialogs::current().stopMessage(this,
-                                           QStringLiteral("%1ばんの 金額: %2")
-                                               .arg(Digits.at(k - 1), PriceParse::problemText(price.problem)),
-                                           error);
+                                           texts::registrationScreen::priceRefused(
+                                               Digits.at(k - 1), PriceParse::problemText(price.problem)),
+                                           texts::InputError);
             priceBox(k)->setFocus();
             return false;
         }
@@ -278,10 +279,9 @@ bool RegistrationScreen::confirm()
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, pictureBox(k)->text());
         if (!picture) {
-            Dialogs::current().stopMessage(this,
-                                           QStringLiteral("%1ばんの 画像ファイルを 読み込めません。\n%2")
-                                               .arg(Digits.at(k - 1), pictureBox(k)->text()),
-                                           error);
+            Dialogs::current().stopMessage(
+                this, texts::registrationScreen::pictureUnreadable(Digits.at(k - 1), pictureBox(k)->text()),
+                texts::InputError);
             pictureBox(k)->setFocus();
             return false;
         }
@@ -296,7 +296,7 @@ bool RegistrationScreen::confirm()
             priceBox(k)->setText(QStringLiteral("0"));
         m.ItemPrice(k) = prices.at(k - 1);
         m.ItemPicture(k) = pictureBox(k)->text();
-        reg.setProduct(k, m.ItemName(k), m.ItemPrice(k).spaced() + QStringLiteral("円"), pictures.at(k - 1));
+        reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
     const QString user = userBox()->text();
     reg.setUserName(user);

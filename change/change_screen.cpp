@@ -6,6 +6,7 @@
 #include "shop_state.h"
 #include "tendering.h"
 #include "text_fit.h"
+#include "texts.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -101,8 +102,6 @@ constexpr Coin Coins[] = {
     {10, "10e.gif", "１０円", ":/coins/10e.gif"},
 };
 
-const QString InputError = QStringLiteral("入力エラー");
-
 } // namespace
 
 ChangeScreen::ChangeScreen()
@@ -162,7 +161,7 @@ void ChangeScreen::load()
         m_character->MoveTo(twips::toPixels(leftTwips() + 10500), twips::toPixels(topTwips() + 500));
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
-    announce(QStringLiteral("代金は") + m.SaleTotal.spaced() + QStringLiteral("円です"));
+    announce(texts::changeScreen::totalIs(m.SaleTotal));
 }
 
 void ChangeScreen::handOver(int yen)
@@ -170,12 +169,12 @@ void ChangeScreen::handOver(int yen)
     const std::optional<Amount> tendered =
         Tendering::AddTendered(ShopState::global(), static_cast<qint16>(yen));
     if (!tendered) {
-        refuse(QStringLiteral("これいじょう おかねを うけとれません"));
+        refuse(texts::changeScreen::TooMuchMoney);
         return;
     }
     setText(m_controls.tenderedDisplay, tendered->spaced());
     // The running amount handed over, not the piece just added.
-    announce(tendered->spaced() + QStringLiteral("円"));
+    announce(texts::withYen(*tendered));
 }
 
 void ChangeScreen::calculate()
@@ -186,14 +185,14 @@ void ChangeScreen::calculate()
     case Tendering::ChangeAnswer::TooLittle:
         return; // not enough yet: nothing shows, nothing is said
     case Tendering::ChangeAnswer::OutOfRange:
-        refuse(QStringLiteral("おつりが おおきすぎて けいさんできません"));
+        refuse(texts::changeScreen::ChangeTooLarge);
         return;
     case Tendering::ChangeAnswer::Change:
         break;
     }
 
     setText(m_controls.changeDisplay, answer.change.spaced());
-    announce(QStringLiteral("おつりは") + answer.change.spaced() + QStringLiteral("円になります"));
+    announce(texts::changeScreen::changeIs(answer.change));
 
     for (QPushButton* button : m_controls.moneyButtons)
         button->hide();
@@ -238,7 +237,7 @@ void ChangeScreen::showCurrentTotal()
         backToHandingOver();
     setText(m_controls.totalDisplay, total.spaced());
     m_shownTotal = total;
-    announce(QStringLiteral("代金は") + total.spaced() + QStringLiteral("円です"));
+    announce(texts::changeScreen::totalIs(total));
 }
 
 void ChangeScreen::receipt()
@@ -246,13 +245,12 @@ void ChangeScreen::receipt()
     ShopState& m = ShopState::global();
     const std::optional<Amount> change = Tendering::ReceiptChange(m);
     if (!change) {
-        refuse(QStringLiteral("おつりが おおきすぎて けいさんできません"));
+        refuse(texts::changeScreen::ChangeTooLarge);
         return;
     }
 
     screens::Registry& screens = screens::registry();
-    screens.receiptScreen().setPayment(m.Tendered.spaced() + QStringLiteral("円"),
-                                       change->spaced() + QStringLiteral("円"));
+    screens.receiptScreen().setPayment(texts::withYen(m.Tendered), texts::withYen(*change));
     m.Tendered = 0;
     screens.show(screens::Name::Register);
     screens.show(screens::Name::Receipt);
@@ -275,7 +273,7 @@ void ChangeScreen::announce(const QString& words)
 
 void ChangeScreen::refuse(const QString& message)
 {
-    Dialogs::current().stopMessage(this, message, InputError);
+    Dialogs::current().stopMessage(this, message, texts::InputError);
 }
 
 void ChangeScreen::showCoin(PictureBox* slot, int yen)

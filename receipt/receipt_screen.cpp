@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "text_fit.h"
+#include "texts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -116,12 +117,10 @@ PrintResult ReceiptScreen::print()
 
     const bool wasActive = isActiveWindow();
     if (!result.ok)
-        Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
+        Dialogs::current().stopMessage(this, result.error, texts::receiptScreen::PrintTitle);
     else if (!result.pdfFile.isEmpty())
-        Dialogs::current().infoMessage(
-            this,
-            QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(result.pdfFile),
-            QStringLiteral("いんさつ"));
+        Dialogs::current().infoMessage(this, texts::receiptScreen::savedToFile(result.pdfFile),
+                                       texts::receiptScreen::PrintTitle);
     // A window manager may hand the activation to the register when the message closes: the receipt, a
     // tool window, takes it back.
     if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))

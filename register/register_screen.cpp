@@ -5,6 +5,7 @@
 #include "sale_tally.h"
 #include "shop_state.h"
 #include "text_fit.h"
+#include "texts.h"
 #include "twips.h"
 
 #include <QAction>
@@ -62,8 +63,6 @@ constexpr Control Controls[] = {
     {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
-
-const QString InputError = QStringLiteral("入力エラー");
 
 } // namespace
 
@@ -207,8 +206,7 @@ void RegisterScreen::addProduct(int k)
     const TallyOutput out =
         SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(
-            this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"), InputError);
+        Dialogs::current().stopMessage(this, texts::registerScreen::TotalTooLarge, texts::InputError);
         return;
     }
     showTally(out);
@@ -218,8 +216,7 @@ void RegisterScreen::stepBack()
 {
     const TallyOutput out = SaleTally::StepBack(ShopState::global());
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(
-            this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"), InputError);
+        Dialogs::current().stopMessage(this, texts::registerScreen::CannotStepBack, texts::InputError);
         return;
     }
     showTally(out);
@@ -238,7 +235,7 @@ void RegisterScreen::checkout()
     // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
     // step back after checkout still restores the lists that belong to the lowered total.
     screens::registry().receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
-                                                m.SaleTotal.spaced() + SaleTally::Yen);
+                                                texts::withYen(m.SaleTotal));
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
     if (screens::registry().isLoaded(screens::Name::Change))
         screens::registry().changeScreen().showCurrentTotal();

@@ -1,5 +1,7 @@
 #include "sale_tally.h"
 
+#include "texts.h"
+
 namespace SaleTally {
 
 TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
@@ -10,14 +12,14 @@ TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QStrin
         return TallyOutput{.outOfRange = true};
 
     TallyOutput out;
-    out.Speech = m.ItemName(k) + price.spaced() + Yen;
+    out.Speech = m.ItemName(k) + texts::withYen(price);
     m.LastPrice = price;
     m.SaleTotal = *total;
     out.TotalText = total->spaced();
     m.PrevNameList = shownNames;
     m.PrevPriceList = shownPrices;
     out.NamesText = m.PrevNameList + m.ItemName(k) + LineEnd;
-    out.PricesText = m.PrevPriceList + price.plain() + Yen + LineEnd;
+    out.PricesText = m.PrevPriceList + texts::withYen(price, texts::Sign::Plain) + LineEnd;
     m.UndoReady = 1;
     return out;
 }

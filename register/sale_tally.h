@@ -29,7 +29,6 @@ struct TallyOutput
 namespace SaleTally {
 
 inline const QString LineEnd = QStringLiteral("\r\n");
-inline const QString Yen = QStringLiteral("円");
 
 // Adds the product of slot k (1..6) to the sale.
 TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices);
