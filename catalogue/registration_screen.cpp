@@ -123,17 +123,17 @@ RegistrationScreen::RegistrationScreen()
 
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString row = Digits.at(k - 1) + QLatin1Char(' ');
-        nameBox(k)->setAccessibleName(row + QStringLiteral("品名"));
-        priceBox(k)->setAccessibleName(row + QStringLiteral("金額"));
-        pictureBox(k)->setAccessibleName(row + QStringLiteral("画像ファイル"));
+        c.nameBox(k)->setAccessibleName(row + QStringLiteral("品名"));
+        c.priceBox(k)->setAccessibleName(row + QStringLiteral("金額"));
+        c.pictureBox(k)->setAccessibleName(row + QStringLiteral("画像ファイル"));
         c.browseButton(k)->setAccessibleName(row + QStringLiteral("画像ファイルの参照"));
         // Prices are typed in half-width digits; names and paths with the input method in kana mode.
-        priceBox(k)->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
-        nameBox(k)->installEventFilter(this);
+        c.priceBox(k)->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
+        c.nameBox(k)->installEventFilter(this);
         connect(c.browseButton(k), &QAbstractButton::clicked, this, [this, k] { browse(k); });
     }
-    userBox()->setAccessibleName(QStringLiteral("使用者名"));
-    connect(userBox(), &QLineEdit::textChanged, this, &RegistrationScreen::checkUserName);
+    c.userNameBox->setAccessibleName(QStringLiteral("使用者名"));
+    connect(c.userNameBox, &QLineEdit::textChanged, this, &RegistrationScreen::checkUserName);
     connect(c.confirmButton, &QAbstractButton::clicked, this, &RegistrationScreen::confirm);
     // The confirm button is the way out; a close request of the window manager is ignored.
 }
@@ -157,26 +157,6 @@ QLineEdit* RegistrationControls::fieldBox(int field) const
     default:
         return pictureBox(k);
     }
-}
-
-QLineEdit* RegistrationScreen::nameBox(int k) const
-{
-    return m_controls.nameBox(k);
-}
-
-QLineEdit* RegistrationScreen::priceBox(int k) const
-{
-    return m_controls.priceBox(k);
-}
-
-QLineEdit* RegistrationScreen::pictureBox(int k) const
-{
-    return m_controls.pictureBox(k);
-}
-
-QLineEdit* RegistrationScreen::userBox() const
-{
-    return m_controls.userNameBox;
 }
 
 void RegistrationScreen::load()
@@ -203,7 +183,7 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && leavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
         for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
-            if (watched == nameBox(k))
+            if (watched == m_controls.nameBox(k))
                 checkName(k);
     }
     return Form::eventFilter(watched, event);
@@ -211,7 +191,7 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 
 void RegistrationScreen::checkName(int k)
 {
-    QLineEdit* box = nameBox(k);
+    QLineEdit* box = m_controls.nameBox(k);
     const NameCleanup::NameCheck check = NameCleanup::checkProductName(box->text());
     if (check.cleaned != box->text())
         box->setText(check.cleaned);
@@ -228,7 +208,7 @@ void RegistrationScreen::checkUserName()
     if (m_checkingUser)
         return;
     m_checkingUser = true;
-    QLineEdit* box = userBox();
+    QLineEdit* box = m_controls.userNameBox;
     const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
     if (check.cleaned != box->text()) {
         const int fromEnd = box->text().size() - box->cursorPosition();
@@ -246,7 +226,7 @@ void RegistrationScreen::browse(int k)
 {
     const std::optional<QString> file = Dialogs::current().openFile(this, PictureFilter);
     if (file)
-        pictureBox(k)->setText(*file);
+        m_controls.pictureBox(k)->setText(*file);
 }
 
 CatalogueRecord RegistrationScreen::boxTexts() const
@@ -265,24 +245,26 @@ bool RegistrationScreen::confirm()
     std::array<Amount, CatalogueRecord::SlotCount> prices;
     std::array<Picture, CatalogueRecord::SlotCount> pictures;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
-        const QString priceText = priceBox(k)->text().isEmpty() ? QStringLiteral("0") : priceBox(k)->text();
+        const QString priceText =
+            m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
         const PriceParse::Result price = PriceParse::parse(priceText);
         if (!price) {
             Dialogs::current().stopMessage(this,
                                            texts::registrationScreen::priceRefused(
                                                Digits.at(k - 1), PriceParse::problemText(price.problem)),
                                            texts::InputError);
-            priceBox(k)->setFocus();
+            m_controls.priceBox(k)->setFocus();
             return false;
         }
         prices.at(k - 1) = *price.amount;
 
-        const std::optional<Picture> picture = loadFrom(m.StartDir, pictureBox(k)->text());
+        const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {
-            Dialogs::current().stopMessage(
-                this, texts::registrationScreen::pictureUnreadable(Digits.at(k - 1), pictureBox(k)->text()),
-                texts::InputError);
-            pictureBox(k)->setFocus();
+            Dialogs::current().stopMessage(this,
+                                           texts::registrationScreen::pictureUnreadable(
+                                               Digits.at(k - 1), m_controls.pictureBox(k)->text()),
+                                           texts::InputError);
+            m_controls.pictureBox(k)->setFocus();
             return false;
         }
         pictures.at(k - 1) = *picture;
@@ -291,14 +273,14 @@ bool RegistrationScreen::confirm()
     CurrentDirectory::set(m.StartDir);
     screens::Register& reg = screens::registry().registerScreen();
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
-        m.ItemName(k) = nameBox(k)->text();
-        if (priceBox(k)->text().isEmpty())
-            priceBox(k)->setText(QStringLiteral("0"));
+        m.ItemName(k) = m_controls.nameBox(k)->text();
+        if (m_controls.priceBox(k)->text().isEmpty())
+            m_controls.priceBox(k)->setText(QStringLiteral("0"));
         m.ItemPrice(k) = prices.at(k - 1);
-        m.ItemPicture(k) = pictureBox(k)->text();
+        m.ItemPicture(k) = m_controls.pictureBox(k)->text();
         reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
-    const QString user = userBox()->text();
+    const QString user = m_controls.userNameBox->text();
     reg.setUserName(user);
     screens::registry().receiptScreen().setUserName(user);
 

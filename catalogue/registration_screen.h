@@ -49,10 +49,6 @@ public:
 
     void load();
 
-    QLineEdit* nameBox(int k) const;
-    QLineEdit* priceBox(int k) const;
-    QLineEdit* pictureBox(int k) const;
-    QLineEdit* userBox() const;
     const RegistrationControls& controls() const { return m_controls; }
 
     void checkName(int k);

@@ -47,11 +47,11 @@ class TestSaleFlow : public QObject
     void registerShop()
     {
         RegistrationScreen& list = m_registry->registrationScreen();
-        list.nameBox(1)->setText(QStringLiteral("りんご"));
-        list.priceBox(1)->setText(QStringLiteral("120"));
-        list.nameBox(2)->setText(QStringLiteral("バナナ"));
-        list.priceBox(2)->setText(QStringLiteral("150"));
-        list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+        list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        list.controls().priceBox(1)->setText(QStringLiteral("120"));
+        list.controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+        list.controls().priceBox(2)->setText(QStringLiteral("150"));
+        list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
         QVERIFY(list.confirm());
         settle();
     }
@@ -345,19 +345,19 @@ private Q_SLOTS:
     void settingsMenu()
     {
         RegistrationScreen* open = &m_registry->registrationScreen();
-        open->nameBox(3)->setText(QStringLiteral("おにぎり"));
+        open->controls().nameBox(3)->setText(QStringLiteral("おにぎり"));
         QAction* settings = till().controls().settingsCommand;
         QVERIFY(settings);
         settings->trigger(); // the open screen comes forward with its edits
         QCOMPARE(&m_registry->registrationScreen(), open);
-        QCOMPARE(open->nameBox(3)->text(), "おにぎり");
+        QCOMPARE(open->controls().nameBox(3)->text(), "おにぎり");
 
         QVERIFY(open->confirm());
         settle();
         QVERIFY(!m_registry->isLoaded(screens::Name::Registration));
         settings->trigger(); // a new screen, loaded from the saved catalogue
         QVERIFY(m_registry->isLoaded(screens::Name::Registration));
-        QCOMPARE(m_registry->registrationScreen().nameBox(3)->text(), "おにぎり");
+        QCOMPARE(m_registry->registrationScreen().controls().nameBox(3)->text(), "おにぎり");
         QCOMPARE(ShopState::global().ItemName(3), "おにぎり");
     }
 };

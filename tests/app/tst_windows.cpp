@@ -84,9 +84,9 @@ class TestWindows : public QObject
     void registerShop()
     {
         RegistrationScreen& list = m_registry->registrationScreen();
-        list.nameBox(1)->setText(QStringLiteral("りんご"));
-        list.priceBox(1)->setText(QStringLiteral("120"));
-        list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+        list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        list.controls().priceBox(1)->setText(QStringLiteral("120"));
+        list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
         QVERIFY(list.confirm());
         settle();
     }

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         m_app->start();
-        QLineEdit* box = list().nameBox(2);
+        QLineEdit* box = list().controls().nameBox(2);
         box->setText(typed);
         QCOMPARE(box->text(), typed); // nothing happens while typing
         leave(box);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(Qt::FocusReason, reason);
         QFETCH(bool, checked);
         m_app->start();
-        QLineEdit* box = list().nameBox(3);
+        QLineEdit* box = list().controls().nameBox(3);
         box->setFocus();
         box->setText(QStringLiteral("abcdefghi")); // too long once made full-width
         QFocusEvent out(QEvent::FocusOut, reason);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         m_app->start();
         list().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&list()));
-        QLineEdit* box = list().nameBox(2);
+        QLineEdit* box = list().controls().nameBox(2);
         box->setFocus();
         box->insert(QStringLiteral("ｹｰｷ"));
         QTest::mouseClick(list().controls().confirmButton, Qt::LeftButton);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     void userNameCheckAtEveryChange()
     {
         m_app->start();
-        QLineEdit* box = list().userBox();
+        QLineEdit* box = list().controls().userNameBox;
         QTest::keyClicks(box, QStringLiteral("abc"));
         QCOMPARE(box->text(), "ａｂｃ");
         box->setText(QStringLiteral("ピポラのおみせピポラのおみ")); // 13 characters
@@ -223,7 +223,7 @@ private Q_SLOTS:
         writeCatalogue(m_app->path(), record);
         m_app->start();
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(list().userBox()->text(), QString());
+        QCOMPARE(list().controls().userNameBox->text(), QString());
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), QString());
         QCOMPARE(ShopState::global().ItemName(1), "ｱｲｽ");
@@ -255,10 +255,10 @@ private Q_SLOTS:
         QFETCH(int, amount);
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("pan.jpg"))));
         m_app->start();
-        list().nameBox(5)->setText(QStringLiteral("パン"));
-        list().priceBox(5)->setText(price);
-        list().pictureBox(5)->setText(QStringLiteral("pan.jpg"));
-        list().userBox()->setText(QStringLiteral("ピポラ"));
+        list().controls().nameBox(5)->setText(QStringLiteral("パン"));
+        list().controls().priceBox(5)->setText(price);
+        list().controls().pictureBox(5)->setText(QStringLiteral("pan.jpg"));
+        list().controls().userNameBox->setText(QStringLiteral("ピポラ"));
         QVERIFY(list().confirm());
         AppFixture::settle();
 
@@ -314,9 +314,9 @@ private Q_SLOTS:
         const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
         m_app->start();
 
-        list().nameBox(1)->setText(QStringLiteral("ごはん"));
-        list().priceBox(4)->setText(price);
-        list().pictureBox(4)->setText(picture);
+        list().controls().nameBox(1)->setText(QStringLiteral("ごはん"));
+        list().controls().priceBox(4)->setText(price);
+        list().controls().pictureBox(4)->setText(picture);
         QVERIFY(!list().confirm());
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "入力エラー");
@@ -328,21 +328,21 @@ private Q_SLOTS:
         QCOMPARE(form::text(till().controls().slotButton(1)), QString());
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
-        QCOMPARE(list().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
+        QCOMPARE(list().controls().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
     }
 
     void emptyPictureClearsTheSlot()
     {
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("a.bmp"))));
         m_app->start();
-        list().pictureBox(2)->setText(QStringLiteral("a.bmp"));
+        list().controls().pictureBox(2)->setText(QStringLiteral("a.bmp"));
         QVERIFY(list().confirm());
         AppFixture::settle();
         QVERIFY(till().controls().slotPicture(2)->hasPicture());
 
         m_app->registry->show(screens::Name::Registration);
-        QCOMPARE(list().pictureBox(2)->text(), "a.bmp");
-        list().pictureBox(2)->clear();
+        QCOMPARE(list().controls().pictureBox(2)->text(), "a.bmp");
+        list().controls().pictureBox(2)->clear();
         QVERIFY(list().confirm());
         QVERIFY(!till().controls().slotPicture(2)->hasPicture());
     }
@@ -351,18 +351,18 @@ private Q_SLOTS:
     {
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("juice.jpg"))));
         m_app->start();
-        list().pictureBox(4)->setText(QStringLiteral("before.jpg"));
+        list().controls().pictureBox(4)->setText(QStringLiteral("before.jpg"));
         m_app->dialogs->fileAnswers = {std::nullopt, m_app->path(QStringLiteral("juice.jpg"))};
         list().controls().browseButton(4)->click(); // slot 4, cancelled
-        QCOMPARE(list().pictureBox(4)->text(), "before.jpg");
+        QCOMPARE(list().controls().pictureBox(4)->text(), "before.jpg");
         list().controls().browseButton(4)->click();
-        QCOMPARE(list().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
+        QCOMPARE(list().controls().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
         QCOMPARE(m_app->dialogs->fileFilters.first(), "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
 
         // The dialog may leave the current directory elsewhere; a relative picture still comes from the
         // start directory, which confirm makes current again.
         QDir::setCurrent(QDir::tempPath());
-        list().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
+        list().controls().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
         QVERIFY(list().confirm());
         QVERIFY(till().controls().slotPicture(4)->hasPicture());
         QCOMPARE(QDir::currentPath(), QDir(m_app->path()).absolutePath());
@@ -379,7 +379,7 @@ private Q_SLOTS:
         m_app->start();
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().text.contains("pipora.mdb"));
-        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
         QVERIFY(list().confirm()); // the register is still filled ...
         QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2); // ... and the adult is told nothing was saved

@@ -18,11 +18,11 @@
 inline ReceiptScreen& finishedSale(AppFixture& app)
 {
     RegistrationScreen& list = app.registry->registrationScreen();
-    list.nameBox(1)->setText(QStringLiteral("りんご"));
-    list.priceBox(1)->setText(QStringLiteral("120"));
-    list.nameBox(2)->setText(QStringLiteral("バナナ"));
-    list.priceBox(2)->setText(QStringLiteral("150"));
-    list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+    list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+    list.controls().priceBox(1)->setText(QStringLiteral("120"));
+    list.controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+    list.controls().priceBox(2)->setText(QStringLiteral("150"));
+    list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
     list.confirm();
     AppFixture::settle();
     RegisterScreen& till = app.registry->registerScreen();

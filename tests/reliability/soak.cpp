@@ -646,7 +646,7 @@ private:
         typeInto(list(), list().controls().nameBox(k), name);
         if (chance(3))
             return; // the box keeps the focus for now; the name is checked when it is left
-        QLineEdit* box = list().nameBox(k);
+        QLineEdit* box = list().controls().nameBox(k);
         const QString typed = box->text();
         note(QStringLiteral("leave name box %1").arg(k));
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
@@ -673,7 +673,7 @@ private:
         QString path = QString::fromUtf8(oneOf(pictures));
         if (chance(3) && !path.isEmpty())
             path = m_app.path(path); // a full path, as the dialog gives
-        QWidget* box = list().pictureBox(k);
+        QWidget* box = list().controls().pictureBox(k);
         note(QStringLiteral("picture %1 = [%2]").arg(k).arg(path));
         clearBox(box);
         type(box, path);
@@ -686,19 +686,19 @@ private:
         std::optional<QString> answer;
         if (chance(2))
             answer = m_app.path(QString::fromUtf8(oneOf(pictures)));
-        const QString before = list().pictureBox(k)->text();
+        const QString before = list().controls().pictureBox(k)->text();
         m_app.dialogs->fileAnswers = {answer};
         count(answer ? "browse" : "browse cancelled");
         if (!click(list(), list().controls().browseButton(k),
                    QStringLiteral("参照 %1 → %2").arg(k).arg(answer.value_or("cancel"))))
             return;
-        expect(list().pictureBox(k)->text() == answer.value_or(before),
+        expect(list().controls().pictureBox(k)->text() == answer.value_or(before),
                m_last + QStringLiteral(": wrong picture box"));
     }
 
     void editUser()
     {
-        QLineEdit* box = list().userBox();
+        QLineEdit* box = list().controls().userNameBox;
         const QString typed = randomName(6);
         typeInto(list(), list().controls().userNameBox, typed);
         const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
@@ -718,12 +718,12 @@ private:
         note(QStringLiteral("mend the refused boxes"));
         count("mend");
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
-            QLineEdit* price = list().priceBox(k);
+            QLineEdit* price = list().controls().priceBox(k);
             if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
                 clearBox(price);
                 type(price, QString::number(uniform(1, 60) * 10));
             }
-            QLineEdit* picture = list().pictureBox(k);
+            QLineEdit* picture = list().controls().pictureBox(k);
             if (!goodPicture(picture->text())) {
                 clearBox(picture);
                 type(picture, chance(2) ? QString() : QStringLiteral("pan.jpg"));
@@ -749,7 +749,7 @@ private:
         // and the confirm then goes on with what the check left in it.
         int nameMessages = 0;
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
-            if (QApplication::focusWidget() == list().nameBox(k)) {
+            if (QApplication::focusWidget() == list().controls().nameBox(k)) {
                 const NameCleanup::NameCheck check = NameCleanup::checkProductName(expected.name(k));
                 expected.name(k) = check.boxText();
                 nameMessages = check.tooLong ? 1 : 0;

@@ -154,18 +154,18 @@ private Q_SLOTS:
 
         if (showsStoredRecord) {
             QVERIFY(messages().isEmpty());
-            QCOMPARE(list().nameBox(1)->text(), "りんご");
+            QCOMPARE(list().controls().nameBox(1)->text(), "りんご");
         } else {
             QCOMPARE(messages().size(), 1);
             QCOMPARE(messages().first().title, CatalogueError::Title);
             QVERIFY(messages().first().stop);
             QVERIFY2(messages().first().text.contains(catalogue()), qPrintable(messages().first().text));
             QVERIFY2(messages().first().text.contains(reason), qPrintable(messages().first().text));
-            QCOMPARE(list().nameBox(1)->text(), QString());
+            QCOMPARE(list().controls().nameBox(1)->text(), QString());
         }
 
-        list().nameBox(2)->setText(QStringLiteral("バナナ"));
-        list().priceBox(2)->setText(QStringLiteral("150"));
+        list().controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+        list().controls().priceBox(2)->setText(QStringLiteral("150"));
         QVERIFY(list().confirm());
         AppFixture::settle();
         // The shop opens with what was typed, and the adult is told that it was not kept.
@@ -203,7 +203,7 @@ private Q_SLOTS:
                          QStringLiteral("このフォルダーに新しいファイルを作れません")),
                  qPrintable(messages().first().text));
 
-        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
         const bool confirmed = list().confirm();
         AppFixture::settle();
         QVERIFY(QDir::setCurrent(m_app->path()));
@@ -224,18 +224,19 @@ private Q_SLOTS:
     {
         m_app->start();
         const QChar lowHalf(char16_t(0xDF4E)), highHalf(char16_t(0xD83C));
-        list().nameBox(1)->setText(lowHalf + QStringLiteral("乳　ご"));
-        list().nameBox(2)->setText(QStringLiteral("パン") + highHalf);
-        list().userBox()->setText(QStringLiteral("🍎") + highHalf + QStringLiteral("や"));
+        list().controls().nameBox(1)->setText(lowHalf + QStringLiteral("乳　ご"));
+        list().controls().nameBox(2)->setText(QStringLiteral("パン") + highHalf);
+        list().controls().userNameBox->setText(QStringLiteral("🍎") + highHalf + QStringLiteral("や"));
         QVERIFY(list().confirm());
         AppFixture::settle();
         QVERIFY(messages().isEmpty());
 
         m_app->registry->show(screens::Name::Registration); // loads the saved record again
         const QChar replacement = QChar::ReplacementCharacter;
-        QCOMPARE(list().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
-        QCOMPARE(list().nameBox(2)->text(), QStringLiteral("パン") + replacement);
-        QCOMPARE(list().userBox()->text(), QStringLiteral("🍎") + replacement + QStringLiteral("や"));
+        QCOMPARE(list().controls().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
+        QCOMPARE(list().controls().nameBox(2)->text(), QStringLiteral("パン") + replacement);
+        QCOMPARE(list().controls().userNameBox->text(),
+                 QStringLiteral("🍎") + replacement + QStringLiteral("や"));
     }
 
     // No printer, and the folder cannot take the receipt's PDF either (read-only media): the child is told
@@ -247,8 +248,8 @@ private Q_SLOTS:
             QSKIP("a printer is installed here, so the receipt would go to it");
         m_app->start();
         RegistrationScreen& shop = list();
-        shop.nameBox(1)->setText(QStringLiteral("りんご"));
-        shop.priceBox(1)->setText(QStringLiteral("120"));
+        shop.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        shop.controls().priceBox(1)->setText(QStringLiteral("120"));
         QVERIFY(shop.confirm());
         AppFixture::settle();
         till().controls().slotButton(1)->click();
