@@ -77,6 +77,10 @@ public:
     virtual void end() = 0;
 };
 
+// Refuses what was typed or pressed on `screen`: a stop message titled 入力エラー, the one shape in which
+// every screen reports a refused step (the step itself has changed nothing).
+void refuseInput(QWidget* screen, const QString& message);
+
 // The program's registry (set by its owner for as long as it lives).
 Registry& registry();
 void setRegistry(Registry* registry);

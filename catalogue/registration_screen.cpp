@@ -196,8 +196,7 @@ void RegistrationScreen::checkName(int k)
     if (check.cleaned != box->text())
         box->setText(check.cleaned);
     if (check.tooLong) {
-        Dialogs::current().stopMessage(this, texts::registrationScreen::ProductNameTooLong,
-                                       texts::InputError);
+        screens::refuseInput(this, texts::registrationScreen::ProductNameTooLong);
         box->clear();
     }
 }
@@ -216,7 +215,7 @@ void RegistrationScreen::checkUserName()
         box->setCursorPosition(std::max<int>(0, int(check.cleaned.size()) - fromEnd));
     }
     if (check.tooLong) {
-        Dialogs::current().stopMessage(this, texts::registrationScreen::UserNameTooLong, texts::InputError);
+        screens::refuseInput(this, texts::registrationScreen::UserNameTooLong);
         box->clear();
     }
     m_checkingUser = false;
@@ -249,10 +248,8 @@ bool RegistrationScreen::confirm()
             m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
         const PriceParse::Result price = PriceParse::parse(priceText);
         if (!price) {
-            Dialogs::current().stopMessage(this,
-                                           texts::registrationScreen::priceRefused(
-                                               Digits.at(k - 1), PriceParse::problemText(price.problem)),
-                                           texts::InputError);
+            screens::refuseInput(this, texts::registrationScreen::priceRefused(
+                                           Digits.at(k - 1), PriceParse::problemText(price.problem)));
             m_controls.priceBox(k)->setFocus();
             return false;
         }
@@ -260,10 +257,8 @@ bool RegistrationScreen::confirm()
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {
-            Dialogs::current().stopMessage(this,
-                                           texts::registrationScreen::pictureUnreadable(
-                                               Digits.at(k - 1), m_controls.pictureBox(k)->text()),
-                                           texts::InputError);
+            screens::refuseInput(this, texts::registrationScreen::pictureUnreadable(
+                                           Digits.at(k - 1), m_controls.pictureBox(k)->text()));
             m_controls.pictureBox(k)->setFocus();
             return false;
         }

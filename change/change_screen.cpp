@@ -169,7 +169,7 @@ void ChangeScreen::handOver(int yen)
     const std::optional<Amount> tendered =
         Tendering::AddTendered(ShopState::global(), static_cast<qint16>(yen));
     if (!tendered) {
-        refuse(texts::changeScreen::TooMuchMoney);
+        screens::refuseInput(this, texts::changeScreen::TooMuchMoney);
         return;
     }
     setText(m_controls.tenderedDisplay, tendered->spaced());
@@ -185,7 +185,7 @@ void ChangeScreen::calculate()
     case Tendering::ChangeAnswer::TooLittle:
         return; // not enough yet: nothing shows, nothing is said
     case Tendering::ChangeAnswer::OutOfRange:
-        refuse(texts::changeScreen::ChangeTooLarge);
+        screens::refuseInput(this, texts::changeScreen::ChangeTooLarge);
         return;
     case Tendering::ChangeAnswer::Change:
         break;
@@ -245,7 +245,7 @@ void ChangeScreen::receipt()
     ShopState& m = ShopState::global();
     const std::optional<Amount> change = Tendering::ReceiptChange(m);
     if (!change) {
-        refuse(texts::changeScreen::ChangeTooLarge);
+        screens::refuseInput(this, texts::changeScreen::ChangeTooLarge);
         return;
     }
 
@@ -269,11 +269,6 @@ void ChangeScreen::announce(const QString& words)
     m_character->Show();
     m_character->Speak(words);
     m_character->Hide();
-}
-
-void ChangeScreen::refuse(const QString& message)
-{
-    Dialogs::current().stopMessage(this, message, texts::InputError);
 }
 
 void ChangeScreen::showCoin(PictureBox* slot, int yen)

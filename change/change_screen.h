@@ -88,7 +88,6 @@ public:
 
 private:
     void announce(const QString& words);
-    void refuse(const QString& message);
     void showCoin(form::PictureBox* slot, int yen);
     void backToHandingOver();
 

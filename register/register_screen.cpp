@@ -206,7 +206,7 @@ void RegisterScreen::addProduct(int k)
     const TallyOutput out =
         SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(this, texts::registerScreen::TotalTooLarge, texts::InputError);
+        screens::refuseInput(this, texts::registerScreen::TotalTooLarge);
         return;
     }
     showTally(out);
@@ -216,7 +216,7 @@ void RegisterScreen::stepBack()
 {
     const TallyOutput out = SaleTally::StepBack(ShopState::global());
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(this, texts::registerScreen::CannotStepBack, texts::InputError);
+        screens::refuseInput(this, texts::registerScreen::CannotStepBack);
         return;
     }
     showTally(out);
