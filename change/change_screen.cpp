@@ -84,6 +84,12 @@ constexpr Money MoneyKinds[] = {
     {500, "５００円", ":/money/500yen.svg"}, {1000, "１０００円", ":/money/1000yen.svg"},
 };
 static_assert(std::size(MoneyKinds) == ChangeControls::MoneyCount);
+static_assert([] {
+    for (int i = 0; i < ChangeControls::MoneyCount; ++i)
+        if (MoneyKinds[i].yen != Tendering::Money.at(i))
+            return false;
+    return true;
+}());
 
 // The coins of the change layout: their picture files in the current directory and the same pictures built
 // into the program, shown when a file is missing or cannot be read.

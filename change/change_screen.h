@@ -17,6 +17,7 @@
 #include "amount.h"
 #include "form.h"
 #include "screens.h"
+#include "tendering.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +32,7 @@ class Characters;
 // 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid.
 struct ChangeControls
 {
-    static constexpr int MoneyCount = 6;
+    static constexpr int MoneyCount = int(Tendering::Money.size());
     static constexpr int CoinSlotCount = 9;
 
     QLineEdit* totalDisplay = nullptr;    // だいきん
@@ -52,9 +53,8 @@ struct ChangeControls
     form::PictureBox* moneyPictureFor(int yen) const { return moneyPicture(moneyIndex(yen)); }
     static int moneyIndex(int yen)
     {
-        constexpr int kinds[] = {5, 10, 50, 100, 500, 1000};
         for (int i = 0; i < MoneyCount; ++i)
-            if (kinds[i] == yen)
+            if (Tendering::Money.at(i) == yen)
                 return i + 1;
         return 0; // no such money: at() refuses it
     }
