@@ -36,22 +36,22 @@ ScreenRegistry::ScreenRegistry() = default;
 
 ScreenRegistry::~ScreenRegistry()
 {
-    for (auto name :
-         {screens::Name::oturi, screens::Name::insatu, screens::Name::frmList, screens::Name::moruka})
+    for (auto name : {screens::Name::Change, screens::Name::Receipt, screens::Name::Registration,
+                      screens::Name::Register})
         delete std::exchange(slot(name), nullptr);
 }
 
 form::Form*& ScreenRegistry::slot(screens::Name name)
 {
     switch (name) {
-    case screens::Name::moruka:
-        return m_moruka;
-    case screens::Name::oturi:
-        return m_oturi;
-    case screens::Name::insatu:
-        return m_insatu;
-    case screens::Name::frmList:
-        return m_frmList;
+    case screens::Name::Register:
+        return m_register;
+    case screens::Name::Change:
+        return m_change;
+    case screens::Name::Receipt:
+        return m_receipt;
+    case screens::Name::Registration:
+        return m_registration;
     }
     Q_UNREACHABLE();
 }
@@ -63,52 +63,37 @@ form::Form* const& ScreenRegistry::slot(screens::Name name) const
 
 RegisterScreen& ScreenRegistry::registerScreen()
 {
-    return ensure<RegisterScreen>(m_moruka);
+    return ensure<RegisterScreen>(m_register);
 }
 
 ChangeScreen& ScreenRegistry::changeScreen()
 {
-    return ensure<ChangeScreen>(m_oturi, m_moruka);
+    return ensure<ChangeScreen>(m_change, m_register);
 }
 
 ReceiptScreen& ScreenRegistry::receiptScreen()
 {
-    return ensure<ReceiptScreen>(m_insatu, m_moruka);
+    return ensure<ReceiptScreen>(m_receipt, m_register);
 }
 
 RegistrationScreen& ScreenRegistry::registrationScreen()
 {
-    return ensure<RegistrationScreen>(m_frmList, m_moruka);
+    return ensure<RegistrationScreen>(m_registration, m_register);
 }
 
 QWidget& ScreenRegistry::screen(screens::Name name)
 {
     switch (name) {
-    case screens::Name::moruka:
+    case screens::Name::Register:
         return registerScreen();
-    case screens::Name::oturi:
+    case screens::Name::Change:
         return changeScreen();
-    case screens::Name::insatu:
+    case screens::Name::Receipt:
         return receiptScreen();
-    case screens::Name::frmList:
+    case screens::Name::Registration:
         return registrationScreen();
     }
     Q_UNREACHABLE();
-}
-
-screens::Register& ScreenRegistry::moruka()
-{
-    return registerScreen();
-}
-
-screens::Receipt& ScreenRegistry::insatu()
-{
-    return receiptScreen();
-}
-
-screens::Change& ScreenRegistry::oturi()
-{
-    return changeScreen();
 }
 
 bool ScreenRegistry::isLoaded(screens::Name name) const
@@ -134,8 +119,8 @@ void ScreenRegistry::unload(screens::Name name)
 
 void ScreenRegistry::end()
 {
-    for (auto name :
-         {screens::Name::oturi, screens::Name::insatu, screens::Name::frmList, screens::Name::moruka})
+    for (auto name : {screens::Name::Change, screens::Name::Receipt, screens::Name::Registration,
+                      screens::Name::Register})
         if (form::Form* screen = slot(name))
             screen->hide();
     QCoreApplication::exit(0);

@@ -5,6 +5,10 @@
 // The program makes one registry in main() and installs it with screens::setRegistry(); tests make their
 // own. Touching a screen that does not exist creates it and runs its load handler before the caller goes on.
 
+#include "change_screen.h"
+#include "receipt_screen.h"
+#include "register_screen.h"
+#include "registration_screen.h"
 #include "screens.h"
 
 #include <QPointer>
@@ -12,10 +16,6 @@
 namespace form {
 class Form;
 }
-class RegisterScreen;
-class ChangeScreen;
-class ReceiptScreen;
-class RegistrationScreen;
 
 class ScreenRegistry final : public screens::Registry
 {
@@ -24,26 +24,24 @@ public:
     ~ScreenRegistry() override;
 
     QWidget& screen(screens::Name name) override;
-    screens::Register& moruka() override;
-    screens::Receipt& insatu() override;
-    screens::Change& oturi() override;
     bool isLoaded(screens::Name name) const override;
     void show(screens::Name name) override;
     void unload(screens::Name name) override;
     void end() override;
 
-    // The concrete screens, for the program's start and for tests.
-    RegisterScreen& registerScreen();
-    ChangeScreen& changeScreen();
-    ReceiptScreen& receiptScreen();
+    // The screens as the other screens reach them, and as the program's start and the tests reach them
+    // (the same objects, by their own classes).
+    RegisterScreen& registerScreen() override;
+    ChangeScreen& changeScreen() override;
+    ReceiptScreen& receiptScreen() override;
     RegistrationScreen& registrationScreen();
 
 private:
     form::Form*& slot(screens::Name name);
     form::Form* const& slot(screens::Name name) const;
 
-    form::Form* m_moruka = nullptr;
-    form::Form* m_oturi = nullptr;
-    form::Form* m_insatu = nullptr;
-    form::Form* m_frmList = nullptr;
+    form::Form* m_register = nullptr;
+    form::Form* m_change = nullptr;
+    form::Form* m_receipt = nullptr;
+    form::Form* m_registration = nullptr;
 };

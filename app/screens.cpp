@@ -1,5 +1,8 @@
 #include "screens.h"
 
+#include "dialogs.h"
+#include "texts.h"
+
 #include <QtGlobal>
 
 namespace screens {
@@ -12,6 +15,11 @@ Registry& registry()
 {
     Q_ASSERT(g_registry);
     return *g_registry;
+}
+
+void refuseInput(QWidget* screen, const QString& message)
+{
+    Dialogs::current().stopMessage(screen, message, texts::InputError);
 }
 
 void setRegistry(Registry* registry)

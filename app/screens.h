@@ -17,10 +17,10 @@ namespace screens {
 
 enum class Name
 {
-    moruka, // the register, the start-up screen
-    oturi,  // the change screen
-    insatu, // the receipt
-    frmList // the registration screen
+    Register,    // the register, the start-up screen
+    Change,      // the change screen
+    Receipt,     // the receipt
+    Registration // the registration screen
 };
 
 // The register, as the other screens write onto it.
@@ -64,9 +64,9 @@ public:
 
     // The screen, created (and its load handler run) when it does not exist; not shown by this.
     virtual QWidget& screen(Name name) = 0;
-    virtual Register& moruka() = 0;
-    virtual Receipt& insatu() = 0;
-    virtual Change& oturi() = 0;
+    virtual Register& registerScreen() = 0;
+    virtual Receipt& receiptScreen() = 0;
+    virtual Change& changeScreen() = 0;
 
     virtual bool isLoaded(Name name) const = 0;
     // Shows the screen modeless and active, creating it first when needed.
@@ -76,6 +76,10 @@ public:
     // Ends the program at once, without saving anything.
     virtual void end() = 0;
 };
+
+// Refuses what was typed or pressed on `screen`: a stop message titled 入力エラー, the one shape in which
+// every screen reports a refused step (the step itself has changed nothing).
+void refuseInput(QWidget* screen, const QString& message);
 
 // The program's registry (set by its owner for as long as it lives).
 Registry& registry();

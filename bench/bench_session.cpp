@@ -9,8 +9,8 @@
 // Presses go through the window system layer (QTest on the register's QWindow), as a pointer's would.
 //
 // Press -> display: from the release that completes a click on a product button until the frame in which
-// the total (Text1) and both lists (Text2, Text3) were drawn and flushed (PaintWatch). Sales are ten
-// presses long, then "リセット", so the total stays in range as a child's would.
+// the total display and both lists were drawn and flushed (PaintWatch). Sales are ten presses long, then
+// "リセット", so the total stays in range as a child's would.
 //
 // Press -> first audio: from the release to the moment the character hands the first samples of the
 // announcement to its audio output (AudioPlayer::started; with no output device, the moment the clip
@@ -28,13 +28,13 @@
 #include "change_screen.h"
 #include "character.h"
 #include "form.h"
-#include "module1.h"
 #include "paint_watch.h"
 #include "receipt_screen.h"
 #include "recording_characters.h"
 #include "register_screen.h"
 #include "registration_screen.h"
 #include "screen_registry.h"
+#include "shop_state.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,8 +54,6 @@ using bench::nowNs;
 
 namespace {
 
-constexpr const char* ProductButtons[] = {"Command3", "Command5", "Command6",
-                                          "Command7", "Command8", "Command9"};
 constexpr int SaleLength = 10;
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed, deleting what was deleted later.
@@ -165,7 +163,7 @@ public:
     bool setUp()
     {
         RegisterScreen& till = m_registry.registerScreen();
-        QWidget& list = m_registry.screen(screens::Name::frmList);
+        QWidget& list = m_registry.screen(screens::Name::Registration);
         const bool painted =
             pumpUntil([&] { return m_painted.contains(&till) && m_painted.contains(&list); }, 10000);
         if (!painted || !m_registry.registrationScreen().confirm()) {
@@ -204,8 +202,8 @@ public:
     {
         RegisterScreen& r = till();
         m_drawnNs = 0;
-        const std::int64_t t0 = click(r.button(ProductButtons[slot]), [&] {
-            m_waitingFor = {r.control("Text1"), r.control("Text2"), r.control("Text3")};
+        const std::int64_t t0 = click(r.controls().slotButton(slot + 1), [&] {
+            m_waitingFor = {r.controls().totalDisplay, r.controls().namesList, r.controls().pricesList};
         });
         if (!pumpUntil([this] { return m_waitingFor.isEmpty(); }, 1000))
             return -1;
@@ -214,7 +212,7 @@ public:
 
     void resetSale()
     {
-        click(till().button("Command4"));
+        click(till().controls().resetButton);
         pump(5);
         stopCharacter();
     }
@@ -232,23 +230,23 @@ public:
         for (int i = 0; i < 3; ++i)
             if (pressProduct((sale + i) % 6) < 0)
                 return false;
-        click(till().button("Command2")); // かいけい
+        click(till().controls().checkoutButton); // かいけい
         pump(20);
-        if (!m_registry.isLoaded(screens::Name::oturi))
+        if (!m_registry.isLoaded(screens::Name::Change))
             return false;
         ChangeScreen& change = m_registry.changeScreen();
-        click(change.button("Command9")); // 1000 yen
+        click(change.controls().moneyButtonFor(1000)); // 1000 yen
         pump(10);
-        click(change.button("Command3")); // けいさん
+        click(change.controls().calculateButton); // けいさん
         pump(20);
-        click(change.button("Command2")); // レシート
+        click(change.controls().receiptButton); // レシート
         pump(20);
-        if (m_registry.isLoaded(screens::Name::oturi) || !m_registry.receiptScreen().isVisible())
+        if (m_registry.isLoaded(screens::Name::Change) || !m_registry.receiptScreen().isVisible())
             return false;
-        click(m_registry.receiptScreen().button("Command2")); // とじる
+        click(m_registry.receiptScreen().controls().closeButton); // とじる
         pump(20);
         stopCharacter();
-        return !m_registry.isLoaded(screens::Name::insatu);
+        return !m_registry.isLoaded(screens::Name::Receipt);
     }
 
 private:
@@ -364,9 +362,9 @@ int runAudio(int presses)
     bool audible = false;
     for (int i = 0; i < presses; ++i) {
         session.stopCharacter();
-        Module1::global().SaleTotal = 0; // every press a first product, never out of range
+        ShopState::global().SaleTotal = 0; // every press a first product, never out of range
         speakStartNs = audioNs = 0;
-        const std::int64_t t0 = session.click(session.till().button(ProductButtons[i % 6]));
+        const std::int64_t t0 = session.click(session.till().controls().slotButton(i % 6 + 1));
         if (!pumpUntil([&] { return audioNs != 0; }, 5000)) {
             std::fprintf(stderr, "press %d was never heard\n", i);
             return 1;

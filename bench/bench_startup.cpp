@@ -5,7 +5,7 @@
 // Starts PIPORA (in SHOP_DIR, so the catalogue is real) and BARE alternately, RUNS times each after one
 // unmeasured start of each, with the paint probe PROBE preloaded. A start is timed from just before the
 // launcher forks to the moment the probe saw the last of the program's first windows drawn: the register
-// `moruka` and the registration screen `frmList` for pipora, the one window for BARE. One more start of
+// and the registration screen for pipora, the one window for BARE. One more start of
 // each lingers after its first paint (so pipora's speech engine has loaded) and reports its peak RSS.
 // Prints medians (wall clock, and the CPU time the program used until its paint, which other work on a
 // busy machine moves less) and the ratios against their targets; it never fails on a slow machine.
@@ -138,7 +138,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const std::string probe = argv[1];
-    const Program pipora{argv[2], "moruka,frmList", argv[4]};
+    const Program pipora{argv[2], "register,registration", argv[4]};
     const Program bare{argv[3], "bare", argv[4]};
     const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 15;
 
@@ -169,7 +169,7 @@ int main(int argc, char* argv[])
     };
     std::printf("start-up: process start to first paint, median of %d each, alternating\n", runs);
     line("bare window", bareMs, barePlatformMs, bareCpuMs);
-    line("pipora moruka+frmList", piporaMs, piporaPlatformMs, piporaCpuMs);
+    line("pipora register+registration", piporaMs, piporaPlatformMs, piporaCpuMs);
     std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
     std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
                 "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));

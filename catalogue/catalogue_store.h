@@ -12,10 +12,10 @@
 // How the registration screen uses the store: its load handler calls open(), which opens pipora.mdb in the
 // current directory through CatalogConnection and the table through CatalogRecordset, a QSqlTableModel
 // with manual submit whose row 0 is the catalogue record (the first row of the table by rowid, or one blank
-// new row when the table is empty). The screen binds its 19 boxes Text1..Text19 to row 0 with a
-// QDataWidgetMapper (manual submit) over model(), column(field) giving each box's column. Its confirm hands
-// the 19 texts to save(), which writes them into the table's first row (or adds the row) in one
-// transaction, and then closes the store.
+// new row when the table is empty). The screen binds its 19 boxes (names, prices, pictures, user name) to
+// row 0 with a QDataWidgetMapper (manual submit) over model(), column(field) giving each box's column. Its
+// confirm hands the 19 texts to save(), which writes them into the table's first row (or adds the row) in
+// one transaction, and then closes the store.
 //
 // The file is only ever written by that transaction. A file that is not a SQLite database, a table without
 // the 19 text columns, a read-only or busy file: each is answered with a CatalogueError whose message() names
@@ -30,7 +30,8 @@
 
 class QSqlTableModel;
 
-// The 19 texts of the catalogue record, in the order of the registration screen's boxes Text1..Text19.
+// The 19 texts of the catalogue record, in the order of the registration screen's boxes: row by row the
+// name, price and picture, then the user's name.
 struct CatalogueRecord
 {
     static constexpr int SlotCount = 6;

@@ -16,10 +16,6 @@ namespace NameCleanup {
 inline constexpr int ProductNameLimit = 8;
 inline constexpr int UserNameLimit = 12;
 
-inline const QString ProductNameTooLong = QStringLiteral("品名は８文字以内で入力してください");
-inline const QString UserNameTooLong = QStringLiteral("使用者名は12文字以内で入力してください");
-inline const QString InputErrorTitle = QStringLiteral("入力エラー");
-
 // The full-width form of a text: ASCII U+0021..U+007E become U+FF01..U+FF5E, the space becomes the
 // ideographic space U+3000, half-width katakana and punctuation become full-width ones, a half-width kana
 // followed by a half-width (semi-)voiced mark becomes one voiced kana (ｶﾞ → ガ, ﾊﾟ → パ, ｳﾞ → ヴ), a mark

@@ -33,7 +33,7 @@ struct Result
     explicit operator bool() const { return amount.has_value(); }
 };
 
-// Texts for a message box (titled NameCleanup::InputErrorTitle) telling why a price was refused.
+// Texts for a message box (titled texts::InputError) telling why a price was refused.
 inline const QString EmptyText = QStringLiteral("金額を入力してください");
 inline const QString NotANumberText = QStringLiteral("金額は数字で入力してください");
 inline const QString OutOfRangeText = QStringLiteral("金額は-32768から32767までの数で入力してください");

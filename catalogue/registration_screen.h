@@ -1,6 +1,6 @@
 #pragma once
 
-// The registration screen `frmList`: where an adult sets up the shop.
+// The registration screen: where an adult sets up the shop.
 //
 // It shows the catalogue record of pipora.mdb in 19 boxes bound to the record (six rows of name, price and
 // picture file, and the user's name), cleans up each product name when its box is left and the user's name
@@ -12,10 +12,32 @@
 #include "catalogue_store.h"
 #include "form.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QPointer>
 
+#include <array>
+
 class QDataWidgetMapper;
-class QLineEdit;
+
+// The registration screen's controls by role; rows are numbered 1..6 as the slots of the register.
+struct RegistrationControls
+{
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> nameBoxes{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> priceBoxes{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> pictureBoxes{};
+    std::array<QPushButton*, CatalogueRecord::SlotCount> browseButtons{};
+    QLineEdit* userNameBox = nullptr;
+    QPushButton* confirmButton = nullptr; // これでよし
+
+    QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
+    QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }
+    QLineEdit* pictureBox(int k) const { return pictureBoxes.at(k - 1); }
+    QPushButton* browseButton(int k) const { return browseButtons.at(k - 1); }
+    // The box of a catalogue record field (CatalogueRecord's numbering).
+    QLineEdit* fieldBox(int field) const;
+};
 
 class RegistrationScreen final : public form::Form
 {
@@ -27,10 +49,7 @@ public:
 
     void load();
 
-    QLineEdit* nameBox(int k) const;
-    QLineEdit* priceBox(int k) const;
-    QLineEdit* pictureBox(int k) const;
-    QLineEdit* userBox() const;
+    const RegistrationControls& controls() const { return m_controls; }
 
     void checkName(int k);
     void checkUserName();
@@ -44,6 +63,7 @@ protected:
 private:
     CatalogueRecord boxTexts() const;
 
+    RegistrationControls m_controls;
     CatalogueStore m_store;
     QDataWidgetMapper* m_mapper = nullptr;
     bool m_checkingUser = false;

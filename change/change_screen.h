@@ -1,10 +1,10 @@
 #pragma once
 
-// The change screen `oturi`: the child hands over money, the screen works out the change and lays it out
+// The change screen: the child hands over money, the screen works out the change and lays it out
 // as coins.
 //
-// Checkout shows it once the sale's total stands in Module1::SaleTotal. Each of the twelve money controls
-// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to Module1::Tendered;
+// Checkout shows it once the sale's total stands in ShopState::SaleTotal. Each of the twelve money controls
+// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to ShopState::Tendered;
 // "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア" starts the handing
 // over again; "レシート" writes the payment onto the receipt, clears the register for the next sale and
 // unloads this screen. The arithmetic lives in Tendering (change_core); this screen changes its display
@@ -17,11 +17,48 @@
 #include "amount.h"
 #include "form.h"
 #include "screens.h"
+#include "tendering.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
 #include <memory>
 
 class Character;
 class Characters;
+
+// The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
+// 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid.
+struct ChangeControls
+{
+    static constexpr int MoneyCount = int(Tendering::Money.size());
+    static constexpr int CoinSlotCount = 9;
+
+    QLineEdit* totalDisplay = nullptr;    // だいきん
+    QLineEdit* tenderedDisplay = nullptr; // あずかりきん
+    QLineEdit* changeDisplay = nullptr;   // おつりは
+    QPushButton* calculateButton = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* receiptButton = nullptr;
+    std::array<QPushButton*, MoneyCount> moneyButtons{};
+    std::array<form::PictureBox*, MoneyCount> moneyPictures{};
+    std::array<form::PictureBox*, CoinSlotCount> coinSlots{};
+
+    QPushButton* moneyButton(int i) const { return moneyButtons.at(i - 1); }
+    form::PictureBox* moneyPicture(int i) const { return moneyPictures.at(i - 1); }
+    form::PictureBox* coinSlot(int i) const { return coinSlots.at(i - 1); }
+    // The money control of `yen` (5, 10, 50, 100, 500 or 1000).
+    QPushButton* moneyButtonFor(int yen) const { return moneyButton(moneyIndex(yen)); }
+    form::PictureBox* moneyPictureFor(int yen) const { return moneyPicture(moneyIndex(yen)); }
+    static int moneyIndex(int yen)
+    {
+        for (int i = 0; i < MoneyCount; ++i)
+            if (Tendering::Money.at(i) == yen)
+                return i + 1;
+        return 0; // no such money: at() refuses it
+    }
+};
 
 class ChangeScreen final : public form::Form, public screens::Change
 {
@@ -47,14 +84,15 @@ public:
     void showCurrentTotal() override;
 
     Character* character() const { return m_character; }
+    const ChangeControls& controls() const { return m_controls; }
 
 private:
     void announce(const QString& words);
-    void refuse(const QString& message);
     void showCoin(form::PictureBox* slot, int yen);
     void backToHandingOver();
 
-    std::unique_ptr<Characters> m_agent; // Agent1
+    ChangeControls m_controls;
+    std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
     Amount m_shownTotal; // the total on "だいきん"
 };

@@ -4,7 +4,7 @@
 
 namespace Tendering {
 
-std::optional<Amount> AddTendered(Module1& m, Amount money)
+std::optional<Amount> AddTendered(ShopState& m, Amount money)
 {
     const std::optional<Amount> sum = m.Tendered.plus(money);
     if (sum)
@@ -12,7 +12,7 @@ std::optional<Amount> AddTendered(Module1& m, Amount money)
     return sum;
 }
 
-ChangeAnswer ComputeChange(Module1& m)
+ChangeAnswer ComputeChange(ShopState& m)
 {
     if (m.Tendered < m.SaleTotal)
         return {ChangeAnswer::TooLittle, {}};
@@ -23,7 +23,7 @@ ChangeAnswer ComputeChange(Module1& m)
     return {ChangeAnswer::Change, *change};
 }
 
-QList<int> LayoutChange(Module1& m)
+QList<int> LayoutChange(ShopState& m)
 {
     QList<int> coins;
     if (m.ChangeLeft.value() > LayoutLimit)
@@ -39,7 +39,7 @@ QList<int> LayoutChange(Module1& m)
     return coins;
 }
 
-std::optional<Amount> ReceiptChange(const Module1& m)
+std::optional<Amount> ReceiptChange(const ShopState& m)
 {
     return m.Tendered.minus(m.SaleTotal);
 }

@@ -2,11 +2,11 @@
 
 // Tendering: the arithmetic behind the change screen.
 //
-// Money handed over adds to Module1::Tendered; the change is Tendered - SaleTotal; the change is laid out as
-// coins in the nine slots of the change screen's 3 x 3 grid, each slot taking only the coins of its row of
+// Money handed over adds to ShopState::Tendered; the change is Tendered - SaleTotal; the change is laid out
+// as coins in the nine slots of the change screen's 3 x 3 grid, each slot taking only the coins of its row of
 // SlotCoins, largest first. Results come back as values; nothing here knows about widgets.
 
-#include "module1.h"
+#include "shop_state.h"
 
 #include <QList>
 
@@ -38,7 +38,7 @@ inline const std::array<QList<int>, SlotCount> SlotCoins = {{
 
 // Adds one piece of money to Tendered and answers the new Tendered; nothing when the sum would leave the
 // amount range (Tendered unchanged).
-std::optional<Amount> AddTendered(Module1& m, Amount money);
+std::optional<Amount> AddTendered(ShopState& m, Amount money);
 
 struct ChangeAnswer
 {
@@ -53,13 +53,13 @@ struct ChangeAnswer
 };
 
 // Works out the change of the sale and leaves it in ChangeLeft for LayoutChange.
-ChangeAnswer ComputeChange(Module1& m);
+ChangeAnswer ComputeChange(ShopState& m);
 
 // Lays ChangeLeft out as coins: the coins of slots 1, 2, ... in order (at most nine), each subtracted from
 // ChangeLeft. A change above LayoutLimit places nothing and stays in ChangeLeft.
-QList<int> LayoutChange(Module1& m);
+QList<int> LayoutChange(ShopState& m);
 
 // The change written on the receipt, Tendered - SaleTotal, whatever its sign; nothing when it does not fit.
-std::optional<Amount> ReceiptChange(const Module1& m);
+std::optional<Amount> ReceiptChange(const ShopState& m);
 
 } // namespace Tendering

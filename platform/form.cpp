@@ -359,8 +359,10 @@ Form::Form(const QString& name, const QString& title, int clientWidth, int clien
         layout->addStretch();
 }
 
-void Form::build(std::span<const Control> table, std::initializer_list<const char*> focusOrder)
+Widgets Form::build(std::span<const Control> table)
 {
+    std::vector<QWidget*> built;
+    built.reserve(table.size());
     for (const Control& c : table) {
         QWidget* w = nullptr;
         switch (c.kind) {
@@ -394,17 +396,19 @@ void Form::build(std::span<const Control> table, std::initializer_list<const cha
         w->setVisible(!(c.flags & Hidden));
         if (c.kind != Kind::TextBox && c.kind != Kind::Button)
             w->setFocusPolicy(Qt::NoFocus);
+        built.push_back(w);
     }
     // Shapes are drawn beneath every other control, as on a painted form.
     for (QWidget* w : m_client->findChildren<ShapeBox*>(Qt::FindDirectChildrenOnly))
         w->lower();
+    return Widgets(std::move(built));
+}
 
+void Form::setFocusOrder(std::initializer_list<QWidget*> focusOrder)
+{
     QWidget* previous = nullptr;
-    for (const char* name : focusOrder) {
-        QWidget* w = control(name);
-        Q_ASSERT_X(w, "Form::build", name);
-        if (!w)
-            continue;
+    for (QWidget* w : focusOrder) {
+        Q_ASSERT(w);
         if (w->focusPolicy() == Qt::NoFocus)
             w->setFocusPolicy(Qt::StrongFocus);
         if (previous)
@@ -425,11 +429,6 @@ QAction* Form::addMenuCommand(const char* name, const QString& caption)
     QAction* action = m_menuBar->addAction(caption);
     action->setObjectName(QString::fromUtf8(name));
     return action;
-}
-
-QWidget* Form::control(const char* name) const
-{
-    return m_client->findChild<QWidget*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
 }
 
 int Form::leftTwips() const

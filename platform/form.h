@@ -2,10 +2,12 @@
 
 // Forms: the windows of pipora, each built from one constant table of its controls.
 //
-// A screen lists its controls as `form::Control` rows (name, kind, caption, twips rectangle, font, colours,
-// flags) and `Form::build` turns the table into Qt widgets, one per row, with the row's name as objectName
-// and the caption as accessible name. Screens then find their controls by name and drive them only through a
-// few properties: captions and texts (form::text / form::setText), visibility, pictures and clicks.
+// A screen lists its controls as `form::Control` rows (role name, kind, caption, twips rectangle, font,
+// colours, flags) and `Form::build` turns the table into Qt widgets, one per row, with the row's name as
+// objectName and the caption as accessible name. Each screen then keeps its controls in a typed struct,
+// filled once from the built widgets by rows that `form::row` finds while compiling (a name that is not in
+// the table does not compile), and drives them only through a few properties: captions and texts (form::text
+// / form::setText), visibility, pictures and clicks.
 //
 // Multi-line text boxes hold their lines with CR LF endings, as the sale lists are kept; a line typed with
 // Enter reads back with CR LF too.
@@ -17,8 +19,11 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 class QMenuBar;
 class QAction;
@@ -85,6 +90,64 @@ struct Control
     unsigned flags = NoFlags;
     int borderWidth = 1; // shapes, in pixels
     const char* tooltip = nullptr;
+};
+
+// The row named `name` in `table`, found while compiling: a name that is not in the table does not compile.
+template <std::size_t N> consteval std::size_t row(const Control (&table)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::string_view(table[i].name) == name)
+            return i;
+    throw "form::row: no control of that name in the table";
+}
+
+// The rows named `prefix`1 .. `prefix`M in `table` (a numbered role such as "slotButton"), in number order.
+template <std::size_t M, std::size_t N>
+consteval std::array<std::size_t, M> rows(const Control (&table)[N], std::string_view prefix)
+{
+    std::array<std::size_t, M> found{};
+    for (std::size_t k = 1; k <= M; ++k) {
+        const std::string_view number =
+            k < 10 ? std::string_view("123456789").substr(k - 1, 1)
+                   : std::string_view("10111213141516171819").substr(2 * (k - 10), 2);
+        bool seen = false;
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string_view name(table[i].name);
+            if (name.size() == prefix.size() + number.size() && name.starts_with(prefix) &&
+                name.ends_with(number)) {
+                found[k - 1] = i;
+                seen = true;
+            }
+        }
+        if (!seen)
+            throw "form::rows: a numbered control is missing from the table";
+    }
+    return found;
+}
+
+// The widgets that Form::build made, one per row of its table, in the table's order.
+class Widgets
+{
+public:
+    explicit Widgets(std::vector<QWidget*> widgets) : m_widgets(std::move(widgets)) {}
+    // The widget of row `row` as the class its kind makes (QLabel, QLineEdit, MultiLineBox, QPushButton,
+    // PictureBox, ShapeBox).
+    template <class T> T* at(std::size_t row) const
+    {
+        T* widget = qobject_cast<T*>(m_widgets.at(row));
+        Q_ASSERT(widget);
+        return widget;
+    }
+    template <class T, std::size_t M> std::array<T*, M> at(const std::array<std::size_t, M>& rows) const
+    {
+        std::array<T*, M> widgets{};
+        for (std::size_t i = 0; i < M; ++i)
+            widgets[i] = at<T>(rows[i]);
+        return widgets;
+    }
+
+private:
+    std::vector<QWidget*> m_widgets;
 };
 
 // An image control: paints its picture stretched to its size and reports clicks.
@@ -164,17 +227,14 @@ public:
     Form(const QString& name, const QString& title, int clientWidth, int clientHeight, Frame frame,
          QWidget* parent = nullptr);
 
-    // Builds every control of `table` on the client area; `focusOrder` names the controls reached by Tab,
-    // the first having the focus when the form opens.
-    void build(std::span<const Control> table, std::initializer_list<const char*> focusOrder = {});
+    // Builds every control of `table` on the client area and returns them in the table's order.
+    Widgets build(std::span<const Control> table);
+    // The controls reached by Tab, in order, the first having the focus when the form opens.
+    void setFocusOrder(std::initializer_list<QWidget*> focusOrder);
     // A command standing directly on the menu bar ("設定(&S)"); the bar is made at the first command.
     QAction* addMenuCommand(const char* name, const QString& caption);
 
     QWidget* client() const { return m_client; }
-    QWidget* control(const char* name) const;
-    template <class T> T* control(const char* name) const { return qobject_cast<T*>(control(name)); }
-    PictureBox* image(const char* name) const { return control<PictureBox>(name); }
-    QAbstractButton* button(const char* name) const { return control<QAbstractButton>(name); }
 
     // Window position and outer size in twips, as the screens compute with them.
     int leftTwips() const;

@@ -2,7 +2,9 @@
 
 #include "dialogs.h"
 #include "text_fit.h"
+#include "texts.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace form;
@@ -13,31 +15,28 @@ constexpr int White = 0xFFFFFF;
 
 // clang-format off
 constexpr Control Controls[] = {
-    {.name = "Shape1", .kind = Kind::Shape, .left = 0, .top = 0, .width = 8235, .height = 5775, .fore = 0xFF00FF, .flags = InsideBorder, .borderWidth = 5},
-    {.name = "Label6", .kind = Kind::Label, .caption = "り ょ う し ゅ う し ょ", .left = 4680, .top = 240, .width = 2175, .height = 255, .back = White, .flags = AlignCentre},
-    {.name = "Label2", .kind = Kind::Label, .caption = "領　収　書", .left = 4320, .top = 480, .width = 2895, .height = 375, .font = {PGothic, 15.75, Bold}, .back = White, .flags = AlignCentre},
-    {.name = "Label1", .kind = Kind::Label, .caption = " ", .left = 3960, .top = 960, .width = 3735, .height = 375, .font = {PGothic, 14.25, Bold | Italic}, .back = White, .flags = AlignCentre},
-    {.name = "Label7", .kind = Kind::Label, .caption = "ありがとうございました", .left = 4320, .top = 1440, .width = 2895, .height = 495, .font = {PGothic, 12}, .back = White, .flags = AlignCentre},
-    {.name = "Text1", .kind = Kind::TextBox, .left = 4080, .top = 1800, .width = 2400, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | ReadOnly | NoFocus},
-    {.name = "Text2", .kind = Kind::TextBox, .left = 6480, .top = 1800, .width = 840, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | AlignRight | NoFocus},
-    {.name = "Label8", .kind = Kind::Label, .caption = "ごうけい", .left = 4320, .top = 4680, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
-    {.name = "Label9", .kind = Kind::Label, .caption = "あずかり", .left = 4320, .top = 4920, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
-    {.name = "Label10", .kind = Kind::Label, .caption = "つりせん", .left = 4320, .top = 5160, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
-    {.name = "Label3", .kind = Kind::Label, .left = 6120, .top = 4680, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
-    {.name = "Label4", .kind = Kind::Label, .left = 6120, .top = 4920, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
-    {.name = "Label5", .kind = Kind::Label, .left = 6120, .top = 5160, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
-    {.name = "Command1", .kind = Kind::Button, .caption = "いんさつ", .left = 960, .top = 1320, .width = 2175, .height = 975, .font = {PGothic, 20.25}, .back = 0xFFC0C0, .flags = Graphical},
-    {.name = "Command2", .kind = Kind::Button, .caption = "とじる", .left = 960, .top = 3000, .width = 2175, .height = 975, .font = {PGothic, 20.25}, .back = 0xC0FFFF, .flags = Graphical},
+    {.name = "border", .kind = Kind::Shape, .left = 0, .top = 0, .width = 8235, .height = 5775, .fore = 0xFF00FF, .flags = InsideBorder, .borderWidth = 5},
+    {.name = "titleReading", .kind = Kind::Label, .caption = "り ょ う し ゅ う し ょ", .left = 4680, .top = 240, .width = 2175, .height = 255, .back = White, .flags = AlignCentre},
+    {.name = "titleLabel", .kind = Kind::Label, .caption = "領　収　書", .left = 4320, .top = 480, .width = 2895, .height = 375, .font = {PGothic, 15.75, Bold}, .back = White, .flags = AlignCentre},
+    {.name = "userNameLabel", .kind = Kind::Label, .caption = " ", .left = 3960, .top = 960, .width = 3735, .height = 375, .font = {PGothic, 14.25, Bold | Italic}, .back = White, .flags = AlignCentre},
+    {.name = "thanksLabel", .kind = Kind::Label, .caption = "ありがとうございました", .left = 4320, .top = 1440, .width = 2895, .height = 495, .font = {PGothic, 12}, .back = White, .flags = AlignCentre},
+    {.name = "namesList", .kind = Kind::TextBox, .left = 4080, .top = 1800, .width = 2400, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | ReadOnly | NoFocus},
+    {.name = "pricesList", .kind = Kind::TextBox, .left = 6480, .top = 1800, .width = 840, .height = 2775, .font = {PGothic, 12}, .flags = NoBorder | MultiLine | AlignRight | NoFocus},
+    {.name = "totalHeading", .kind = Kind::Label, .caption = "ごうけい", .left = 4320, .top = 4680, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
+    {.name = "tenderedHeading", .kind = Kind::Label, .caption = "あずかり", .left = 4320, .top = 4920, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
+    {.name = "changeHeading", .kind = Kind::Label, .caption = "つりせん", .left = 4320, .top = 5160, .width = 975, .height = 255, .font = {Gothic, 12}, .back = White},
+    {.name = "totalDisplay", .kind = Kind::Label, .left = 6120, .top = 4680, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
+    {.name = "tenderedDisplay", .kind = Kind::Label, .left = 6120, .top = 4920, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
+    {.name = "changeDisplay", .kind = Kind::Label, .left = 6120, .top = 5160, .width = 1200, .height = 255, .font = {PGothic, 12}, .back = White, .flags = AlignRight},
+    {.name = "printButton", .kind = Kind::Button, .caption = "いんさつ", .left = 960, .top = 1320, .width = 2175, .height = 975, .font = {PGothic, 20.25}, .back = 0xFFC0C0, .flags = Graphical},
+    {.name = "closeButton", .kind = Kind::Button, .caption = "とじる", .left = 960, .top = 3000, .width = 2175, .height = 975, .font = {PGothic, 20.25}, .back = 0xC0FFFF, .flags = Graphical},
 };
 // clang-format on
-
-// The total, the money handed over and the change.
-constexpr const char* AmountLabels[] = {"Label3", "Label4", "Label5"};
 
 } // namespace
 
 ReceiptScreen::ReceiptScreen()
-    : Form(QStringLiteral("insatu"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
+    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -46,23 +45,34 @@ ReceiptScreen::ReceiptScreen()
     setAutoFillBackground(true);
     // The two lists stand borderless on the white receipt, where the focus could not be seen: Tab passes
     // them by (the prices still take typing after a click), and the receipt opens on its print button.
-    build(Controls, {"Command1", "Command2"});
-    control("Text1")->setAccessibleName(QStringLiteral("おかいあげ品の なまえ"));
-    control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品の ねだん"));
-    for (const char* amount : AmountLabels)
-        TextFit::keep(control(amount));
+    const Widgets built = build(Controls);
+    ReceiptControls& c = m_controls;
+    c.border = built.at<ShapeBox>(row(Controls, "border"));
+    c.userNameLabel = built.at<QLabel>(row(Controls, "userNameLabel"));
+    c.namesList = built.at<MultiLineBox>(row(Controls, "namesList"));
+    c.pricesList = built.at<MultiLineBox>(row(Controls, "pricesList"));
+    c.totalDisplay = built.at<QLabel>(row(Controls, "totalDisplay"));
+    c.tenderedDisplay = built.at<QLabel>(row(Controls, "tenderedDisplay"));
+    c.changeDisplay = built.at<QLabel>(row(Controls, "changeDisplay"));
+    c.printButton = built.at<QPushButton>(row(Controls, "printButton"));
+    c.closeButton = built.at<QPushButton>(row(Controls, "closeButton"));
+    setFocusOrder({c.printButton, c.closeButton});
+    c.namesList->setAccessibleName(QStringLiteral("おかいあげ品の なまえ"));
+    c.pricesList->setAccessibleName(QStringLiteral("おかいあげ品の ねだん"));
+    for (QLabel* amount : {c.totalDisplay, c.tenderedDisplay, c.changeDisplay})
+        TextFit::keep(amount);
     // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
-    TextFit::keep(control("Text2"), {control("Text1")});
-    connect(button("Command1"), &QAbstractButton::clicked, this, &ReceiptScreen::print);
-    connect(button("Command2"), &QAbstractButton::clicked, this, &ReceiptScreen::closeReceipt);
+    TextFit::keep(c.pricesList, {c.namesList});
+    connect(c.printButton, &QAbstractButton::clicked, this, &ReceiptScreen::print);
+    connect(c.closeButton, &QAbstractButton::clicked, this, &ReceiptScreen::closeReceipt);
 }
 
 void ReceiptScreen::load()
 {
     CentreOnScreen(*this);
     // A receipt made anew shows the shop's name that the register shows.
-    if (screens::registry().isLoaded(screens::Name::moruka)) {
-        const QString name = screens::registry().moruka().userName();
+    if (screens::registry().isLoaded(screens::Name::Register)) {
+        const QString name = screens::registry().registerScreen().userName();
         if (!name.isEmpty())
             setUserName(name);
     }
@@ -70,48 +80,47 @@ void ReceiptScreen::load()
 
 void ReceiptScreen::setUserName(const QString& name)
 {
-    setText(control("Label1"), name);
+    setText(m_controls.userNameLabel, name);
 }
 
 void ReceiptScreen::setSale(const QString& names, const QString& prices, const QString& totalCaption)
 {
-    setText(control("Text1"), names);
-    setText(control("Text2"), prices);
-    setText(control("Label3"), totalCaption);
-    TextFit::refit(control("Label3"));
+    setText(m_controls.namesList, names);
+    setText(m_controls.pricesList, prices);
+    setText(m_controls.totalDisplay, totalCaption);
+    TextFit::refit(m_controls.totalDisplay);
 }
 
 void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& changeCaption)
 {
-    setText(control("Label4"), tenderedCaption);
-    setText(control("Label5"), changeCaption);
-    TextFit::refit(control("Label4"));
-    TextFit::refit(control("Label5"));
+    setText(m_controls.tenderedDisplay, tenderedCaption);
+    setText(m_controls.changeDisplay, changeCaption);
+    TextFit::refit(m_controls.tenderedDisplay);
+    TextFit::refit(m_controls.changeDisplay);
 }
 
 PrintResult ReceiptScreen::print()
 {
-    const char* hiddenWhilePrinting[] = {"Command1", "Command2", "Shape1"};
+    QWidget* const hiddenWhilePrinting[] = {m_controls.printButton, m_controls.closeButton,
+                                            m_controls.border};
     PrintResult result;
     {
         // The focus waits on the receipt itself: hiding いんさつ would move it into the prices box, whose
         // text cursor would be printed. It comes back to the button once the buttons show again.
         const FocusParked parked(*client());
-        for (const char* name : hiddenWhilePrinting)
-            control(name)->hide();
+        for (QWidget* control : hiddenWhilePrinting)
+            control->hide();
         result = PrintForm(*client());
-        for (const char* name : hiddenWhilePrinting)
-            control(name)->show();
+        for (QWidget* control : hiddenWhilePrinting)
+            control->show();
     }
 
     const bool wasActive = isActiveWindow();
     if (!result.ok)
-        Dialogs::current().stopMessage(this, result.error, QStringLiteral("いんさつ"));
+        Dialogs::current().stopMessage(this, result.error, texts::receiptScreen::PrintTitle);
     else if (!result.pdfFile.isEmpty())
-        Dialogs::current().infoMessage(
-            this,
-            QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(result.pdfFile),
-            QStringLiteral("いんさつ"));
+        Dialogs::current().infoMessage(this, texts::receiptScreen::savedToFile(result.pdfFile),
+                                       texts::receiptScreen::PrintTitle);
     // A window manager may hand the activation to the register when the message closes: the receipt, a
     // tool window, takes it back.
     if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))
@@ -121,5 +130,5 @@ PrintResult ReceiptScreen::print()
 
 void ReceiptScreen::closeReceipt()
 {
-    screens::registry().unload(screens::Name::insatu);
+    screens::registry().unload(screens::Name::Receipt);
 }

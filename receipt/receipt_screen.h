@@ -1,6 +1,6 @@
 #pragma once
 
-// The receipt `insatu`: the finished sale as a shop receipt, which prints its own image and closes itself.
+// The receipt: the finished sale as a shop receipt, which prints its own image and closes itself.
 //
 // It owns no data: checkout writes the items and the total, the change screen the money handed over and the
 // change, the registration screen the user's name. A receipt created anew takes the user's name from the
@@ -9,6 +9,23 @@
 #include "form.h"
 #include "printing.h"
 #include "screens.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+// The receipt's controls by role.
+struct ReceiptControls
+{
+    form::ShapeBox* border = nullptr;
+    QLabel* userNameLabel = nullptr;
+    form::MultiLineBox* namesList = nullptr;
+    form::MultiLineBox* pricesList = nullptr;
+    QLabel* totalDisplay = nullptr;    // ごうけい
+    QLabel* tenderedDisplay = nullptr; // あずかり
+    QLabel* changeDisplay = nullptr;   // つりせん
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+};
 
 class ReceiptScreen final : public form::Form, public screens::Receipt
 {
@@ -24,4 +41,9 @@ public:
 
     PrintResult print();
     void closeReceipt();
+
+    const ReceiptControls& controls() const { return m_controls; }
+
+private:
+    ReceiptControls m_controls;
 };

@@ -2,12 +2,16 @@
 
 #include "character.h"
 #include "dialogs.h"
-#include "module1.h"
 #include "sale_tally.h"
+#include "shop_state.h"
 #include "text_fit.h"
+#include "texts.h"
 #include "twips.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 using namespace form;
@@ -25,61 +29,68 @@ constexpr Font ProductFont = {PGothic, 20.25};
 
 // clang-format off
 constexpr Control Controls[] = {
-    {.name = "Shape2", .kind = Kind::Shape, .left = 11160, .top = 480, .width = 3615, .height = 1935, .fore = 0x808080, .back = Black, .flags = Filled, .borderWidth = 3},
-    {.name = "Shape3", .kind = Kind::Shape, .left = 12000, .top = 2400, .width = 2055, .height = 375, .back = 0x808080, .flags = Filled, .borderWidth = 0},
-    {.name = "Shape1", .kind = Kind::Shape, .left = 11385, .top = 3945, .width = 3285, .height = 3660, .flags = InsideBorder},
-    {.name = "label4", .kind = Kind::Label, .caption = "ピポラ", .left = 6360, .top = 1440, .width = 4695, .height = 735, .font = {PGothic, 27.75, Bold | Italic}, .fore = Blue},
-    {.name = "Label11", .kind = Kind::Label, .left = 1200, .top = 600, .width = 8295, .height = 735, .font = {PGothic, 36, Bold | Italic}, .fore = Blue, .flags = AlignCentre},
-    {.name = "Image1", .kind = Kind::Image, .left = 240, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Image2", .kind = Kind::Image, .left = 3720, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Image3", .kind = Kind::Image, .left = 7200, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Image4", .kind = Kind::Image, .left = 240, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Image5", .kind = Kind::Image, .left = 3720, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Image6", .kind = Kind::Image, .left = 7200, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
-    {.name = "Label5", .kind = Kind::Label, .left = 840, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Label6", .kind = Kind::Label, .left = 4320, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Label7", .kind = Kind::Label, .left = 7800, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Label8", .kind = Kind::Label, .left = 840, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Label9", .kind = Kind::Label, .left = 4320, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Label10", .kind = Kind::Label, .left = 7800, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
-    {.name = "Command3", .kind = Kind::Button, .left = 240, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Command5", .kind = Kind::Button, .left = 3720, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Command6", .kind = Kind::Button, .left = 7200, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Command7", .kind = Kind::Button, .left = 240, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Command8", .kind = Kind::Button, .left = 3720, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Command9", .kind = Kind::Button, .left = 7200, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
-    {.name = "Label2", .kind = Kind::Label, .caption = "ごうけい", .left = 11400, .top = 720, .width = 1215, .height = 375, .font = {PGothic, 15.75, Bold}, .fore = Orange, .back = Black, .flags = SingleBorder | AlignCentre},
-    {.name = "Text1", .kind = Kind::TextBox, .caption = "0", .left = 11520, .top = 1200, .width = 2415, .height = 945, .font = {Gothic, 45, Bold}, .fore = Orange, .back = Black, .flags = AlignRight},
-    {.name = "Label3", .kind = Kind::Label, .caption = "円", .left = 13995, .top = 1440, .width = 615, .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange, .back = Black},
-    {.name = "Label1", .kind = Kind::Label, .caption = "おかいあげ品", .left = 11400, .top = 3360, .width = 2055, .height = 375, .font = {PGothic, 15.75, Bold}, .back = 0x80FF80, .flags = SingleBorder | AlignCentre},
-    {.name = "Text2", .kind = Kind::TextBox, .left = 11400, .top = 3960, .width = 2415, .height = 3615, .font = {Gothic, 12, Bold}, .back = 0xFFFFFF, .flags = NoBorder | MultiLine},
-    {.name = "Text3", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
-    {.name = "Command4", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
-    {.name = "Command1", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
-    {.name = "Command2", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
+    {.name = "totalPanel", .kind = Kind::Shape, .left = 11160, .top = 480, .width = 3615, .height = 1935, .fore = 0x808080, .back = Black, .flags = Filled, .borderWidth = 3},
+    {.name = "totalPanelFoot", .kind = Kind::Shape, .left = 12000, .top = 2400, .width = 2055, .height = 375, .back = 0x808080, .flags = Filled, .borderWidth = 0},
+    {.name = "listsFrame", .kind = Kind::Shape, .left = 11385, .top = 3945, .width = 3285, .height = 3660, .flags = InsideBorder},
+    {.name = "shopSign", .kind = Kind::Label, .caption = "ピポラ", .left = 6360, .top = 1440, .width = 4695, .height = 735, .font = {PGothic, 27.75, Bold | Italic}, .fore = Blue},
+    {.name = "userNameBanner", .kind = Kind::Label, .left = 1200, .top = 600, .width = 8295, .height = 735, .font = {PGothic, 36, Bold | Italic}, .fore = Blue, .flags = AlignCentre},
+    {.name = "slotPicture1", .kind = Kind::Image, .left = 240, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPicture2", .kind = Kind::Image, .left = 3720, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPicture3", .kind = Kind::Image, .left = 7200, .top = 2640, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPicture4", .kind = Kind::Image, .left = 240, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPicture5", .kind = Kind::Image, .left = 3720, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPicture6", .kind = Kind::Image, .left = 7200, .top = 6840, .width = 3195, .height = 2400, .flags = Clickable},
+    {.name = "slotPrice1", .kind = Kind::Label, .left = 840, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotPrice2", .kind = Kind::Label, .left = 4320, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotPrice3", .kind = Kind::Label, .left = 7800, .top = 5040, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotPrice4", .kind = Kind::Label, .left = 840, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotPrice5", .kind = Kind::Label, .left = 4320, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotPrice6", .kind = Kind::Label, .left = 7800, .top = 9240, .width = 1935, .height = 375, .font = PriceFont, .fore = Green, .flags = AlignCentre},
+    {.name = "slotButton1", .kind = Kind::Button, .left = 240, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "slotButton2", .kind = Kind::Button, .left = 3720, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "slotButton3", .kind = Kind::Button, .left = 7200, .top = 5400, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "slotButton4", .kind = Kind::Button, .left = 240, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "slotButton5", .kind = Kind::Button, .left = 3720, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "slotButton6", .kind = Kind::Button, .left = 7200, .top = 9600, .width = 3200, .height = 735, .font = ProductFont, .back = ProductFace, .flags = Graphical},
+    {.name = "totalHeading", .kind = Kind::Label, .caption = "ごうけい", .left = 11400, .top = 720, .width = 1215, .height = 375, .font = {PGothic, 15.75, Bold}, .fore = Orange, .back = Black, .flags = SingleBorder | AlignCentre},
+    {.name = "totalDisplay", .kind = Kind::TextBox, .caption = "0", .left = 11520, .top = 1200, .width = 2415, .height = 945, .font = {Gothic, 45, Bold}, .fore = Orange, .back = Black, .flags = AlignRight},
+    {.name = "totalYen", .kind = Kind::Label, .caption = "円", .left = 13995, .top = 1440, .width = 615, .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange, .back = Black},
+    {.name = "listsHeading", .kind = Kind::Label, .caption = "おかいあげ品", .left = 11400, .top = 3360, .width = 2055, .height = 375, .font = {PGothic, 15.75, Bold}, .back = 0x80FF80, .flags = SingleBorder | AlignCentre},
+    {.name = "namesList", .kind = Kind::TextBox, .left = 11400, .top = 3960, .width = 2415, .height = 3615, .font = {Gothic, 12, Bold}, .back = 0xFFFFFF, .flags = NoBorder | MultiLine},
+    {.name = "pricesList", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
+    {.name = "resetButton", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "backButton", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
-
-// The controls of each slot 1..6: button, picture, price label.
-constexpr const char* SlotButton[] = {"Command3", "Command5", "Command6", "Command7", "Command8", "Command9"};
-constexpr const char* SlotImage[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
-constexpr const char* SlotPrice[] = {"Label5", "Label6", "Label7", "Label8", "Label9", "Label10"};
-
-const QString InputError = QStringLiteral("入力エラー");
 
 } // namespace
 
 RegisterScreen::RegisterScreen()
-    : Form(QStringLiteral("moruka"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
+    : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
 {
-    build(Controls, {"Text1", "Text2", "Command4", "Command1", "Command2", "Command3", "Command5", "Command6",
-                     "Command7", "Command8", "Command9", "Text3"});
-    control("Text1")->setAccessibleName(QStringLiteral("ごうけい"));
-    control("Text2")->setAccessibleName(QStringLiteral("おかいあげ品 なまえ"));
-    control("Text3")->setAccessibleName(QStringLiteral("おかいあげ品 ねだん"));
-    TextFit::keep(control("Text1"));
+    const Widgets built = build(Controls);
+    RegisterControls& c = m_controls;
+    c.slotButtons = built.at<QPushButton>(rows<6>(Controls, "slotButton"));
+    c.slotPictures = built.at<PictureBox>(rows<6>(Controls, "slotPicture"));
+    c.slotPrices = built.at<QLabel>(rows<6>(Controls, "slotPrice"));
+    c.userNameBanner = built.at<QLabel>(row(Controls, "userNameBanner"));
+    c.totalDisplay = built.at<QLineEdit>(row(Controls, "totalDisplay"));
+    c.namesList = built.at<MultiLineBox>(row(Controls, "namesList"));
+    c.pricesList = built.at<MultiLineBox>(row(Controls, "pricesList"));
+    c.resetButton = built.at<QPushButton>(row(Controls, "resetButton"));
+    c.backButton = built.at<QPushButton>(row(Controls, "backButton"));
+    c.checkoutButton = built.at<QPushButton>(row(Controls, "checkoutButton"));
+    setFocusOrder({c.totalDisplay, c.namesList, c.resetButton, c.backButton, c.checkoutButton,
+                   c.slotButton(1), c.slotButton(2), c.slotButton(3), c.slotButton(4), c.slotButton(5),
+                   c.slotButton(6), c.pricesList});
+
+    c.totalDisplay->setAccessibleName(QStringLiteral("ごうけい"));
+    c.namesList->setAccessibleName(QStringLiteral("おかいあげ品 なまえ"));
+    c.pricesList->setAccessibleName(QStringLiteral("おかいあげ品 ねだん"));
+    TextFit::keep(c.totalDisplay);
     // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
-    TextFit::keep(control("Text3"), {control("Text2")});
+    TextFit::keep(c.pricesList, {c.namesList});
     // The names and the prices are one list shown in two boxes: whatever scrolls one (wheel, keys, a
     // scroll bar, a program) scrolls the other to the same line.
     const auto follow = [this](MultiLineBox* from, MultiLineBox* to) {
@@ -91,21 +102,22 @@ RegisterScreen::RegisterScreen()
                 to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
         });
     };
-    follow(control<MultiLineBox>("Text2"), control<MultiLineBox>("Text3"));
-    follow(control<MultiLineBox>("Text3"), control<MultiLineBox>("Text2"));
+    follow(c.namesList, c.pricesList);
+    follow(c.pricesList, c.namesList);
 
-    for (int k = 1; k <= Module1::SlotCount; ++k) {
-        connect(button(SlotButton[k - 1]), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
-        connect(image(SlotImage[k - 1]), &PictureBox::clicked, this, [this, k] { addProduct(k); });
+    for (int k = 1; k <= ShopState::SlotCount; ++k) {
+        connect(c.slotButton(k), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
+        connect(c.slotPicture(k), &PictureBox::clicked, this, [this, k] { addProduct(k); });
     }
-    connect(button("Command1"), &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
-    connect(button("Command4"), &QAbstractButton::clicked, this, &RegisterScreen::reset);
-    connect(button("Command2"), &QAbstractButton::clicked, this, &RegisterScreen::checkout);
+    connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
+    connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
+    connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
 
-    connect(addMenuCommand("ItemSet", QStringLiteral("設定(&S)")), &QAction::triggered, this,
-            [] { screens::registry().show(screens::Name::frmList); });
-    connect(addMenuCommand("ItemEnd", QStringLiteral("終了(&E)")), &QAction::triggered, this,
-            [] { screens::registry().end(); });
+    c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
+    c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
+    connect(c.settingsCommand, &QAction::triggered, this,
+            [] { screens::registry().show(screens::Name::Registration); });
+    connect(c.endCommand, &QAction::triggered, this, [] { screens::registry().end(); });
     // Closing the register's window ends the program, as its menu does.
     connect(this, &Form::closeRequested, this, [] { screens::registry().end(); });
 }
@@ -114,10 +126,10 @@ RegisterScreen::~RegisterScreen() = default;
 
 void RegisterScreen::load()
 {
-    Module1::global().UndoReady = 0;
+    ShopState::global().UndoReady = 0;
     CentreOnScreen(*this);
-    screens::registry().show(screens::Name::moruka);
-    screens::registry().show(screens::Name::frmList);
+    screens::registry().show(screens::Name::Register);
+    screens::registry().show(screens::Name::Registration);
 
     m_agent = Agent::create(objectName());
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
@@ -129,28 +141,28 @@ void RegisterScreen::load()
 void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
                                 const Picture& picture)
 {
-    setText(control(SlotButton[k - 1]), name);
-    setText(control(SlotPrice[k - 1]), priceCaption);
-    PictureBox* img = image(SlotImage[k - 1]);
+    setText(m_controls.slotButton(k), name);
+    setText(m_controls.slotPrice(k), priceCaption);
+    PictureBox* img = m_controls.slotPicture(k);
     img->setPicture(picture);
     img->setAccessibleName(name);
 }
 
 void RegisterScreen::setUserName(const QString& name)
 {
-    setText(control("Label11"), name);
+    setText(m_controls.userNameBanner, name);
 }
 
 QString RegisterScreen::userName() const
 {
-    return text(control("Label11"));
+    return text(m_controls.userNameBanner);
 }
 
 void RegisterScreen::clearSale()
 {
-    setText(control("Text1"), QStringLiteral("0"));
-    setText(control("Text2"), QString());
-    setText(control("Text3"), QString());
+    setText(m_controls.totalDisplay, QStringLiteral("0"));
+    setText(m_controls.namesList, QString());
+    setText(m_controls.pricesList, QString());
 }
 
 void RegisterScreen::announce(const QString& words)
@@ -170,11 +182,11 @@ void RegisterScreen::showTally(const TallyOutput& out)
     if (out.Speech)
         announce(*out.Speech);
     if (out.TotalText)
-        setText(control("Text1"), *out.TotalText);
+        setText(m_controls.totalDisplay, *out.TotalText);
     if (out.NamesText)
-        setText(control("Text2"), *out.NamesText);
+        setText(m_controls.namesList, *out.NamesText);
     if (out.PricesText)
-        setText(control("Text3"), *out.PricesText);
+        setText(m_controls.pricesList, *out.PricesText);
     if (out.NamesText || out.PricesText)
         showNewestLine();
 }
@@ -183,8 +195,7 @@ void RegisterScreen::showTally(const TallyOutput& out)
 // see.
 void RegisterScreen::showNewestLine()
 {
-    for (const char* name : {"Text2", "Text3"}) {
-        auto* box = control<MultiLineBox>(name);
+    for (MultiLineBox* box : {m_controls.namesList, m_controls.pricesList}) {
         box->moveCursor(QTextCursor::End);
         box->ensureCursorVisible();
     }
@@ -193,10 +204,9 @@ void RegisterScreen::showNewestLine()
 void RegisterScreen::addProduct(int k)
 {
     const TallyOutput out =
-        SaleTally::AddItem(Module1::global(), k, text(control("Text2")), text(control("Text3")));
+        SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(
-            this, QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。"), InputError);
+        screens::refuseInput(this, texts::registerScreen::TotalTooLarge);
         return;
     }
     showTally(out);
@@ -204,10 +214,9 @@ void RegisterScreen::addProduct(int k)
 
 void RegisterScreen::stepBack()
 {
-    const TallyOutput out = SaleTally::StepBack(Module1::global());
+    const TallyOutput out = SaleTally::StepBack(ShopState::global());
     if (out.outOfRange) {
-        Dialogs::current().stopMessage(
-            this, QStringLiteral("ごうけいが けいさんできないので、もどれません。"), InputError);
+        screens::refuseInput(this, texts::registerScreen::CannotStepBack);
         return;
     }
     showTally(out);
@@ -215,20 +224,20 @@ void RegisterScreen::stepBack()
 
 void RegisterScreen::reset()
 {
-    showTally(SaleTally::ResetSale(Module1::global()));
+    showTally(SaleTally::ResetSale(ShopState::global()));
 }
 
 void RegisterScreen::checkout()
 {
-    const Module1& m = Module1::global();
+    const ShopState& m = ShopState::global();
     if (m.SaleTotal == Amount(0))
         return;
     // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
     // step back after checkout still restores the lists that belong to the lowered total.
-    screens::registry().insatu().setSale(text(control("Text2")), text(control("Text3")),
-                                         m.SaleTotal.spaced() + SaleTally::Yen);
+    screens::registry().receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
+                                                texts::withYen(m.SaleTotal));
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
-    if (screens::registry().isLoaded(screens::Name::oturi))
-        screens::registry().oturi().showCurrentTotal();
-    screens::registry().show(screens::Name::oturi);
+    if (screens::registry().isLoaded(screens::Name::Change))
+        screens::registry().changeScreen().showCurrentTotal();
+    screens::registry().show(screens::Name::Change);
 }

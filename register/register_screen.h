@@ -1,6 +1,6 @@
 #pragma once
 
-// The register `moruka`: the main window and the start-up screen of pipora.
+// The register: the main window and the start-up screen of pipora.
 //
 // Six product slots (picture, price label, button), the user's banner, the running total and the lists of
 // what was bought. Clicks go to the sale tally, which decides every text and word; this screen only
@@ -10,11 +10,38 @@
 #include "form.h"
 #include "screens.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
 #include <memory>
 
 class Character;
 class Characters;
 struct TallyOutput;
+
+// The register's controls by role; slots are numbered 1..6 as everywhere in the shop.
+struct RegisterControls
+{
+    std::array<QPushButton*, 6> slotButtons{};
+    std::array<form::PictureBox*, 6> slotPictures{};
+    std::array<QLabel*, 6> slotPrices{};
+    QLabel* userNameBanner = nullptr;
+    QLineEdit* totalDisplay = nullptr;
+    form::MultiLineBox* namesList = nullptr;
+    form::MultiLineBox* pricesList = nullptr;
+    QPushButton* resetButton = nullptr;
+    QPushButton* backButton = nullptr;
+    QPushButton* checkoutButton = nullptr;
+    QAction* settingsCommand = nullptr; // 設定(&S) on the menu bar
+    QAction* endCommand = nullptr;      // 終了(&E)
+
+    QPushButton* slotButton(int k) const { return slotButtons.at(k - 1); }
+    form::PictureBox* slotPicture(int k) const { return slotPictures.at(k - 1); }
+    QLabel* slotPrice(int k) const { return slotPrices.at(k - 1); }
+};
 
 class RegisterScreen final : public form::Form, public screens::Register
 {
@@ -39,12 +66,14 @@ public:
     void checkout();
 
     Character* character() const { return m_character; }
+    const RegisterControls& controls() const { return m_controls; }
 
 private:
     void announce(const QString& words);
     void showTally(const TallyOutput& out);
     void showNewestLine();
 
+    RegisterControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
 };

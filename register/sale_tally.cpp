@@ -1,8 +1,10 @@
 #include "sale_tally.h"
 
+#include "texts.h"
+
 namespace SaleTally {
 
-TallyOutput AddItem(Module1& m, int k, const QString& shownNames, const QString& shownPrices)
+TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
 {
     const Amount price = m.ItemPrice(k);
     const std::optional<Amount> total = m.SaleTotal.plus(price);
@@ -10,19 +12,19 @@ TallyOutput AddItem(Module1& m, int k, const QString& shownNames, const QString&
         return TallyOutput{.outOfRange = true};
 
     TallyOutput out;
-    out.Speech = m.ItemName(k) + price.spaced() + Yen;
+    out.Speech = m.ItemName(k) + texts::withYen(price);
     m.LastPrice = price;
     m.SaleTotal = *total;
     out.TotalText = total->spaced();
     m.PrevNameList = shownNames;
     m.PrevPriceList = shownPrices;
     out.NamesText = m.PrevNameList + m.ItemName(k) + LineEnd;
-    out.PricesText = m.PrevPriceList + price.plain() + Yen + LineEnd;
+    out.PricesText = m.PrevPriceList + texts::withYen(price, texts::Sign::Plain) + LineEnd;
     m.UndoReady = 1;
     return out;
 }
 
-TallyOutput StepBack(Module1& m)
+TallyOutput StepBack(ShopState& m)
 {
     if (m.UndoReady == 0)
         return {};
@@ -40,7 +42,7 @@ TallyOutput StepBack(Module1& m)
     return out;
 }
 
-TallyOutput ResetSale(Module1& m)
+TallyOutput ResetSale(ShopState& m)
 {
     TallyOutput out;
     out.Speech = QStringLiteral("リセットします");

@@ -3,11 +3,11 @@
 // SaleTally: the arithmetic and the texts behind the register screen.
 //
 // The register hands over the slot pressed and its two list texts as they are shown (typed text included);
-// the tally updates the sale fields of Module1 and answers what the character says and what the total
+// the tally updates the sale fields of ShopState and answers what the character says and what the total
 // display and the two lists show next. It keeps no state of its own: the shown lists are the only store of
-// the sale's lines, and Module1 holds the total and the one-step-back snapshot.
+// the sale's lines, and ShopState holds the total and the one-step-back snapshot.
 
-#include "module1.h"
+#include "shop_state.h"
 
 #include <QString>
 
@@ -29,13 +29,12 @@ struct TallyOutput
 namespace SaleTally {
 
 inline const QString LineEnd = QStringLiteral("\r\n");
-inline const QString Yen = QStringLiteral("円");
 
 // Adds the product of slot k (1..6) to the sale.
-TallyOutput AddItem(Module1& m, int k, const QString& shownNames, const QString& shownPrices);
+TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices);
 // Takes back the last add; nothing at all while no step back is possible.
-TallyOutput StepBack(Module1& m);
+TallyOutput StepBack(ShopState& m);
 // Clears the sale, whatever its state.
-TallyOutput ResetSale(Module1& m);
+TallyOutput ResetSale(ShopState& m);
 
 } // namespace SaleTally

@@ -54,39 +54,42 @@ class TestAmountsFit : public QObject
         const Amount amount(yen);
         const QString yenText = amount.spaced() + QStringLiteral("円");
         if (box.startsWith(QStringLiteral("change "))) {
-            Module1::global().SaleTotal = amount;
+            ShopState::global().SaleTotal = amount;
             ChangeScreen& change = screens.changeScreen(); // its load shows the total
-            QWidget* control = change.control(box.mid(7).toLatin1().constData());
-            if (box != QStringLiteral("change Text1"))
+            const ChangeControls& c = change.controls();
+            QWidget* control = box == QStringLiteral("change total")      ? c.totalDisplay
+                               : box == QStringLiteral("change tendered") ? c.tenderedDisplay
+                                                                          : c.changeDisplay;
+            if (box != QStringLiteral("change total"))
                 form::setText(control, amount.spaced());
             text = form::text(control);
             return control;
         }
         if (box == QStringLiteral("register total")) {
-            form::setText(screens.registerScreen().control("Text1"), amount.spaced());
+            form::setText(screens.registerScreen().controls().totalDisplay, amount.spaced());
             text = amount.spaced();
-            return screens.registerScreen().control("Text1");
+            return screens.registerScreen().controls().totalDisplay;
         }
         if (box == QStringLiteral("register prices")) {
             text = QStringLiteral("120円\r\n") + amount.plain() + QStringLiteral("円\r\n");
-            form::setText(screens.registerScreen().control("Text3"), text);
-            return screens.registerScreen().control("Text3");
+            form::setText(screens.registerScreen().controls().pricesList, text);
+            return screens.registerScreen().controls().pricesList;
         }
         ReceiptScreen& receipt = screens.receiptScreen();
         if (box == QStringLiteral("receipt prices")) {
             text = amount.plain() + QStringLiteral("円\r\n");
             receipt.setSale(QStringLiteral("りんご\r\n"), text, yenText);
-            return receipt.control("Text2");
+            return receipt.controls().pricesList;
         }
         if (box == QStringLiteral("receipt total"))
             receipt.setSale({}, {}, yenText);
         else
             receipt.setPayment(yenText, yenText);
         text = yenText;
-        const char* label = box == QStringLiteral("receipt total")      ? "Label3"
-                            : box == QStringLiteral("receipt tendered") ? "Label4"
-                                                                        : "Label5";
-        return receipt.control(label);
+        const ReceiptControls& c = receipt.controls();
+        return box == QStringLiteral("receipt total")      ? c.totalDisplay
+               : box == QStringLiteral("receipt tendered") ? c.tenderedDisplay
+                                                           : c.changeDisplay;
     }
 
 private Q_SLOTS:
@@ -107,7 +110,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("yen");
-        const char* boxes[] = {"change Text1",   "change Text2",     "change Text3",
+        const char* boxes[] = {"change total",   "change tendered",  "change change",
                                "register total", "register prices",  "receipt prices",
                                "receipt total",  "receipt tendered", "receipt change"};
         const int amounts[] = {0, 5, 270, 1000, 9999, 11000, 32767, -5, -1000, -32768};
@@ -145,8 +148,8 @@ private Q_SLOTS:
     void listsKeepOneFont()
     {
         RegisterScreen& till = m_app->registry->registerScreen();
-        QWidget* names = till.control("Text2");
-        QWidget* prices = till.control("Text3");
+        QWidget* names = till.controls().namesList;
+        QWidget* prices = till.controls().pricesList;
         const QFont designed = prices->font();
         form::setText(names, QStringLiteral("りんご\r\nバナナ\r\n"));
         form::setText(prices, QStringLiteral("120円\r\n-32768円\r\n"));
@@ -159,7 +162,7 @@ private Q_SLOTS:
         ReceiptScreen& receipt = m_app->registry->receiptScreen();
         receipt.setSale(QStringLiteral("りんご\r\n"), QStringLiteral("-32768円\r\n"),
                         QStringLiteral("-32768円"));
-        QCOMPARE(receipt.control("Text1")->font(), receipt.control("Text2")->font());
+        QCOMPARE(receipt.controls().namesList->font(), receipt.controls().pricesList->font());
     }
 };
 

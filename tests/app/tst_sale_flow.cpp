@@ -37,17 +37,21 @@ class TestSaleFlow : public QObject
     FakeDialogs* m_dialogs = nullptr;
 
     RegisterScreen& till() { return m_registry->registerScreen(); }
-    QString shown(const char* name) { return form::text(till().control(name)); }
+    // The text of one of the register's displays, e.g. shown(&RegisterControls::totalDisplay).
+    template <class T> QString shown(T* RegisterControls::*display)
+    {
+        return form::text(till().controls().*display);
+    }
 
     // Registers two products on the open registration screen and confirms.
     void registerShop()
     {
         RegistrationScreen& list = m_registry->registrationScreen();
-        list.nameBox(1)->setText(QStringLiteral("りんご"));
-        list.priceBox(1)->setText(QStringLiteral("120"));
-        list.nameBox(2)->setText(QStringLiteral("バナナ"));
-        list.priceBox(2)->setText(QStringLiteral("150"));
-        list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+        list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        list.controls().priceBox(1)->setText(QStringLiteral("120"));
+        list.controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+        list.controls().priceBox(2)->setText(QStringLiteral("150"));
+        list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
         QVERIFY(list.confirm());
         settle();
     }
@@ -71,17 +75,17 @@ private Q_SLOTS:
     void startUp()
     {
         QVERIFY(till().isVisible());
-        QVERIFY(m_registry->isLoaded(screens::Name::frmList));
+        QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QVERIFY(m_registry->registrationScreen().isVisible());
-        QCOMPARE(Module1::global().StartDir, QDir::toNativeSeparators(m_app->path()));
-        QCOMPARE(logOf(QStringLiteral("moruka")),
+        QCOMPARE(ShopState::global().StartDir, QDir::toNativeSeparators(m_app->path()));
+        QCOMPARE(logOf(QStringLiteral("register")),
                  QStringList({"Load mic " + CharacterFile, "TTSModeID " + SpeechMode}));
 
         // Before the first confirm a product adds an empty name and a price of 0.
-        till().button("Command3")->click();
-        QCOMPARE(shown("Text1"), " 0");
-        QCOMPARE(shown("Text2"), "\r\n");
-        QCOMPARE(shown("Text3"), "0円\r\n");
+        till().controls().slotButton(1)->click();
+        QCOMPARE(shown(&RegisterControls::totalDisplay), " 0");
+        QCOMPARE(shown(&RegisterControls::namesList), "\r\n");
+        QCOMPARE(shown(&RegisterControls::pricesList), "0円\r\n");
     }
 
     void announcementsFollowTheWindow()
@@ -89,71 +93,71 @@ private Q_SLOTS:
         registerShop();
         till().moveTwips(3000, 1500);
         RecordingCharacters::clearLog();
-        till().button("Command3")->click();
-        QCOMPARE(logOf(QStringLiteral("moruka")),
+        till().controls().slotButton(1)->click();
+        QCOMPARE(logOf(QStringLiteral("register")),
                  QStringList({"MoveTo 205 156", "Show", "Speak りんご 120円", "Hide"}));
 
         // The picture of a slot does what its button does.
         RecordingCharacters::clearLog();
-        Q_EMIT till().image("Image2")->clicked();
-        QCOMPARE(logOf(QStringLiteral("moruka")).value(2), "Speak バナナ 150円");
-        QCOMPARE(shown("Text1"), " 270");
-        QCOMPARE(shown("Text2"), "りんご\r\nバナナ\r\n");
-        QCOMPARE(shown("Text3"), "120円\r\n150円\r\n");
+        Q_EMIT till().controls().slotPicture(2)->clicked();
+        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak バナナ 150円");
+        QCOMPARE(shown(&RegisterControls::totalDisplay), " 270");
+        QCOMPARE(shown(&RegisterControls::namesList), "りんご\r\nバナナ\r\n");
+        QCOMPARE(shown(&RegisterControls::pricesList), "120円\r\n150円\r\n");
 
         RecordingCharacters::clearLog();
-        till().button("Command1")->click();
-        QCOMPARE(logOf(QStringLiteral("moruka")).value(2), "Speak ひとつもどります");
-        QCOMPARE(shown("Text1"), "120");
+        till().controls().backButton->click();
+        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak ひとつもどります");
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "120");
         RecordingCharacters::clearLog();
-        till().button("Command1")->click(); // only one step back
+        till().controls().backButton->click(); // only one step back
         QVERIFY(RecordingCharacters::log().isEmpty());
 
-        till().button("Command4")->click();
-        QCOMPARE(shown("Text1"), "0");
-        QCOMPARE(shown("Text2"), QString());
-        QCOMPARE(RecordingCharacters::log().last(), "moruka: Hide");
+        till().controls().resetButton->click();
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
+        QCOMPARE(shown(&RegisterControls::namesList), QString());
+        QCOMPARE(RecordingCharacters::log().last(), "register: Hide");
     }
 
     void wholeSale()
     {
         registerShop();
-        QCOMPARE(form::text(till().control("Label11")), "ピポラのおみせ");
-        QCOMPARE(form::text(till().control("Label5")), " 120円");
-        till().button("Command3")->click();
-        till().button("Command5")->click();
+        QCOMPARE(form::text(till().controls().userNameBanner), "ピポラのおみせ");
+        QCOMPARE(form::text(till().controls().slotPrice(1)), " 120円");
+        till().controls().slotButton(1)->click();
+        till().controls().slotButton(2)->click();
 
         RecordingCharacters::clearLog();
-        till().button("Command2")->click(); // かいけい
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        till().controls().checkoutButton->click(); // かいけい
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
         ChangeScreen& change = m_registry->changeScreen();
         QVERIFY(change.isVisible());
-        QCOMPARE(form::text(change.control("Text1")), " 270");
-        QVERIFY(logOf(QStringLiteral("oturi")).contains("Speak 代金は 270円です"));
+        QCOMPARE(form::text(change.controls().totalDisplay), " 270");
+        QVERIFY(logOf(QStringLiteral("change")).contains("Speak 代金は 270円です"));
         ReceiptScreen& receipt = m_registry->receiptScreen();
         QVERIFY(!receipt.isVisible()); // written onto, hidden
-        QCOMPARE(form::text(receipt.control("Text1")), "りんご\r\nバナナ\r\n");
-        QCOMPARE(form::text(receipt.control("Label3")), " 270円");
-        QCOMPARE(form::text(receipt.control("Label1")), "ピポラのおみせ");
+        QCOMPARE(form::text(receipt.controls().namesList), "りんご\r\nバナナ\r\n");
+        QCOMPARE(form::text(receipt.controls().totalDisplay), " 270円");
+        QCOMPARE(form::text(receipt.controls().userNameLabel), "ピポラのおみせ");
         // The register keeps showing the sale until the receipt.
-        QCOMPARE(shown("Text1"), " 270");
+        QCOMPARE(shown(&RegisterControls::totalDisplay), " 270");
 
-        change.button("Command7")->click(); // 100
-        change.button("Command8")->click(); // 500
-        QCOMPARE(form::text(change.control("Text2")), " 600");
-        change.button("Command3")->click(); // けいさん
-        QCOMPARE(form::text(change.control("Text3")), " 330");
+        change.controls().moneyButtonFor(100)->click(); // 100
+        change.controls().moneyButtonFor(500)->click(); // 500
+        QCOMPARE(form::text(change.controls().tenderedDisplay), " 600");
+        change.controls().calculateButton->click(); // けいさん
+        QCOMPARE(form::text(change.controls().changeDisplay), " 330");
 
-        change.button("Command2")->click(); // レシート
+        change.controls().receiptButton->click(); // レシート
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         QVERIFY(receipt.isVisible());
-        QCOMPARE(form::text(receipt.control("Label4")), " 600円");
-        QCOMPARE(form::text(receipt.control("Label5")), " 330円");
-        QCOMPARE(shown("Text1"), "0");
-        QCOMPARE(shown("Text2"), QString());
-        QCOMPARE(shown("Text3"), QString());
-        const Module1& m = Module1::global();
+        QCOMPARE(form::text(receipt.controls().tenderedDisplay), " 600円");
+        QCOMPARE(form::text(receipt.controls().changeDisplay), " 330円");
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
+        QCOMPARE(shown(&RegisterControls::namesList), QString());
+        QCOMPARE(shown(&RegisterControls::pricesList), QString());
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.SaleTotal, Amount(0));
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.UndoReady, 0);
@@ -163,9 +167,9 @@ private Q_SLOTS:
         QVERIFY(printed.ok);
         QVERIFY(QFileInfo::exists(printed.pdfFile));
         QVERIFY(!m_dialogs->messages.isEmpty() && m_dialogs->messages.last().text.contains(printed.pdfFile));
-        QVERIFY(receipt.button("Command1")->isVisible() && receipt.button("Command2")->isVisible());
-        QVERIFY(receipt.control("Shape1")->isVisible());
-        QCOMPARE(form::text(receipt.control("Label5")), " 330円");
+        QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
+        QVERIFY(receipt.controls().border->isVisible());
+        QCOMPARE(form::text(receipt.controls().changeDisplay), " 330円");
         int magenta = 0, pink = 0;
         for (int y = 0; y < printed.page.height(); ++y)
             for (int x = 0; x < printed.page.width(); ++x) {
@@ -177,35 +181,37 @@ private Q_SLOTS:
         QCOMPARE(pink, 0);
 
         // A receipt closed and made anew keeps the shop's name.
-        receipt.button("Command2")->click();
+        receipt.controls().closeButton->click();
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::insatu));
-        QCOMPARE(form::text(m_registry->receiptScreen().control("Label1")), "ピポラのおみせ");
+        QVERIFY(!m_registry->isLoaded(screens::Name::Receipt));
+        QCOMPARE(form::text(m_registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
     }
 
     void checkoutGuards()
     {
         registerShop();
-        till().button("Command2")->click(); // total 0: nothing
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        till().controls().checkoutButton->click(); // total 0: nothing
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         QVERIFY(!m_registry->receiptScreen().isVisible());
-        QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), QString());
+        QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), QString());
 
-        till().button("Command3")->click();
-        till().button("Command1")->click(); // back to 0
-        till().button("Command2")->click();
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        till().controls().slotButton(1)->click();
+        till().controls().backButton->click(); // back to 0
+        till().controls().checkoutButton->click();
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
 
-        till().button("Command3")->click();
-        till().button("Command2")->click();
+        till().controls().slotButton(1)->click();
+        till().controls().checkoutButton->click();
         ChangeScreen* first = &m_registry->changeScreen();
-        till().button("Command5")->click();
+        till().controls().slotButton(2)->click();
         RecordingCharacters::clearLog();
-        till().button("Command2")->click(); // again while it is open: brought forward, not loaded again
+        till()
+            .controls()
+            .checkoutButton->click(); // again while it is open: brought forward, not loaded again
         QCOMPARE(&m_registry->changeScreen(), first);
-        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
-        QCOMPARE(form::text(first->control("Text1")), " 270");
-        QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), " 270円");
+        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(form::text(first->controls().totalDisplay), " 270");
+        QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), " 270円");
     }
 
     // A later checkout brings the open change screen forward with the total as it is now: "だいきん", what
@@ -214,45 +220,45 @@ private Q_SLOTS:
     void laterCheckoutShowsTheCurrentTotal()
     {
         registerShop();
-        till().button("Command3")->click(); // 120
-        till().button("Command2")->click();
+        till().controls().slotButton(1)->click(); // 120
+        till().controls().checkoutButton->click();
         ChangeScreen& change = m_registry->changeScreen();
-        change.button("Command8")->click(); // 500
-        change.button("Command3")->click(); // けいさん
-        QCOMPARE(form::text(change.control("Text3")), " 380");
-        QVERIFY(change.control("Command8")->isHidden());
+        change.controls().moneyButtonFor(500)->click(); // 500
+        change.controls().calculateButton->click();     // けいさん
+        QCOMPARE(form::text(change.controls().changeDisplay), " 380");
+        QVERIFY(change.controls().moneyButtonFor(500)->isHidden());
 
-        till().button("Command5")->click(); // 150: 270
+        till().controls().slotButton(2)->click(); // 150: 270
         RecordingCharacters::clearLog();
-        till().button("Command2")->click();
+        till().controls().checkoutButton->click();
         QCOMPARE(&m_registry->changeScreen(), &change);
         QVERIFY(change.isVisible());
-        QCOMPARE(form::text(change.control("Text1")), " 270");
-        QCOMPARE(logOf(QStringLiteral("oturi")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
-        QCOMPARE(form::text(change.control("Text2")), " 500");
-        QCOMPARE(form::text(change.control("Text3")), "0");
-        QVERIFY(change.control("Command8")->isVisible());
-        QVERIFY(change.control("Image7")->isHidden());
-        QCOMPARE(form::text(m_registry->receiptScreen().control("Label3")), " 270円");
+        QCOMPARE(form::text(change.controls().totalDisplay), " 270");
+        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(form::text(change.controls().tenderedDisplay), " 500");
+        QCOMPARE(form::text(change.controls().changeDisplay), "0");
+        QVERIFY(change.controls().moneyButtonFor(500)->isVisible());
+        QVERIFY(change.controls().coinSlot(1)->isHidden());
+        QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), " 270円");
 
         RecordingCharacters::clearLog();
-        change.button("Command3")->click();
-        QCOMPARE(form::text(change.control("Text3")), " 230");
-        QCOMPARE(logOf(QStringLiteral("oturi")).value(1), "Speak おつりは 230円になります");
+        change.controls().calculateButton->click();
+        QCOMPARE(form::text(change.controls().changeDisplay), " 230");
+        QCOMPARE(logOf(QStringLiteral("change")).value(1), "Speak おつりは 230円になります");
 
         // The same total again: brought forward and said again, the change already shown stays.
-        till().button("Command2")->click();
-        QCOMPARE(form::text(change.control("Text1")), " 270");
-        QCOMPARE(form::text(change.control("Text3")), " 230");
-        QVERIFY(change.control("Image7")->isVisible());
+        till().controls().checkoutButton->click();
+        QCOMPARE(form::text(change.controls().totalDisplay), " 270");
+        QCOMPARE(form::text(change.controls().changeDisplay), " 230");
+        QVERIFY(change.controls().coinSlot(1)->isVisible());
 
-        change.button("Command2")->click(); // レシート
+        change.controls().receiptButton->click(); // レシート
         settle();
         const ReceiptScreen& receipt = m_registry->receiptScreen();
-        QCOMPARE(form::text(receipt.control("Label3")), " 270円");
-        QCOMPARE(form::text(receipt.control("Label4")), " 500円");
-        QCOMPARE(form::text(receipt.control("Label5")), " 230円");
-        QCOMPARE(form::text(receipt.control("Text1")), "りんご\r\nバナナ\r\n");
+        QCOMPARE(form::text(receipt.controls().totalDisplay), " 270円");
+        QCOMPARE(form::text(receipt.controls().tenderedDisplay), " 500円");
+        QCOMPARE(form::text(receipt.controls().changeDisplay), " 230円");
+        QCOMPARE(form::text(receipt.controls().namesList), "りんご\r\nバナナ\r\n");
     }
 
     // The names and the prices scroll as one list: the newest line is in view after every add, and
@@ -260,15 +266,15 @@ private Q_SLOTS:
     void listsScrollTogether()
     {
         registerShop();
-        auto* names = till().control<form::MultiLineBox>("Text2");
-        auto* prices = till().control<form::MultiLineBox>("Text3");
+        auto* names = till().controls().namesList;
+        auto* prices = till().controls().pricesList;
         const auto newestLineInView = [](form::MultiLineBox* list) {
             const QTextBlock newest = list->document()->findBlockByNumber(list->document()->blockCount() - 2);
             const QRect line = list->cursorRect(QTextCursor(newest));
             return list->viewport()->rect().contains(line);
         };
         for (int n = 1; n <= 30; ++n) {
-            till().button(n % 2 ? "Command3" : "Command5")->click();
+            till().controls().slotButton(n % 2 ? 1 : 2)->click();
             QVERIFY2(newestLineInView(names), qPrintable(QString::number(n)));
             QVERIFY2(newestLineInView(prices), qPrintable(QString::number(n)));
             QCOMPARE(names->verticalScrollBar()->value(), prices->verticalScrollBar()->value());
@@ -311,26 +317,26 @@ private Q_SLOTS:
     void stepBackAfterCheckoutKeepsListsAndTotalTogether()
     {
         registerShop();
-        till().button("Command3")->click();
-        till().button("Command5")->click();
-        till().button("Command2")->click();
-        till().button("Command1")->click();
-        QCOMPARE(shown("Text1"), "120");
-        QCOMPARE(shown("Text2"), "りんご\r\n");
-        QCOMPARE(shown("Text3"), "120円\r\n");
+        till().controls().slotButton(1)->click();
+        till().controls().slotButton(2)->click();
+        till().controls().checkoutButton->click();
+        till().controls().backButton->click();
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "120");
+        QCOMPARE(shown(&RegisterControls::namesList), "りんご\r\n");
+        QCOMPARE(shown(&RegisterControls::pricesList), "120円\r\n");
     }
 
     void refusedAddChangesNothing()
     {
         registerShop();
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         m.SaleTotal = 32700;
         m.ItemPrice(1) = 68;
         RecordingCharacters::clearLog();
-        till().button("Command3")->click();
+        till().controls().slotButton(1)->click();
         QCOMPARE(m.SaleTotal, Amount(32700));
-        QCOMPARE(shown("Text1"), "0");
-        QCOMPARE(shown("Text2"), QString());
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
+        QCOMPARE(shown(&RegisterControls::namesList), QString());
         QVERIFY(RecordingCharacters::log().isEmpty());
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().title, "入力エラー");
@@ -339,20 +345,20 @@ private Q_SLOTS:
     void settingsMenu()
     {
         RegistrationScreen* open = &m_registry->registrationScreen();
-        open->nameBox(3)->setText(QStringLiteral("おにぎり"));
-        QAction* settings = till().findChild<QAction*>(QStringLiteral("ItemSet"));
+        open->controls().nameBox(3)->setText(QStringLiteral("おにぎり"));
+        QAction* settings = till().controls().settingsCommand;
         QVERIFY(settings);
         settings->trigger(); // the open screen comes forward with its edits
         QCOMPARE(&m_registry->registrationScreen(), open);
-        QCOMPARE(open->nameBox(3)->text(), "おにぎり");
+        QCOMPARE(open->controls().nameBox(3)->text(), "おにぎり");
 
         QVERIFY(open->confirm());
         settle();
-        QVERIFY(!m_registry->isLoaded(screens::Name::frmList));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Registration));
         settings->trigger(); // a new screen, loaded from the saved catalogue
-        QVERIFY(m_registry->isLoaded(screens::Name::frmList));
-        QCOMPARE(m_registry->registrationScreen().nameBox(3)->text(), "おにぎり");
-        QCOMPARE(Module1::global().ItemName(3), "おにぎり");
+        QVERIFY(m_registry->isLoaded(screens::Name::Registration));
+        QCOMPARE(m_registry->registrationScreen().controls().nameBox(3)->text(), "おにぎり");
+        QCOMPARE(ShopState::global().ItemName(3), "おにぎり");
     }
 };
 

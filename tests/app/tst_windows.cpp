@@ -37,6 +37,41 @@ bool showsFocus(const QWidget* w)
 
 } // namespace
 
+// Buttons of every screen, each pressed from the keyboard once it has the focus.
+const struct
+{
+    const char* screen;
+    const char* button;
+    QAbstractButton* (*get)(ScreenRegistry&);
+} FocusedButtons[] = {
+    {"register", "slotButton1",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registerScreen().controls().slotButton(1); }},
+    {"register", "resetButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registerScreen().controls().resetButton; }},
+    {"register", "backButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registerScreen().controls().backButton; }},
+    {"register", "checkoutButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registerScreen().controls().checkoutButton; }},
+    {"registration", "browseButton1",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registrationScreen().controls().browseButton(1); }},
+    {"registration", "confirmButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.registrationScreen().controls().confirmButton; }},
+    {"change", "moneyButton 5",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.changeScreen().controls().moneyButtonFor(5); }},
+    {"change", "moneyButton 1000",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.changeScreen().controls().moneyButtonFor(1000); }},
+    {"change", "calculateButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.changeScreen().controls().calculateButton; }},
+    {"change", "clearButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.changeScreen().controls().clearButton; }},
+    {"change", "receiptButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.changeScreen().controls().receiptButton; }},
+    {"receipt", "printButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.receiptScreen().controls().printButton; }},
+    {"receipt", "closeButton",
+     [](ScreenRegistry& r) -> QAbstractButton* { return r.receiptScreen().controls().closeButton; }},
+};
+
 class TestWindows : public QObject
 {
     Q_OBJECT
@@ -49,9 +84,9 @@ class TestWindows : public QObject
     void registerShop()
     {
         RegistrationScreen& list = m_registry->registrationScreen();
-        list.nameBox(1)->setText(QStringLiteral("りんご"));
-        list.priceBox(1)->setText(QStringLiteral("120"));
-        list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+        list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        list.controls().priceBox(1)->setText(QStringLiteral("120"));
+        list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
         QVERIFY(list.confirm());
         settle();
     }
@@ -65,16 +100,16 @@ class TestWindows : public QObject
         registerShop();
         if (screen == QLatin1String("register"))
             return &till();
-        till().button("Command3")->click();
-        till().button("Command2")->click();
+        till().controls().slotButton(1)->click();
+        till().controls().checkoutButton->click();
         ChangeScreen& change = m_registry->changeScreen();
         if (screen == QLatin1String("change"))
             return &change;
-        change.button("Command8")->click(); // 500
-        change.button("Command3")->click(); // けいさん
+        change.controls().moneyButtonFor(500)->click(); // 500
+        change.controls().calculateButton->click();     // けいさん
         if (screen == QLatin1String("change after calculate"))
             return &change;
-        change.button("Command2")->click(); // レシート
+        change.controls().receiptButton->click(); // レシート
         settle();
         return &m_registry->receiptScreen();
     }
@@ -136,45 +171,32 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         // The register stays usable beside them.
         registerShop();
-        till().button("Command3")->click();
-        QCOMPARE(form::text(till().control("Text1")), " 120");
+        till().controls().slotButton(1)->click();
+        QCOMPARE(form::text(till().controls().totalDisplay), " 120");
     }
 
     void enterAndSpacePressTheFocusedButton_data()
     {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("button"); // a row of FocusedButtons
         QTest::addColumn<int>("key");
-        const struct
-        {
-            const char* screen;
-            const char* button;
-        } buttons[] = {
-            {"register", "Command3"}, {"register", "Command4"},     {"register", "Command1"},
-            {"register", "Command2"}, {"registration", "Command3"}, {"registration", "Command2"},
-            {"change", "Command4"},   {"change", "Command9"},       {"change", "Command3"},
-            {"change", "Command1"},   {"change", "Command2"},       {"receipt", "Command1"},
-            {"receipt", "Command2"},
-        };
         const struct
         {
             const char* name;
             Qt::Key key;
         } keys[] = {{"Space", Qt::Key_Space}, {"Enter", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
-        for (const auto& b : buttons)
+        for (int i = 0; i < int(std::size(FocusedButtons)); ++i)
             for (const auto& k : keys)
-                QTest::addRow("%s %s %s", b.screen, b.button, k.name)
-                    << QString::fromUtf8(b.screen) << QString::fromUtf8(b.button) << int(k.key);
+                QTest::addRow("%s %s %s", FocusedButtons[i].screen, FocusedButtons[i].button, k.name)
+                    << i << int(k.key);
     }
     void enterAndSpacePressTheFocusedButton()
     {
-        QFETCH(QString, screen);
-        QFETCH(QString, button);
+        QFETCH(int, button);
         QFETCH(int, key);
-        form::Form* form = open(screen);
+        form::Form* form = open(QString::fromUtf8(FocusedButtons[button].screen));
         QVERIFY(form);
         form->showActive();
-        QAbstractButton* b = form->button(button.toUtf8().constData());
+        QAbstractButton* b = FocusedButtons[button].get(*m_registry);
         QVERIFY(b && b->isVisible());
         b->setFocus(Qt::TabFocusReason);
         QSignalSpy clicks(b, &QAbstractButton::clicked);

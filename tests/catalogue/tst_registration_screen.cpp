@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         m_app->start();
-        QLineEdit* box = list().nameBox(2);
+        QLineEdit* box = list().controls().nameBox(2);
         box->setText(typed);
         QCOMPARE(box->text(), typed); // nothing happens while typing
         leave(box);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(Qt::FocusReason, reason);
         QFETCH(bool, checked);
         m_app->start();
-        QLineEdit* box = list().nameBox(3);
+        QLineEdit* box = list().controls().nameBox(3);
         box->setFocus();
         box->setText(QStringLiteral("abcdefghi")); // too long once made full-width
         QFocusEvent out(QEvent::FocusOut, reason);
@@ -163,12 +163,12 @@ private Q_SLOTS:
         m_app->start();
         list().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&list()));
-        QLineEdit* box = list().nameBox(2);
+        QLineEdit* box = list().controls().nameBox(2);
         box->setFocus();
         box->insert(QStringLiteral("ｹｰｷ"));
-        QTest::mouseClick(list().button("Command2"), Qt::LeftButton);
+        QTest::mouseClick(list().controls().confirmButton, Qt::LeftButton);
         QVERIFY(messages().isEmpty());
-        QCOMPARE(Module1::global().ItemName(2), "ケーキ");
+        QCOMPARE(ShopState::global().ItemName(2), "ケーキ");
     }
 
     // Escape in any box leaves the box as typed; the stored value never comes back over an edit.
@@ -190,7 +190,7 @@ private Q_SLOTS:
             text = QStringLiteral("1");
         writeCatalogue(m_app->path(), stored);
         m_app->start();
-        auto* box = list().findChild<QLineEdit*>(QStringLiteral("Text%1").arg(field + 1));
+        QLineEdit* box = list().controls().fieldBox(field);
         QVERIFY(box);
         box->setFocus();
         box->selectAll();
@@ -206,7 +206,7 @@ private Q_SLOTS:
     void userNameCheckAtEveryChange()
     {
         m_app->start();
-        QLineEdit* box = list().userBox();
+        QLineEdit* box = list().controls().userNameBox;
         QTest::keyClicks(box, QStringLiteral("abc"));
         QCOMPARE(box->text(), "ａｂｃ");
         box->setText(QStringLiteral("ピポラのおみせピポラのおみ")); // 13 characters
@@ -223,11 +223,11 @@ private Q_SLOTS:
         writeCatalogue(m_app->path(), record);
         m_app->start();
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(list().userBox()->text(), QString());
+        QCOMPARE(list().controls().userNameBox->text(), QString());
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), QString());
-        QCOMPARE(Module1::global().ItemName(1), "ｱｲｽ");
-        QCOMPARE(form::text(till().control("Command3")), "ｱｲｽ");
+        QCOMPARE(ShopState::global().ItemName(1), "ｱｲｽ");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
     }
 
     void confirmFillsEverything_data()
@@ -255,27 +255,27 @@ private Q_SLOTS:
         QFETCH(int, amount);
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("pan.jpg"))));
         m_app->start();
-        list().nameBox(5)->setText(QStringLiteral("パン"));
-        list().priceBox(5)->setText(price);
-        list().pictureBox(5)->setText(QStringLiteral("pan.jpg"));
-        list().userBox()->setText(QStringLiteral("ピポラ"));
+        list().controls().nameBox(5)->setText(QStringLiteral("パン"));
+        list().controls().priceBox(5)->setText(price);
+        list().controls().pictureBox(5)->setText(QStringLiteral("pan.jpg"));
+        list().controls().userNameBox->setText(QStringLiteral("ピポラ"));
         QVERIFY(list().confirm());
         AppFixture::settle();
 
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.ItemName(5), "パン");
         QCOMPARE(int(m.ItemPrice(5).value()), amount);
         QCOMPARE(m.ItemPicture(5), "pan.jpg");
         QCOMPARE(m.ItemPrice(1), Amount(0)); // an empty row counts 0
-        QCOMPARE(form::text(till().control("Command8")), "パン");
-        QTEST(form::text(till().control("Label9")), "label");
-        QCOMPARE(form::text(till().control("Label5")), " 0円");
-        QVERIFY(till().image("Image5")->hasPicture());
-        QCOMPARE(till().image("Image5")->accessibleName(), "パン");
-        QCOMPARE(form::text(till().control("Label11")), "ピポラ");
-        QCOMPARE(form::text(m_app->registry->receiptScreen().control("Label1")), "ピポラ");
+        QCOMPARE(form::text(till().controls().slotButton(5)), "パン");
+        QTEST(form::text(till().controls().slotPrice(5)), "label");
+        QCOMPARE(form::text(till().controls().slotPrice(1)), " 0円");
+        QVERIFY(till().controls().slotPicture(5)->hasPicture());
+        QCOMPARE(till().controls().slotPicture(5)->accessibleName(), "パン");
+        QCOMPARE(form::text(till().controls().userNameBanner), "ピポラ");
+        QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラ");
         QVERIFY(!m_app->registry->receiptScreen().isVisible());
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         QVERIFY(messages().isEmpty());
 
         const CatalogueRecord stored = storedRecord(m_app->path());
@@ -314,57 +314,57 @@ private Q_SLOTS:
         const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
         m_app->start();
 
-        list().nameBox(1)->setText(QStringLiteral("ごはん"));
-        list().priceBox(4)->setText(price);
-        list().pictureBox(4)->setText(picture);
+        list().controls().nameBox(1)->setText(QStringLiteral("ごはん"));
+        list().controls().priceBox(4)->setText(price);
+        list().controls().pictureBox(4)->setText(picture);
         QVERIFY(!list().confirm());
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "入力エラー");
         QVERIFY(messages().first().text.startsWith("４"));
 
-        QVERIFY(m_app->registry->isLoaded(screens::Name::frmList));
-        QCOMPARE(Module1::global().ItemName(1), QString());
-        QCOMPARE(Module1::global().ItemPrice(1), Amount(0));
-        QCOMPARE(form::text(till().control("Command3")), QString());
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::insatu));
+        QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
+        QCOMPARE(ShopState::global().ItemName(1), QString());
+        QCOMPARE(ShopState::global().ItemPrice(1), Amount(0));
+        QCOMPARE(form::text(till().controls().slotButton(1)), QString());
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
-        QCOMPARE(list().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
+        QCOMPARE(list().controls().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
     }
 
     void emptyPictureClearsTheSlot()
     {
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("a.bmp"))));
         m_app->start();
-        list().pictureBox(2)->setText(QStringLiteral("a.bmp"));
+        list().controls().pictureBox(2)->setText(QStringLiteral("a.bmp"));
         QVERIFY(list().confirm());
         AppFixture::settle();
-        QVERIFY(till().image("Image2")->hasPicture());
+        QVERIFY(till().controls().slotPicture(2)->hasPicture());
 
-        m_app->registry->show(screens::Name::frmList);
-        QCOMPARE(list().pictureBox(2)->text(), "a.bmp");
-        list().pictureBox(2)->clear();
+        m_app->registry->show(screens::Name::Registration);
+        QCOMPARE(list().controls().pictureBox(2)->text(), "a.bmp");
+        list().controls().pictureBox(2)->clear();
         QVERIFY(list().confirm());
-        QVERIFY(!till().image("Image2")->hasPicture());
+        QVERIFY(!till().controls().slotPicture(2)->hasPicture());
     }
 
     void browse()
     {
         QVERIFY(sampleImage().save(m_app->path(QStringLiteral("juice.jpg"))));
         m_app->start();
-        list().pictureBox(4)->setText(QStringLiteral("before.jpg"));
+        list().controls().pictureBox(4)->setText(QStringLiteral("before.jpg"));
         m_app->dialogs->fileAnswers = {std::nullopt, m_app->path(QStringLiteral("juice.jpg"))};
-        list().button("Command5")->click(); // slot 4, cancelled
-        QCOMPARE(list().pictureBox(4)->text(), "before.jpg");
-        list().button("Command5")->click();
-        QCOMPARE(list().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
+        list().controls().browseButton(4)->click(); // slot 4, cancelled
+        QCOMPARE(list().controls().pictureBox(4)->text(), "before.jpg");
+        list().controls().browseButton(4)->click();
+        QCOMPARE(list().controls().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
         QCOMPARE(m_app->dialogs->fileFilters.first(), "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
 
         // The dialog may leave the current directory elsewhere; a relative picture still comes from the
         // start directory, which confirm makes current again.
         QDir::setCurrent(QDir::tempPath());
-        list().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
+        list().controls().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
         QVERIFY(list().confirm());
-        QVERIFY(till().image("Image4")->hasPicture());
+        QVERIFY(till().controls().slotPicture(4)->hasPicture());
         QCOMPARE(QDir::currentPath(), QDir(m_app->path()).absolutePath());
     }
 
@@ -379,9 +379,9 @@ private Q_SLOTS:
         m_app->start();
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().text.contains("pipora.mdb"));
-        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
         QVERIFY(list().confirm()); // the register is still filled ...
-        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2); // ... and the adult is told nothing was saved
         QCOMPARE(fileHash(junk.fileName()), hash);
     }

@@ -4,11 +4,11 @@
 
 #include "change_screen.h"
 #include "fake_dialogs.h"
-#include "module1.h"
 #include "receipt_screen.h"
 #include "recording_characters.h"
 #include "register_screen.h"
 #include "screen_registry.h"
+#include "shop_state.h"
 #include "tendering.h"
 #include "twips.h"
 
@@ -27,11 +27,6 @@ namespace {
 const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
 const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 const QString InputError = QStringLiteral("入力エラー");
-
-const char* const MoneyButtons[] = {"Command4", "Command5", "Command6", "Command7", "Command8", "Command9"};
-const char* const MoneyPictures[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
-const char* const Slots[] = {"Image7",  "Image8",  "Image9",  "Image10", "Image11",
-                             "Image12", "Image13", "Image14", "Image15"};
 
 // The test's own coin files, each of a size of its own so a slot tells which picture it shows.
 const QMap<int, QString> CoinFiles = {{500, QStringLiteral("500e.gif")},
@@ -61,7 +56,7 @@ QStringList logOf(const QString& host)
 
 QStringList said()
 {
-    return logOf(QStringLiteral("oturi"));
+    return logOf(QStringLiteral("change"));
 }
 
 QStringList announcement(const QString& words)
@@ -83,18 +78,14 @@ class TestChangeScreen : public QObject
     // Checkout of a sale of `total`: the change screen shown and loaded.
     ChangeScreen& open(int total)
     {
-        Module1::global().SaleTotal = static_cast<qint16>(total);
-        m_registry->show(screens::Name::oturi);
+        ShopState::global().SaleTotal = static_cast<qint16>(total);
+        m_registry->show(screens::Name::Change);
         return m_registry->changeScreen();
     }
     ChangeScreen& screen() { return m_registry->changeScreen(); }
-    QString shown(const char* name) { return form::text(screen().control(name)); }
-    void press(int yen)
-    {
-        const int index =
-            int(std::find(Tendering::Money.begin(), Tendering::Money.end(), yen) - Tendering::Money.begin());
-        QTest::mouseClick(screen().button(MoneyButtons[index]), Qt::LeftButton);
-    }
+    // The text of one of the screen's displays, e.g. shown(&ChangeControls::tenderedDisplay).
+    QString shown(QLineEdit* ChangeControls::*display) { return form::text(screen().controls().*display); }
+    void press(int yen) { QTest::mouseClick(screen().controls().moneyButtonFor(yen), Qt::LeftButton); }
     void press(const QList<int>& money)
     {
         for (int yen : money)
@@ -111,12 +102,12 @@ class TestChangeScreen : public QObject
     void verifySlots(const QList<int>& coins)
     {
         for (int n = 0; n < 9; ++n) {
-            const form::PictureBox* slot = screen().image(Slots[n]);
+            const form::PictureBox* slot = screen().controls().coinSlots.at(n);
             if (n < coins.size()) {
                 QCOMPARE(slot->accessibleName(), CoinNames.value(coins.at(n)));
                 QCOMPARE(slot->picture().image().size(), CoinFileSizes.value(coins.at(n)));
             } else {
-                QVERIFY2(!slot->hasPicture(), Slots[n]);
+                QVERIFY2(!slot->hasPicture(), qPrintable(slot->objectName()));
                 QCOMPARE(slot->accessibleName(), QString());
             }
         }
@@ -124,20 +115,20 @@ class TestChangeScreen : public QObject
 
     void verifyHandingOver()
     {
-        for (const char* name : MoneyButtons)
-            QVERIFY2(screen().control(name)->isVisible(), name);
-        for (const char* name : MoneyPictures)
-            QVERIFY2(screen().control(name)->isVisible(), name);
+        for (QWidget* control : screen().controls().moneyButtons)
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+        for (QWidget* control : screen().controls().moneyPictures)
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
     }
 
     void verifyCalculated()
     {
-        for (const char* name : MoneyButtons)
-            QVERIFY2(screen().control(name)->isHidden(), name);
-        for (const char* name : MoneyPictures)
-            QVERIFY2(screen().control(name)->isHidden(), name);
-        for (const char* name : Slots)
-            QVERIFY2(screen().control(name)->isVisible(), name);
+        for (QWidget* control : screen().controls().moneyButtons)
+            QVERIFY2(control->isHidden(), qPrintable(control->objectName()));
+        for (QWidget* control : screen().controls().moneyPictures)
+            QVERIFY2(control->isHidden(), qPrintable(control->objectName()));
+        for (QWidget* control : screen().controls().coinSlots)
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
     }
 
 private Q_SLOTS:
@@ -153,7 +144,7 @@ private Q_SLOTS:
         m_shop = std::make_unique<QTemporaryDir>();
         QVERIFY(m_shop->isValid());
         QDir::setCurrent(m_shop->path());
-        Module1::global() = Module1();
+        ShopState::global() = ShopState();
         m_dialogs = FakeDialogs::install();
         m_registry = std::make_unique<ScreenRegistry>();
         screens::setRegistry(m_registry.get());
@@ -178,13 +169,13 @@ private Q_SLOTS:
         QCOMPARE(change.client()->size(), QSize(792, 573)); // 11880 x 8595 twips
         QVERIFY(!(change.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
                                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(shown("Text1"), " 270");
-        QCOMPARE(shown("Text2"), "0");
-        QCOMPARE(shown("Text3"), "0");
+        QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), "0");
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         verifyHandingOver();
         verifySlots({});
-        for (const char* name : Slots)
-            QVERIFY2(change.control(name)->isVisible(), name);
+        for (QWidget* control : change.controls().coinSlots)
+            QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
 
         // The character stands 10500 twips right of and 500 below the window's corner, at 15 twips a pixel.
         const QPoint corner = change.frameGeometry().topLeft();
@@ -204,65 +195,53 @@ private Q_SLOTS:
         for (int n = 0; n < 9; ++n) {
             const QRect expected = twips::toPixels(std::array{1080, 2640, 4200}[n % 3],
                                                    std::array{1920, 3480, 5040}[n / 3], 1335, 1335);
-            QCOMPARE(change.control(Slots[n])->geometry(), expected);
+            QCOMPARE(change.controls().coinSlots.at(n)->geometry(), expected);
         }
     }
 
     void moneyAddsUpAndIsSaid()
     {
         ChangeScreen& change = open(270);
-        auto* handedOver = change.control<QLineEdit>("Text2");
+        auto* handedOver = change.controls().tenderedDisplay;
         qsizetype logWhenShown = -1;
         connect(handedOver, &QLineEdit::textChanged, this,
                 [&logWhenShown] { logWhenShown = RecordingCharacters::log().size(); });
         RecordingCharacters::clearLog();
 
         press(100);
-        QCOMPARE(shown("Text2"), " 100");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 100");
         QCOMPARE(logWhenShown, 0); // the display changes before anything is said
         press(500);
-        QCOMPARE(shown("Text2"), " 600");
-        QCOMPARE(Module1::global().Tendered, Amount(600));
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 600");
+        QCOMPARE(ShopState::global().Tendered, Amount(600));
         QCOMPARE(said(),
                  announcement(" 100円") + announcement(" 600円")); // the running amount, not the piece
-        QCOMPARE(shown("Text1"), " 270");
-        QCOMPARE(shown("Text3"), "0");
+        QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
     }
 
     void pictureAndButtonAreTheSame_data()
     {
         QTest::addColumn<int>("yen");
-        QTest::addColumn<QString>("picture");
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("index"); // of the money controls, 1..6
         QTest::addColumn<QString>("name");
-        QTest::newRow("5") << 5 << "Image6"
-                           << "Command4"
-                           << "５円";
-        QTest::newRow("10") << 10 << "Image1"
-                            << "Command5"
-                            << "１０円";
-        QTest::newRow("50") << 50 << "Image2"
-                            << "Command6"
-                            << "５０円";
-        QTest::newRow("100") << 100 << "Image3"
-                             << "Command7"
-                             << "１００円";
-        QTest::newRow("500") << 500 << "Image4"
-                             << "Command8"
-                             << "５００円";
-        QTest::newRow("1000") << 1000 << "Image5"
-                              << "Command9"
-                              << "１０００円";
+        QTest::newRow("5") << 5 << 1 << "５円";
+        QTest::newRow("10") << 10 << 2 << "１０円";
+        QTest::newRow("50") << 50 << 3 << "５０円";
+        QTest::newRow("100") << 100 << 4 << "１００円";
+        QTest::newRow("500") << 500 << 5 << "５００円";
+        QTest::newRow("1000") << 1000 << 6 << "１０００円";
     }
     void pictureAndButtonAreTheSame()
     {
         QFETCH(int, yen);
-        QFETCH(QString, picture);
-        QFETCH(QString, button);
+        QFETCH(int, index);
         QFETCH(QString, name);
         ChangeScreen& change = open(20);
-        form::PictureBox* image = change.image(picture.toLatin1());
-        QAbstractButton* command = change.button(button.toLatin1());
+        form::PictureBox* image = change.controls().moneyPicture(index);
+        QAbstractButton* command = change.controls().moneyButton(index);
+        QCOMPARE(image, change.controls().moneyPictureFor(yen));
+        QCOMPARE(command, change.controls().moneyButtonFor(yen));
         QCOMPARE(image->accessibleName(), name);
         QCOMPARE(command->text(), name);
         QCOMPARE(command->accessibleName(), name);
@@ -271,14 +250,14 @@ private Q_SLOTS:
         const QString amount = QStringLiteral(" %1").arg(yen);
         RecordingCharacters::clearLog();
         QTest::mouseClick(image, Qt::LeftButton);
-        QCOMPARE(shown("Text2"), amount);
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), amount);
         QCOMPARE(said(), announcement(amount + "円"));
 
         RecordingCharacters::clearLog();
         QTest::mouseClick(command, Qt::LeftButton);
-        QCOMPARE(shown("Text2"), QStringLiteral(" %1").arg(2 * yen));
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), QStringLiteral(" %1").arg(2 * yen));
         QCOMPARE(said(), announcement(QStringLiteral(" %1円").arg(2 * yen)));
-        QCOMPARE(Module1::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
+        QCOMPARE(ShopState::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
     }
 
     void calculateLaysOutTheChange_data()
@@ -310,12 +289,12 @@ private Q_SLOTS:
         press(money);
         RecordingCharacters::clearLog();
 
-        QTest::mouseClick(screen.button("Command3"), Qt::LeftButton);
-        QCOMPARE(shown("Text3"), change);
+        QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), change);
         QCOMPARE(said(), announcement("おつりは" + change + "円になります"));
         verifyCalculated();
         verifySlots(coins);
-        QVERIFY(screen.button("Command3")->isVisible());
+        QVERIFY(screen.controls().calculateButton->isVisible());
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -325,17 +304,17 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         press({100, 100, 50, 10, 5});
         RecordingCharacters::clearLog();
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
-        QCOMPARE(shown("Text3"), "0");
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         QVERIFY(said().isEmpty());
         verifyHandingOver();
         verifySlots({});
         QVERIFY(m_dialogs->messages.isEmpty());
 
         press(10); // handing over goes on from where it was
-        QCOMPARE(shown("Text2"), " 275");
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
-        QCOMPARE(shown("Text3"), " 5");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 275");
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), " 5");
     }
 
     void calculateTwiceRepeats()
@@ -344,8 +323,8 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         press({100, 500});
         RecordingCharacters::clearLog();
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(said(), announcement("おつりは 330円になります") + announcement("おつりは 330円になります"));
         verifyCalculated();
         verifySlots({100, 100, 100, 10, 10, 10});
@@ -356,29 +335,29 @@ private Q_SLOTS:
         copyCoinFiles();
         ChangeScreen& change = open(270);
         press({100, 500});
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
-        Module1::global().ChangeLeft = 7;
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        ShopState::global().ChangeLeft = 7;
         RecordingCharacters::clearLog();
 
-        QTest::mouseClick(change.button("Command1"), Qt::LeftButton);
-        QCOMPARE(shown("Text2"), "0");
-        QCOMPARE(shown("Text3"), "0");
-        QCOMPARE(shown("Text1"), " 270");
-        const Module1& m = Module1::global();
+        QTest::mouseClick(change.controls().clearButton, Qt::LeftButton);
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), "0");
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
+        QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
+        const ShopState& m = ShopState::global();
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.SaleTotal, Amount(270));
         QCOMPARE(m.ChangeLeft, Amount(7));
         QVERIFY(said().isEmpty());
         verifyHandingOver();
-        for (const char* name : Slots) {
-            QVERIFY2(change.control(name)->isHidden(), name);
-            QVERIFY2(!change.image(name)->hasPicture(), name);
+        for (form::PictureBox* slot : change.controls().coinSlots) {
+            QVERIFY2(slot->isHidden(), qPrintable(slot->objectName()));
+            QVERIFY2(!slot->hasPicture(), qPrintable(slot->objectName()));
         }
 
         // A smaller change next time fills fewer slots; the ones after it stay empty.
         press({100, 100, 100});
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
-        QCOMPARE(shown("Text3"), " 30");
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), " 30");
         verifyCalculated();
         verifySlots({10, 10, 10});
     }
@@ -406,38 +385,38 @@ private Q_SLOTS:
         QFETCH(QString, change);
         // A sale standing on the register and on the receipt, as checkout leaves them.
         RegisterScreen& till = m_registry->registerScreen();
-        form::setText(till.control("Text1"), QStringLiteral(" 270"));
-        form::setText(till.control("Text2"), QStringLiteral("りんご\r\nバナナ\r\n"));
-        form::setText(till.control("Text3"), QStringLiteral("120円\r\n150円\r\n"));
-        m_registry->insatu().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
-                                     QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
-        Module1& m = Module1::global();
+        form::setText(till.controls().totalDisplay, QStringLiteral(" 270"));
+        form::setText(till.controls().namesList, QStringLiteral("りんご\r\nバナナ\r\n"));
+        form::setText(till.controls().pricesList, QStringLiteral("120円\r\n150円\r\n"));
+        m_registry->receiptScreen().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
+                                            QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
+        ShopState& m = ShopState::global();
         m.UndoReady = 1;
         m.LastPrice = 150;
 
         ChangeScreen& screen = open(270);
         press(money);
         if (calculated)
-            QTest::mouseClick(screen.button("Command3"), Qt::LeftButton);
+            QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
         const Amount changeLeft = m.ChangeLeft;
         const QPointer<ChangeScreen> gone(&screen);
         RecordingCharacters::clearLog();
 
-        QTest::mouseClick(screen.button("Command2"), Qt::LeftButton);
-        QVERIFY(!m_registry->isLoaded(screens::Name::oturi));
+        QTest::mouseClick(screen.controls().receiptButton, Qt::LeftButton);
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
         settle();
         QVERIFY(gone.isNull());
 
         ReceiptScreen& receipt = m_registry->receiptScreen();
         QVERIFY(receipt.isVisible());
         QVERIFY(till.isVisible());
-        QCOMPARE(form::text(receipt.control("Label4")), tendered);
-        QCOMPARE(form::text(receipt.control("Label5")), change);
-        QCOMPARE(form::text(receipt.control("Label3")), " 270円");
-        QCOMPARE(form::text(receipt.control("Text1")), "りんご\r\nバナナ\r\n");
-        QCOMPARE(form::text(till.control("Text1")), "0");
-        QCOMPARE(form::text(till.control("Text2")), QString());
-        QCOMPARE(form::text(till.control("Text3")), QString());
+        QCOMPARE(form::text(receipt.controls().tenderedDisplay), tendered);
+        QCOMPARE(form::text(receipt.controls().changeDisplay), change);
+        QCOMPARE(form::text(receipt.controls().totalDisplay), " 270円");
+        QCOMPARE(form::text(receipt.controls().namesList), "りんご\r\nバナナ\r\n");
+        QCOMPARE(form::text(till.controls().totalDisplay), "0");
+        QCOMPARE(form::text(till.controls().namesList), QString());
+        QCOMPARE(form::text(till.controls().pricesList), QString());
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.SaleTotal, Amount(0));
         QCOMPARE(m.UndoReady, 0);
@@ -448,12 +427,12 @@ private Q_SLOTS:
 
         // The next checkout loads the screen afresh.
         ChangeScreen& next = open(150);
-        QCOMPARE(shown("Text1"), " 150");
-        QCOMPARE(shown("Text2"), "0");
-        QCOMPARE(shown("Text3"), "0");
+        QCOMPARE(shown(&ChangeControls::totalDisplay), " 150");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), "0");
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         verifyHandingOver();
-        for (const char* name : Slots)
-            QVERIFY2(!next.image(name)->hasPicture(), name);
+        for (form::PictureBox* slot : next.controls().coinSlots)
+            QVERIFY2(!slot->hasPicture(), qPrintable(slot->objectName()));
         QCOMPARE(said().mid(3), announcement("代金は 150円です"));
     }
 
@@ -479,20 +458,20 @@ private Q_SLOTS:
         }
         ChangeScreen& change = open(270);
         press({100, 500});
-        QTest::mouseClick(change.button("Command3"), Qt::LeftButton);
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
 
         const QImage builtIn(QStringLiteral(":/coins/100e.gif"));
         QVERIFY(!builtIn.isNull());
         for (int n = 0; n < 3; ++n) {
-            const form::PictureBox* slot = change.image(Slots[n]);
+            const form::PictureBox* slot = change.controls().coinSlots.at(n);
             QCOMPARE(slot->accessibleName(), "１００円");
             // The built-in coin, as a slot keeps it: at the size the slot shows.
             QCOMPARE(slot->picture().image(),
                      Picture(builtIn).fittedTo(slot->size() * slot->devicePixelRatioF()).image());
         }
         for (int n = 3; n < 6; ++n) // the 10-yen file is there and is used
-            QCOMPARE(change.image(Slots[n])->picture().image().size(), CoinFileSizes.value(10));
-        QCOMPARE(shown("Text3"), " 330");
+            QCOMPARE(change.controls().coinSlots.at(n)->picture().image().size(), CoinFileSizes.value(10));
+        QCOMPARE(shown(&ChangeControls::changeDisplay), " 330");
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
@@ -501,13 +480,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("action"); // the control pressed after 32 presses of 1000 yen
         QTest::addColumn<QString>("message");
-        QTest::newRow("33rd 1000-yen press") << 270 << "Command9"
+        QTest::newRow("33rd 1000-yen press") << 270 << "1000-yen button"
                                              << "これいじょう おかねを うけとれません";
-        QTest::newRow("33rd 1000-yen picture") << 270 << "Image5"
+        QTest::newRow("33rd 1000-yen picture") << 270 << "1000-yen picture"
                                                << "これいじょう おかねを うけとれません";
-        QTest::newRow("change too big") << -1000 << "Command3"
+        QTest::newRow("change too big") << -1000 << "calculate"
                                         << "おつりが おおきすぎて けいさんできません";
-        QTest::newRow("receipt change too big") << -1000 << "Command2"
+        QTest::newRow("receipt change too big") << -1000 << "receipt"
                                                 << "おつりが おおきすぎて けいさんできません";
     }
     void outOfRangeIsRefused()
@@ -518,26 +497,32 @@ private Q_SLOTS:
         ChangeScreen& change = open(total);
         for (int press = 1; press <= 32; ++press)
             this->press(1000);
-        QCOMPARE(shown("Text2"), " 32000");
-        Module1& m = Module1::global();
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
+        ShopState& m = ShopState::global();
         m.ChangeLeft = 7;
         RecordingCharacters::clearLog();
 
-        QTest::mouseClick(change.control(action.toLatin1()), Qt::LeftButton);
+        const ChangeControls& c = change.controls();
+        QWidget* const pressed =
+            action == QStringLiteral("1000-yen button")    ? static_cast<QWidget*>(c.moneyButtonFor(1000))
+            : action == QStringLiteral("1000-yen picture") ? static_cast<QWidget*>(c.moneyPictureFor(1000))
+            : action == QStringLiteral("calculate")        ? c.calculateButton
+                                                           : c.receiptButton;
+        QTest::mouseClick(pressed, Qt::LeftButton);
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().text, message);
         QCOMPARE(m_dialogs->messages.first().title, InputError);
         QVERIFY(m_dialogs->messages.first().stop);
 
         settle();
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
-        QVERIFY(!m_registry->isLoaded(screens::Name::insatu));
-        QVERIFY(!m_registry->isLoaded(screens::Name::moruka));
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Receipt));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Register));
         QCOMPARE(m.Tendered, Amount(32000));
         QCOMPARE(m.SaleTotal, Amount(static_cast<qint16>(total)));
         QCOMPARE(m.ChangeLeft, Amount(7));
-        QCOMPARE(shown("Text2"), " 32000");
-        QCOMPARE(shown("Text3"), "0");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         verifyHandingOver();
         QVERIFY(said().isEmpty());
     }
@@ -547,16 +532,16 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         // The grid lies over the money pictures.
         const QObjectList stacking = change.client()->children(); // bottom first
-        for (const char* slot : Slots)
-            for (const char* picture : MoneyPictures)
-                QVERIFY(stacking.indexOf(change.control(slot)) > stacking.indexOf(change.control(picture)));
+        for (QWidget* slot : change.controls().coinSlots)
+            for (QWidget* picture : change.controls().moneyPictures)
+                QVERIFY(stacking.indexOf(slot) > stacking.indexOf(picture));
 
         // Every point of every money control reaches it, also where an empty slot lies over it.
         QList<QWidget*> money;
-        for (const char* name : MoneyPictures)
-            money << change.control(name);
-        for (const char* name : MoneyButtons)
-            money << change.control(name);
+        for (QWidget* control : change.controls().moneyPictures)
+            money << control;
+        for (QWidget* control : change.controls().moneyButtons)
+            money << control;
         for (QWidget* control : money) {
             const QRect area = control->geometry();
             for (int y = area.top(); y <= area.bottom(); y += 2)
@@ -567,11 +552,11 @@ private Q_SLOTS:
         // A real click where slot 1 lies over the 5-yen picture.
         QVERIFY(QTest::qWaitForWindowExposed(&change));
         const QPoint overlap = twips::toPixels(1450, 2170, 0, 0).topLeft();
-        QVERIFY(change.control("Image7")->geometry().contains(overlap));
-        QVERIFY(change.control("Image6")->geometry().contains(overlap));
+        QVERIFY(change.controls().coinSlot(1)->geometry().contains(overlap));
+        QVERIFY(change.controls().moneyPictureFor(5)->geometry().contains(overlap));
         QTest::mouseClick(change.windowHandle(), Qt::LeftButton, {},
                           change.client()->mapTo(&change, overlap));
-        QCOMPARE(shown("Text2"), " 5");
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 5");
     }
 
     void keyboardReachesEveryButton()
@@ -579,8 +564,9 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         const auto tabOrder = [&change] {
             QStringList names;
-            QWidget* first = change.button("Command4")->isVisible() ? change.button("Command4")
-                                                                    : change.button("Command3");
+            QWidget* first = change.controls().moneyButtonFor(5)->isVisible()
+                                 ? change.controls().moneyButtonFor(5)
+                                 : change.controls().calculateButton;
             QWidget* w = first;
             do {
                 if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&change) && w->isEnabled())
@@ -589,22 +575,23 @@ private Q_SLOTS:
             } while (w != first);
             return names;
         };
-        QCOMPARE(tabOrder(), QStringList({"Command4", "Command5", "Command6", "Command7", "Command8",
-                                          "Command9", "Command3", "Command1", "Command2"}));
+        QCOMPARE(tabOrder(),
+                 QStringList({"moneyButton1", "moneyButton2", "moneyButton3", "moneyButton4", "moneyButton5",
+                              "moneyButton6", "calculateButton", "clearButton", "receiptButton"}));
 
         // A focused button takes the space bar.
-        QTest::keyClick(change.button("Command9"), Qt::Key_Space);
-        QCOMPARE(shown("Text2"), " 1000");
-        QTest::keyClick(change.button("Command3"), Qt::Key_Space);
-        QCOMPARE(shown("Text3"), " 730");
-        QCOMPARE(tabOrder(), QStringList({"Command3", "Command1", "Command2"}));
+        QTest::keyClick(change.controls().moneyButtonFor(1000), Qt::Key_Space);
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 1000");
+        QTest::keyClick(change.controls().calculateButton, Qt::Key_Space);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), " 730");
+        QCOMPARE(tabOrder(), QStringList({"calculateButton", "clearButton", "receiptButton"}));
 
-        QCOMPARE(change.control("Text1")->accessibleName(), "だいきん");
-        QCOMPARE(change.control("Text2")->accessibleName(), "あずかりきん");
-        QCOMPARE(change.control("Text3")->accessibleName(), "おつり");
-        QCOMPARE(change.button("Command3")->accessibleName(), "けいさん");
-        QCOMPARE(change.button("Command1")->accessibleName(), "クリア");
-        QCOMPARE(change.button("Command2")->accessibleName(), "レシート");
+        QCOMPARE(change.controls().totalDisplay->accessibleName(), "だいきん");
+        QCOMPARE(change.controls().tenderedDisplay->accessibleName(), "あずかりきん");
+        QCOMPARE(change.controls().changeDisplay->accessibleName(), "おつり");
+        QCOMPARE(change.controls().calculateButton->accessibleName(), "けいさん");
+        QCOMPARE(change.controls().clearButton->accessibleName(), "クリア");
+        QCOMPARE(change.controls().receiptButton->accessibleName(), "レシート");
     }
 
     void closeRequestIsIgnored()
@@ -612,7 +599,7 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         QVERIFY(!change.close());
         settle();
-        QVERIFY(m_registry->isLoaded(screens::Name::oturi));
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
         QVERIFY(change.isVisible());
     }
 };

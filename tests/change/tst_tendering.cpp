@@ -32,7 +32,7 @@ private Q_SLOTS:
     void layout()
     {
         QFETCH(int, change);
-        Module1 m;
+        ShopState m;
         m.SaleTotal = 200;
         m.Tendered = static_cast<qint16>(200 + change);
         const Tendering::ChangeAnswer answer = Tendering::ComputeChange(m);
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void everyChangeUpTo989ShowsItsTens()
     {
         for (int change = 0; change <= 989; ++change) {
-            Module1 m;
+            ShopState m;
             m.ChangeLeft = static_cast<qint16>(change);
             const QList<int> coins = Tendering::LayoutChange(m);
             QVERIFY(coins.size() <= Tendering::SlotCount);
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void tooLittleChangesNothing()
     {
-        Module1 m;
+        ShopState m;
         m.SaleTotal = 300;
         m.Tendered = 299;
         m.ChangeLeft = 7;
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void tenderedStaysInRange()
     {
-        Module1 m;
+        ShopState m;
         for (int press = 1; press <= 32; ++press)
             QVERIFY(Tendering::AddTendered(m, 1000));
         QCOMPARE(m.Tendered, Amount(32000));
@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     void differencesOutOfRange()
     {
-        Module1 m;
+        ShopState m;
         m.SaleTotal = -1000;
         m.Tendered = 32000;
         m.ChangeLeft = 4;

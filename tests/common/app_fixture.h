@@ -5,9 +5,9 @@
 
 #include "fake_dialogs.h"
 #include "form.h"
-#include "module1.h"
 #include "recording_characters.h"
 #include "screen_registry.h"
+#include "shop_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +40,7 @@ struct AppFixture
         RecordingCharacters::install();
         RecordingCharacters::clearLog();
         QDir::setCurrent(shop.path());
-        Module1::global() = Module1();
+        ShopState::global() = ShopState();
         dialogs = FakeDialogs::install();
         registry = std::make_unique<ScreenRegistry>();
         screens::setRegistry(registry.get());

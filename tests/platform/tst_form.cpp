@@ -22,7 +22,7 @@ using namespace form;
 namespace {
 
 constexpr Control Sample[] = {
-    {.name = "Shape1",
+    {.name = "frame",
      .kind = Kind::Shape,
      .left = 0,
      .top = 0,
@@ -31,7 +31,7 @@ constexpr Control Sample[] = {
      .fore = 0x0000FF,
      .flags = InsideBorder,
      .borderWidth = 5},
-    {.name = "Label1",
+    {.name = "title",
      .kind = Kind::Label,
      .caption = "ピポラ",
      .left = 6360,
@@ -41,7 +41,7 @@ constexpr Control Sample[] = {
      .font = {PGothic, 27.75, Bold | Italic},
      .fore = 0x0000FF,
      .flags = AlignCentre},
-    {.name = "Text1",
+    {.name = "totalBox",
      .kind = Kind::TextBox,
      .caption = "0",
      .left = 11520,
@@ -52,7 +52,7 @@ constexpr Control Sample[] = {
      .fore = 0xFF8000,
      .back = 0x000000,
      .flags = AlignRight},
-    {.name = "Text2",
+    {.name = "namesBox",
      .kind = Kind::TextBox,
      .left = 300,
      .top = 3000,
@@ -60,7 +60,7 @@ constexpr Control Sample[] = {
      .height = 2775,
      .flags = MultiLine | ReadOnly | NoBorder,
      .tooltip = "なまえ"},
-    {.name = "Command1",
+    {.name = "printButton",
      .kind = Kind::Button,
      .caption = "いんさつ",
      .left = 960,
@@ -69,7 +69,7 @@ constexpr Control Sample[] = {
      .height = 975,
      .back = 0xFFC0C0,
      .flags = Graphical},
-    {.name = "Image1",
+    {.name = "picture",
      .kind = Kind::Image,
      .left = 240,
      .top = 2640,
@@ -77,6 +77,9 @@ constexpr Control Sample[] = {
      .height = 2400,
      .flags = Clickable | Hidden},
 };
+
+// Rows are found while compiling; a name missing from the table would not compile.
+static_assert(row(Sample, "printButton") == 4);
 
 // Counts the pixels of `image` that have the colour `rgb`.
 int pixelsOf(const QImage& image, QRgb rgb)
@@ -100,36 +103,40 @@ private Q_SLOTS:
     void controlsFollowTheirTable()
     {
         Form f(QStringLiteral("sample"), QStringLiteral("見本"), 15120, 10650, Form::Frame::Fixed);
-        f.build(Sample, {"Text1", "Command1", "Text2"});
+        const Widgets built = f.build(Sample);
+        auto* title = built.at<QLabel>(row(Sample, "title"));
+        auto* total = built.at<QLineEdit>(row(Sample, "totalBox"));
+        auto* names = built.at<MultiLineBox>(row(Sample, "namesBox"));
+        auto* print = built.at<QPushButton>(row(Sample, "printButton"));
+        f.setFocusOrder({total, print, names});
 
         QCOMPARE(f.client()->size(), QSize(1008, 710));
-        QCOMPARE(f.control("Label1")->geometry(), QRect(424, 96, 313, 49));
-        QCOMPARE(f.control("Text1")->geometry(), QRect(768, 80, 161, 63));
+        QCOMPARE(title->geometry(), QRect(424, 96, 313, 49));
+        QCOMPARE(total->geometry(), QRect(768, 80, 161, 63));
 
-        const QFont title = f.control("Label1")->font();
-        QCOMPARE(title.pointSizeF(), 27.75);
-        QVERIFY(title.bold() && title.italic());
-        QCOMPARE(QFontInfo(title).family(), "IPAPGothic");
-        QCOMPARE(QFontInfo(f.control("Text1")->font()).family(), "IPAGothic");
+        const QFont titleFont = title->font();
+        QCOMPARE(titleFont.pointSizeF(), 27.75);
+        QVERIFY(titleFont.bold() && titleFont.italic());
+        QCOMPARE(QFontInfo(titleFont).family(), "IPAPGothic");
+        QCOMPARE(QFontInfo(total->font()).family(), "IPAGothic");
 
-        auto* label = f.control<QLabel>("Label1");
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x0000FF));
-        QVERIFY(label->alignment() & Qt::AlignHCenter);
-        auto* total = f.control<QLineEdit>("Text1");
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0x0000FF));
+        QVERIFY(title->alignment() & Qt::AlignHCenter);
         QCOMPARE(total->palette().color(QPalette::Text), QColor(0xFF8000));
         QCOMPARE(total->palette().color(QPalette::Base), QColor(Qt::black));
         QVERIFY(total->alignment() & Qt::AlignRight);
         QVERIFY(!total->isReadOnly());
-        QVERIFY(f.control<MultiLineBox>("Text2")->isReadOnly());
-        QCOMPARE(f.control("Text2")->toolTip(), "なまえ");
-        QCOMPARE(f.control("Command1")->accessibleName(), "いんさつ");
+        QVERIFY(names->isReadOnly());
+        QCOMPARE(names->toolTip(), "なまえ");
+        QCOMPARE(print->accessibleName(), "いんさつ");
+        QCOMPARE(print->objectName(), "printButton");
 
-        QVERIFY(f.control("Image1")->isHidden());
-        QVERIFY(!f.control("Label1")->isHidden());
+        QVERIFY(built.at<PictureBox>(row(Sample, "picture"))->isHidden());
+        QVERIFY(!title->isHidden());
 
         // Tab walks the listed order.
-        QCOMPARE(f.control("Text1")->nextInFocusChain(), f.control("Command1"));
-        QCOMPARE(f.control("Command1")->nextInFocusChain(), f.control("Text2"));
+        QCOMPARE(total->nextInFocusChain(), print);
+        QCOMPARE(print->nextInFocusChain(), names);
     }
 
     void multiLineTextKeepsCrLf()
@@ -148,11 +155,11 @@ private Q_SLOTS:
     void menuCommandsAndClicks()
     {
         Form f(QStringLiteral("sample"), QStringLiteral("見本"), 3000, 3000, Form::Frame::Sizable);
-        f.build(Sample);
-        QAction* end = f.addMenuCommand("ItemEnd", QStringLiteral("終了(&E)"));
-        QCOMPARE(end->objectName(), "ItemEnd");
+        const Widgets built = f.build(Sample);
+        QAction* end = f.addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
+        QCOMPARE(end->objectName(), "endCommand");
 
-        auto* picture = f.image("Image1");
+        auto* picture = built.at<PictureBox>(row(Sample, "picture"));
         picture->show();
         // A large picture is kept at the size the control shows, not at its full size.
         QImage large(640, 480, QImage::Format_RGB32);
@@ -163,7 +170,7 @@ private Q_SLOTS:
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
         // A shape never takes a click.
-        QVERIFY(f.control("Shape1")->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(built.at<ShapeBox>(row(Sample, "frame"))->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
     void centresOnTheDisplay()
@@ -342,8 +349,9 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         Form f(QStringLiteral("sample"), QStringLiteral("見本"), 15120, 10650, Form::Frame::Fixed);
-        f.build(Sample, {"Command1"});
-        QAbstractButton* button = f.button("Command1");
+        const Widgets built = f.build(Sample);
+        QAbstractButton* button = built.at<QPushButton>(row(Sample, "printButton"));
+        f.setFocusOrder({button});
         QSignalSpy clicks(button, &QAbstractButton::clicked);
         const auto mods = Qt::KeyboardModifiers(modifiers);
         QTest::keyEvent(QTest::Press, button, Qt::Key(key), mods);
@@ -371,7 +379,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, inside);
         QFETCH(int, firstX);
-        const Control shape[] = {{.name = "Shape1",
+        const Control shape[] = {{.name = "frame",
                                   .kind = Kind::Shape,
                                   .left = 600,
                                   .top = 600,

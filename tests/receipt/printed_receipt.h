@@ -18,20 +18,20 @@
 inline ReceiptScreen& finishedSale(AppFixture& app)
 {
     RegistrationScreen& list = app.registry->registrationScreen();
-    list.nameBox(1)->setText(QStringLiteral("りんご"));
-    list.priceBox(1)->setText(QStringLiteral("120"));
-    list.nameBox(2)->setText(QStringLiteral("バナナ"));
-    list.priceBox(2)->setText(QStringLiteral("150"));
-    list.userBox()->setText(QStringLiteral("ピポラのおみせ"));
+    list.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+    list.controls().priceBox(1)->setText(QStringLiteral("120"));
+    list.controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+    list.controls().priceBox(2)->setText(QStringLiteral("150"));
+    list.controls().userNameBox->setText(QStringLiteral("ピポラのおみせ"));
     list.confirm();
     AppFixture::settle();
     RegisterScreen& till = app.registry->registerScreen();
-    till.button("Command3")->click();
-    till.button("Command5")->click();
-    till.button("Command2")->click(); // かいけい
+    till.controls().slotButton(1)->click();
+    till.controls().slotButton(2)->click();
+    till.controls().checkoutButton->click(); // かいけい
     ChangeScreen& change = app.registry->changeScreen();
-    change.button("Command8")->click(); // 500
-    change.button("Command2")->click(); // レシート
+    change.controls().moneyButtonFor(500)->click(); // 500
+    change.controls().receiptButton->click();       // レシート
     AppFixture::settle();
     return app.registry->receiptScreen();
 }

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(printed.pdfFile.isEmpty());
         QVERIFY(app.dialogs->messages.isEmpty());
         QCOMPARE(shopFiles(), before);
-        QVERIFY(receipt.button("Command1")->isVisible() && receipt.control("Shape1")->isVisible());
+        QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().border->isVisible());
         app.stop();
 
         // The job reaches the queue, and cups-pdf takes it to the end: one page, titled as the receipt.

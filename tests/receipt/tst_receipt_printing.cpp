@@ -83,12 +83,12 @@ private Q_SLOTS:
         const PdfPage page = readPdf(printed.pdfFile);
         QVERIFY(!page.size.isEmpty());
 
-        const QRectF total = page.find(QStringLiteral("ごうけい"));  // Label8 at 4320, 4680
-        const QRectF handed = page.find(QStringLiteral("あずかり")); // Label9 at 4320, 4920
-        const QRectF change = page.find(QStringLiteral("つりせん")); // Label10 at 4320, 5160
-        const QRectF amount = page.find(QStringLiteral("270円"));    // Label3, right-aligned, ends at 7320
+        const QRectF total = page.find(QStringLiteral("ごうけい"));  // totalHeading at 4320, 4680
+        const QRectF handed = page.find(QStringLiteral("あずかり")); // tenderedHeading at 4320, 4920
+        const QRectF change = page.find(QStringLiteral("つりせん")); // changeHeading at 4320, 5160
+        const QRectF amount = page.find(QStringLiteral("270円")); // totalDisplay, right-aligned, ends at 7320
         const QRectF title =
-            page.find(QStringLiteral("収")); // of Label2 "領　収　書" at 4320, 480, centred in 2895
+            page.find(QStringLiteral("収")); // of titleLabel "領　収　書" at 4320, 480, centred in 2895
         QVERIFY(!total.isNull() && !handed.isNull() && !change.isNull() && !amount.isNull() &&
                 !title.isNull());
 
@@ -114,10 +114,10 @@ private Q_SLOTS:
     void noCaretOrFocusOnPaper_data()
     {
         QTest::addColumn<QByteArray>("focus");
-        QTest::newRow("on いんさつ, pressed") << QByteArray("Command1");
-        QTest::newRow("in the prices box") << QByteArray("Text2");
-        QTest::newRow("in the names box") << QByteArray("Text1");
-        QTest::newRow("on とじる") << QByteArray("Command2");
+        QTest::newRow("on いんさつ, pressed") << QByteArray("print");
+        QTest::newRow("in the prices box") << QByteArray("prices");
+        QTest::newRow("in the names box") << QByteArray("names");
+        QTest::newRow("on とじる") << QByteArray("close");
         QTest::newRow("nowhere") << QByteArray();
     }
 
@@ -135,7 +135,12 @@ private Q_SLOTS:
         const QImage clean = receipt.print().page;
         QVERIFY(!clean.isNull());
 
-        QWidget* focused = focus.isEmpty() ? nullptr : receipt.control(focus.constData());
+        const ReceiptControls& c = receipt.controls();
+        QWidget* const focused = focus == "print"    ? static_cast<QWidget*>(c.printButton)
+                                 : focus == "prices" ? static_cast<QWidget*>(c.pricesList)
+                                 : focus == "names"  ? static_cast<QWidget*>(c.namesList)
+                                 : focus == "close"  ? static_cast<QWidget*>(c.closeButton)
+                                                     : nullptr;
         if (focused) {
             focused->setFocus(Qt::TabFocusReason);
             QVERIFY(focused->hasFocus());
@@ -147,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(printed.page == clean);
         QCOMPARE(QApplication::focusWidget(), focused);
         settle();
-        QVERIFY(receipt.button("Command1")->isVisible() && receipt.button("Command2")->isVisible());
-        QVERIFY(receipt.control("Shape1")->isVisible());
+        QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
+        QVERIFY(receipt.controls().border->isVisible());
         QVERIFY(receipt.grab().toImage() == before);
     }
 };

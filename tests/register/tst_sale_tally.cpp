@@ -5,7 +5,7 @@
 // The register as the tests see it: the texts on show, fed back into the next step as the screen does.
 struct Till
 {
-    Module1 m;
+    ShopState m;
     QString total = QStringLiteral("0");
     QString names;
     QString prices;
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(t.total, " 32767");
 
         // A step back whose difference would leave the range is refused the same way.
-        Module1 low;
+        ShopState low;
         low.SaleTotal = -32768;
         low.LastPrice = 1;
         low.UndoReady = 1;

@@ -49,26 +49,13 @@
 
 namespace {
 
-constexpr const char* ProductButtons[] = {"Command3", "Command5", "Command6",
-                                          "Command7", "Command8", "Command9"};
-constexpr const char* ProductImages[] = {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6"};
-constexpr const char* BrowseButtons[] = {"Command3", "Command1", "Command4",
-                                         "Command5", "Command6", "Command7"};
-
-struct MoneyControl
-{
-    int yen;
-    const char* button;
-    const char* picture;
-};
-constexpr MoneyControl Money[] = {{5, "Command4", "Image6"},   {10, "Command5", "Image1"},
-                                  {50, "Command6", "Image2"},  {100, "Command7", "Image3"},
-                                  {500, "Command8", "Image4"}, {1000, "Command9", "Image5"}};
+// The money of the change screen's money controls.
+constexpr int Money[] = {5, 10, 50, 100, 500, 1000};
 
 const QString InputError = QStringLiteral("入力エラー");
 
 // Every field of the shared record, as one text to compare and to print.
-QString describe(const Module1& m)
+QString describe(const ShopState& m)
 {
     QStringList parts{QStringLiteral("UndoReady=%1").arg(m.UndoReady),
                       QStringLiteral("LastPrice=%1").arg(m.LastPrice.value()),
@@ -78,7 +65,7 @@ QString describe(const Module1& m)
                       QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
                       QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
                       QStringLiteral("StartDir=%1").arg(m.StartDir)};
-    for (int k = 1; k <= Module1::SlotCount; ++k)
+    for (int k = 1; k <= ShopState::SlotCount; ++k)
         parts << QStringLiteral("Item%1=[%2|%3|%4]")
                      .arg(k)
                      .arg(m.ItemName(k))
@@ -147,26 +134,30 @@ public:
         offer(5, [this] { checkout(); });
         offer(4, [this] { typeIntoRegister(); });
         offer(2, [this] { settings(); });
-        if (loaded(screens::Name::oturi)) {
+        if (loaded(screens::Name::Change)) {
             offer(25, [this] { money(); });
             offer(1, [this] { moneyBurst(); });
             offer(6, [this] { calculate(); });
             offer(2, [this] {
-                if (click(change(), "Command1", QStringLiteral("クリア")))
+                if (click(change(), change().controls().clearButton, QStringLiteral("クリア")))
                     count("clear");
             });
             offer(5, [this] { receipt(); });
         }
-        if (loaded(screens::Name::insatu) && m_app.registry->receiptScreen().isVisible()) {
+        if (loaded(screens::Name::Receipt) && m_app.registry->receiptScreen().isVisible()) {
             if (m_printing)
                 offer(1, [this] { print(); });
             offer(3, [this] {
-                if (click(m_app.registry->receiptScreen(), "Command2", QStringLiteral("とじる")))
+                if (click(m_app.registry->receiptScreen(),
+                          m_app.registry->receiptScreen().controls().closeButton, QStringLiteral("とじる")))
                     count("close receipt");
             });
-            offer(1, [this] { typeInto(m_app.registry->receiptScreen(), "Text2", numberish()); });
+            offer(1, [this] {
+                typeInto(m_app.registry->receiptScreen(),
+                         m_app.registry->receiptScreen().controls().pricesList, numberish());
+            });
         }
-        if (loaded(screens::Name::frmList)) {
+        if (loaded(screens::Name::Registration)) {
             offer(6, [this] { editName(); });
             offer(5, [this] { editPrice(); });
             offer(3, [this] { editPicture(); });
@@ -209,7 +200,7 @@ private:
     RegistrationScreen& list() { return m_app.registry->registrationScreen(); }
     bool loaded(screens::Name name) const { return m_app.registry->isLoaded(name); }
     static void settle() { AppFixture::settle(); }
-    QString shown(form::Form& f, const char* name) const { return form::text(f.control(name)); }
+    static QString shown(const QWidget* control) { return form::text(control); }
 
     void note(const QString& what)
     {
@@ -246,10 +237,9 @@ private:
 
     // A mouse click at the centre of a visible control, delivered to whatever control lies there, which
     // must be the control itself: nothing else may stand in the way of a control that is offered.
-    bool click(form::Form& screen, const char* name, const QString& what)
+    bool click(form::Form& screen, QWidget* target, const QString& what)
     {
         note(what);
-        QWidget* target = screen.control(name);
         if (!expect(target && target->isVisible(), what + QStringLiteral(": the control is not visible")))
             return false;
         const QPoint centre = target->mapTo(&screen, target->rect().center());
@@ -297,14 +287,13 @@ private:
         QTest::keyClick(box, Qt::Key_Delete);
     }
 
-    void typeInto(form::Form& screen, const char* name, const QString& text)
+    void typeInto(form::Form& screen, QWidget* box, const QString& text)
     {
-        note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), QLatin1String(name)));
-        QWidget* box = screen.control(name);
+        note(QStringLiteral("type [%1] into %2 %3").arg(text, screen.objectName(), box->objectName()));
         if (!expect(box && box->isVisible(), m_last + QStringLiteral(": the box is not visible")))
             return;
-        count(screen.objectName() == QStringLiteral("frmList") ? "typing (frmList)"
-                                                               : "typing (register, receipt)");
+        count(screen.objectName() == QStringLiteral("registration") ? "typing (registration)"
+                                                                    : "typing (register, receipt)");
         if (chance(4))
             clearBox(box);
         type(box, text);
@@ -374,14 +363,17 @@ private:
 
     void product()
     {
-        const int k = uniform(1, Module1::SlotCount);
-        Module1& m = Module1::global();
+        const int k = uniform(1, ShopState::SlotCount);
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const Amount price = m.ItemPrice(k);
         const std::optional<Amount> total = m.SaleTotal.plus(price);
-        const QString texts = shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3");
+        const QString texts = shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                              shown(till().controls().pricesList);
         const bool picture = chance(2);
-        if (!click(till(), picture ? ProductImages[k - 1] : ProductButtons[k - 1],
+        if (!click(till(),
+                   picture ? static_cast<QWidget*>(till().controls().slotPicture(k))
+                           : till().controls().slotButton(k),
                    QStringLiteral("product %1 by %2").arg(k).arg(picture ? "picture" : "button")))
             return;
         count(total ? "add" : "add refused (out of range)");
@@ -389,7 +381,9 @@ private:
             expect(stopMessages(InputError) == 1,
                    m_last + QStringLiteral(": an overflowing add gives one message"));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused add changed the record"));
-            expect(shown(till(), "Text1") + shown(till(), "Text2") + shown(till(), "Text3") == texts,
+            expect(shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                           shown(till().controls().pricesList) ==
+                       texts,
                    m_last + QStringLiteral(": a refused add changed the display"));
             return;
         }
@@ -397,17 +391,17 @@ private:
                m_last + QStringLiteral(": an add in range gave a message"));
         expect(m.SaleTotal == *total && m.UndoReady == 1 && m.LastPrice == price,
                m_last + QStringLiteral(": the add did not count"));
-        expect(shown(till(), "Text3").endsWith(price.plain() + QStringLiteral("円\r\n")),
+        expect(shown(till().controls().pricesList).endsWith(price.plain() + QStringLiteral("円\r\n")),
                m_last + QStringLiteral(": the prices list does not end with the price"));
         m_totalTyped = false;
     }
 
     void stepBack()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const bool possible = m.UndoReady == 1;
-        if (!click(till(), "Command1", QStringLiteral("もどる")))
+        if (!click(till(), till().controls().backButton, QStringLiteral("もどる")))
             return;
         count(possible ? "step back" : "step back (none possible)");
         if (!possible) {
@@ -421,13 +415,14 @@ private:
 
     void reset()
     {
-        if (!click(till(), "Command4", QStringLiteral("リセット")))
+        if (!click(till(), till().controls().resetButton, QStringLiteral("リセット")))
             return;
         count("reset");
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         expect(m.SaleTotal == Amount(0) && m.UndoReady == 0 &&
-                   shown(till(), "Text1") == QStringLiteral("0") && shown(till(), "Text2").isEmpty() &&
-                   shown(till(), "Text3").isEmpty(),
+                   shown(till().controls().totalDisplay) == QStringLiteral("0") &&
+                   shown(till().controls().namesList).isEmpty() &&
+                   shown(till().controls().pricesList).isEmpty(),
                m_last + QStringLiteral(": the register is not cleared"));
         m_pricesTyped = false;
         m_totalTyped = false;
@@ -435,54 +430,55 @@ private:
 
     void checkout()
     {
-        const bool wasOpen = loaded(screens::Name::oturi);
-        const Amount total = Module1::global().SaleTotal;
-        if (!click(till(), "Command2", QStringLiteral("かいけい")))
+        const bool wasOpen = loaded(screens::Name::Change);
+        const Amount total = ShopState::global().SaleTotal;
+        if (!click(till(), till().controls().checkoutButton, QStringLiteral("かいけい")))
             return;
         settle();
         count(total == Amount(0) ? "checkout (total 0)" : "checkout");
         if (total == Amount(0)) {
-            expect(loaded(screens::Name::oturi) == wasOpen,
-                   m_last + QStringLiteral(": a checkout of 0 opened oturi"));
+            expect(loaded(screens::Name::Change) == wasOpen,
+                   m_last + QStringLiteral(": a checkout of 0 opened the change screen"));
             return;
         }
-        expect(loaded(screens::Name::oturi) && change().isVisible(),
-               m_last + QStringLiteral(": checkout did not show oturi"));
+        expect(loaded(screens::Name::Change) && change().isVisible(),
+               m_last + QStringLiteral(": checkout did not show the change screen"));
         if (!wasOpen)
-            expect(shown(change(), "Text1") == total.spaced(),
-                   m_last + QStringLiteral(": oturi shows another total"));
-        expect(form::text(m_app.registry->receiptScreen().control("Label3")) ==
+            expect(shown(change().controls().totalDisplay) == total.spaced(),
+                   m_last + QStringLiteral(": the change screen shows another total"));
+        expect(form::text(m_app.registry->receiptScreen().controls().totalDisplay) ==
                    total.spaced() + QStringLiteral("円"),
                m_last + QStringLiteral(": the receipt has another total"));
     }
 
     void typeIntoRegister()
     {
-        static const char* boxes[] = {"Text1", "Text2", "Text3"};
-        const char* box = oneOf(boxes);
+        const RegisterControls& c = till().controls();
+        QWidget* const boxes[] = {c.totalDisplay, c.namesList, c.pricesList};
+        QWidget* box = oneOf(boxes);
         typeInto(till(), box, chance(2) ? numberish() : randomName(6));
-        if (qstrcmp(box, "Text1") == 0)
+        if (box == c.totalDisplay)
             m_totalTyped = true;
-        else if (qstrcmp(box, "Text3") == 0)
+        else if (box == c.pricesList)
             m_pricesTyped = true;
     }
 
     void settings()
     {
-        const bool wasOpen = loaded(screens::Name::frmList);
+        const bool wasOpen = loaded(screens::Name::Registration);
         QString edits;
         if (wasOpen)
             for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
                 edits += boxText(f) + u'|';
         note(QStringLiteral("設定(&S)"));
-        QAction* action = till().findChild<QAction*>(QStringLiteral("ItemSet"));
-        if (!expect(action != nullptr, QStringLiteral("the register has no ItemSet")))
+        QAction* action = till().controls().settingsCommand;
+        if (!expect(action != nullptr, QStringLiteral("the register has no 設定 command")))
             return;
         action->trigger();
         settle();
         count(wasOpen ? "settings (open already)" : "settings");
-        if (!expect(loaded(screens::Name::frmList) && list().isVisible(),
-                    m_last + QStringLiteral(": frmList not shown")))
+        if (!expect(loaded(screens::Name::Registration) && list().isVisible(),
+                    m_last + QStringLiteral(": the registration screen is not shown")))
             return;
         if (wasOpen) {
             QString now;
@@ -506,17 +502,19 @@ private:
 
     void money()
     {
-        const MoneyControl& piece = oneOf(Money);
+        const int yen = oneOf(Money);
         const bool picture = chance(2);
-        Module1& m = Module1::global();
-        const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(piece.yen)));
-        if (!change().control(piece.button)->isVisible()) { // calculated: only calculate, clear and receipt
-            note(QStringLiteral("money %1 (hidden)").arg(piece.yen));
+        ShopState& m = ShopState::global();
+        const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(yen)));
+        QPushButton* button = change().controls().moneyButtonFor(yen);
+        if (!button->isVisible()) { // calculated: only calculate, clear and receipt
+            note(QStringLiteral("money %1 (hidden)").arg(yen));
             return;
         }
         const Amount before = m.Tendered;
-        if (!click(change(), picture ? piece.picture : piece.button,
-                   QStringLiteral("money %1 by %2").arg(piece.yen).arg(picture ? "picture" : "button")))
+        if (!click(change(),
+                   picture ? static_cast<QWidget*>(change().controls().moneyPictureFor(yen)) : button,
+                   QStringLiteral("money %1 by %2").arg(yen).arg(picture ? "picture" : "button")))
             return;
         count(after ? "money" : "money refused (out of range)");
         if (!after) {
@@ -532,10 +530,11 @@ private:
     {
         const int presses = uniform(20, 40);
         for (int i = 0; i < presses && m_failure.isEmpty(); ++i) {
-            if (!change().control("Command9")->isVisible())
+            if (!change().controls().moneyButtonFor(1000)->isVisible())
                 return;
             m_app.dialogs->messages.clear();
-            click(change(), "Command9", QStringLiteral("1000 yen, press %1 of %2").arg(i + 1).arg(presses));
+            click(change(), change().controls().moneyButtonFor(1000),
+                  QStringLiteral("1000 yen, press %1 of %2").arg(i + 1).arg(presses));
             if (i + 1 < presses)
                 check(m_last);
         }
@@ -543,11 +542,11 @@ private:
 
     void calculate()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const QString before = describe(m);
-        const QString display = shown(change(), "Text3");
-        if (!click(change(), "Command3", QStringLiteral("けいさん")))
+        const QString display = shown(change().controls().changeDisplay);
+        if (!click(change(), change().controls().calculateButton, QStringLiteral("けいさん")))
             return;
         count(wide < 0             ? "calculate (too little)"
               : wide > Amount::Max ? "calculate refused (out of range)"
@@ -555,7 +554,8 @@ private:
                                    : "calculate");
         if (wide < 0) {
             expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
-                       shown(change(), "Text3") == display && RecordingCharacters::log().isEmpty(),
+                       shown(change().controls().changeDisplay) == display &&
+                       RecordingCharacters::log().isEmpty(),
                    m_last + QStringLiteral(": too little money changed something"));
             return;
         }
@@ -564,43 +564,45 @@ private:
                    m_last + QStringLiteral(": an out-of-range change was not refused cleanly"));
             return;
         }
-        expect(shown(change(), "Text3") == Amount(qint16(wide)).spaced(),
-               m_last +
-                   QStringLiteral(": the change shows %1, not %2").arg(shown(change(), "Text3")).arg(wide));
+        expect(shown(change().controls().changeDisplay) == Amount(qint16(wide)).spaced(),
+               m_last + QStringLiteral(": the change shows %1, not %2")
+                            .arg(shown(change().controls().changeDisplay))
+                            .arg(wide));
         // What no slot shows: the whole change above the limit, the part below 10 yen otherwise, and 10 to
         // 20 yen of a change from 990 to 1000, which nine slots cannot hold.
         const int left = m.ChangeLeft.value();
         const bool laidOut =
             wide > 1000 ? left == wide : (left >= 0 && left <= 20 && (left < 10 || wide >= 990));
         expect(laidOut, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
-        expect(!change().control("Command9")->isVisible() && change().control("Image7")->isVisible(),
+        expect(!change().controls().moneyButtonFor(1000)->isVisible() &&
+                   change().controls().coinSlot(1)->isVisible(),
                m_last + QStringLiteral(": the coin grid is not shown"));
     }
 
     void receipt()
     {
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const Amount tendered = m.Tendered;
         const QString before = describe(m);
-        if (!click(change(), "Command2", QStringLiteral("レシート")))
+        if (!click(change(), change().controls().receiptButton, QStringLiteral("レシート")))
             return;
         settle();
         count(wide < Amount::Min || wide > Amount::Max ? "receipt refused (out of range)" : "receipt");
         if (wide < Amount::Min || wide > Amount::Max) {
-            expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::oturi),
+            expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::Change),
                    m_last + QStringLiteral(": an out-of-range receipt was not refused cleanly"));
             return;
         }
         ReceiptScreen& r = m_app.registry->receiptScreen();
-        expect(!loaded(screens::Name::oturi) && r.isVisible(),
+        expect(!loaded(screens::Name::Change) && r.isVisible(),
                m_last + QStringLiteral(": the receipt did not show"));
         expect(m.SaleTotal == Amount(0) && m.Tendered == Amount(0) && m.UndoReady == 0,
                m_last + QStringLiteral(": the register is not cleared"));
-        expect(shown(r, "Label4") == tendered.spaced() + QStringLiteral("円") &&
-                   shown(r, "Label5") == Amount(qint16(wide)).spaced() + QStringLiteral("円"),
-               m_last +
-                   QStringLiteral(": the receipt shows %1 / %2").arg(shown(r, "Label4"), shown(r, "Label5")));
+        expect(shown(r.controls().tenderedDisplay) == tendered.spaced() + QStringLiteral("円") &&
+                   shown(r.controls().changeDisplay) == Amount(qint16(wide)).spaced() + QStringLiteral("円"),
+               m_last + QStringLiteral(": the receipt shows %1 / %2")
+                            .arg(shown(r.controls().tenderedDisplay), shown(r.controls().changeDisplay)));
         m_pricesTyped = false;
         m_totalTyped = false;
     }
@@ -610,8 +612,9 @@ private:
     void print()
     {
         ReceiptScreen& r = m_app.registry->receiptScreen();
-        const QString texts = shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5");
-        if (!click(r, "Command1", QStringLiteral("いんさつ")))
+        const QString texts = shown(r.controls().namesList) + shown(r.controls().pricesList) +
+                              shown(r.controls().totalDisplay) + shown(r.controls().changeDisplay);
+        if (!click(r, r.controls().printButton, QStringLiteral("いんさつ")))
             return;
         count("print");
         const QList<FakeDialogs::Message>& messages = m_app.dialogs->messages;
@@ -623,28 +626,27 @@ private:
         const QString pdf = told.mid(told.lastIndexOf(u'\n') + 1);
         expect(QFileInfo(pdf).size() > 0, m_last + QStringLiteral(": no PDF at %1").arg(pdf));
         QFile::remove(pdf);
-        expect(r.button("Command1")->isVisible() && r.button("Command2")->isVisible() &&
-                   r.control("Shape1")->isVisible(),
+        expect(r.controls().printButton->isVisible() && r.controls().closeButton->isVisible() &&
+                   r.controls().border->isVisible(),
                m_last + QStringLiteral(": buttons or frame stay hidden after printing"));
-        expect(shown(r, "Text1") + shown(r, "Text2") + shown(r, "Label3") + shown(r, "Label5") == texts,
+        expect(shown(r.controls().namesList) + shown(r.controls().pricesList) +
+                       shown(r.controls().totalDisplay) + shown(r.controls().changeDisplay) ==
+                   texts,
                m_last + QStringLiteral(": printing changed the receipt"));
     }
 
     // ---- the registration screen
 
-    QString boxText(int field)
-    {
-        return form::text(list().control(qPrintable(QStringLiteral("Text%1").arg(field + 1))));
-    }
+    QString boxText(int field) { return form::text(list().controls().fieldBox(field)); }
 
     void editName()
     {
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         const QString name = randomName(8);
-        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::nameField(k) + 1)), name);
+        typeInto(list(), list().controls().nameBox(k), name);
         if (chance(3))
             return; // the box keeps the focus for now; the name is checked when it is left
-        QLineEdit* box = list().nameBox(k);
+        QLineEdit* box = list().controls().nameBox(k);
         const QString typed = box->text();
         note(QStringLiteral("leave name box %1").arg(k));
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
@@ -659,20 +661,19 @@ private:
 
     void editPrice()
     {
-        const int k = uniform(1, Module1::SlotCount);
-        typeInto(list(), qPrintable(QStringLiteral("Text%1").arg(CatalogueRecord::priceField(k) + 1)),
-                 randomPrice());
+        const int k = uniform(1, ShopState::SlotCount);
+        typeInto(list(), list().controls().priceBox(k), randomPrice());
     }
 
     void editPicture()
     {
         static const char* pictures[] = {"ringo.jpg",   "banana.jpg", "pan.jpg",  "broken.jpg",
                                          "missing.jpg", "",           "100e.gif", "pipora.mdb"};
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         QString path = QString::fromUtf8(oneOf(pictures));
         if (chance(3) && !path.isEmpty())
             path = m_app.path(path); // a full path, as the dialog gives
-        QWidget* box = list().pictureBox(k);
+        QWidget* box = list().controls().pictureBox(k);
         note(QStringLiteral("picture %1 = [%2]").arg(k).arg(path));
         clearBox(box);
         type(box, path);
@@ -681,25 +682,25 @@ private:
     void browse()
     {
         static const char* pictures[] = {"ringo.jpg", "aisu.jpg", "juice.jpg", "onigiri.jpg"};
-        const int k = uniform(1, Module1::SlotCount);
+        const int k = uniform(1, ShopState::SlotCount);
         std::optional<QString> answer;
         if (chance(2))
             answer = m_app.path(QString::fromUtf8(oneOf(pictures)));
-        const QString before = list().pictureBox(k)->text();
+        const QString before = list().controls().pictureBox(k)->text();
         m_app.dialogs->fileAnswers = {answer};
         count(answer ? "browse" : "browse cancelled");
-        if (!click(list(), BrowseButtons[k - 1],
+        if (!click(list(), list().controls().browseButton(k),
                    QStringLiteral("参照 %1 → %2").arg(k).arg(answer.value_or("cancel"))))
             return;
-        expect(list().pictureBox(k)->text() == answer.value_or(before),
+        expect(list().controls().pictureBox(k)->text() == answer.value_or(before),
                m_last + QStringLiteral(": wrong picture box"));
     }
 
     void editUser()
     {
-        QLineEdit* box = list().userBox();
+        QLineEdit* box = list().controls().userNameBox;
         const QString typed = randomName(6);
-        typeInto(list(), "Text19", typed);
+        typeInto(list(), list().controls().userNameBox, typed);
         const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
         expect(!check.tooLong && check.cleaned == box->text(),
                m_last + QStringLiteral(": the user's box holds [%1]").arg(box->text()));
@@ -707,7 +708,7 @@ private:
 
     bool goodPicture(const QString& path) const
     {
-        return path.isEmpty() || LoadPicture(QDir(Module1::global().StartDir).filePath(path)).has_value();
+        return path.isEmpty() || LoadPicture(QDir(ShopState::global().StartDir).filePath(path)).has_value();
     }
 
     // What an adult does after a refused confirm: types a good price and a good picture (or none) into every
@@ -716,13 +717,13 @@ private:
     {
         note(QStringLiteral("mend the refused boxes"));
         count("mend");
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
-            QLineEdit* price = list().priceBox(k);
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
+            QLineEdit* price = list().controls().priceBox(k);
             if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
                 clearBox(price);
                 type(price, QString::number(uniform(1, 60) * 10));
             }
-            QLineEdit* picture = list().pictureBox(k);
+            QLineEdit* picture = list().controls().pictureBox(k);
             if (!goodPicture(picture->text())) {
                 clearBox(picture);
                 type(picture, chance(2) ? QString() : QStringLiteral("pan.jpg"));
@@ -734,7 +735,7 @@ private:
     {
         if (chance(2))
             mend();
-        Module1& m = Module1::global();
+        ShopState& m = ShopState::global();
         const QString before = describe(m);
         const QByteArray hash = fileHash(m_catalogue);
         CatalogueRecord expected;
@@ -742,13 +743,13 @@ private:
         for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
             expected.fields.at(f) = boxText(f);
         QString register_;
-        for (const char* name : ProductButtons)
-            register_ += shown(till(), name) + u'|';
+        for (QPushButton* button : till().controls().slotButtons)
+            register_ += shown(button) + u'|';
         // The click takes the focus from the box that has it; a name box left that way is checked first,
         // and the confirm then goes on with what the check left in it.
         int nameMessages = 0;
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
-            if (QApplication::focusWidget() == list().nameBox(k)) {
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
+            if (QApplication::focusWidget() == list().controls().nameBox(k)) {
                 const NameCleanup::NameCheck check = NameCleanup::checkProductName(expected.name(k));
                 expected.name(k) = check.boxText();
                 nameMessages = check.tooLong ? 1 : 0;
@@ -758,30 +759,30 @@ private:
                 price = QStringLiteral("0");
             good = good && PriceParse::parse(price) && goodPicture(expected.picture(k));
         }
-        if (!click(list(), "Command2", QStringLiteral("これでよし")))
+        if (!click(list(), list().controls().confirmButton, QStringLiteral("これでよし")))
             return;
         settle();
         count(good ? "confirm" : "confirm refused (price or picture)");
         if (!good) {
-            expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::frmList),
+            expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::Registration),
                    m_last + QStringLiteral(": a bad price or picture was not refused"));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
             QString now;
-            for (const char* name : ProductButtons)
-                now += shown(till(), name) + u'|';
+            for (QPushButton* button : till().controls().slotButtons)
+                now += shown(button) + u'|';
             expect(now == register_, m_last + QStringLiteral(": a refused confirm changed the register"));
             expect(fileHash(m_catalogue) == hash,
                    m_last + QStringLiteral(": a refused confirm changed the file"));
             return;
         }
-        expect(m_app.dialogs->messages.size() == nameMessages && !loaded(screens::Name::frmList),
+        expect(m_app.dialogs->messages.size() == nameMessages && !loaded(screens::Name::Registration),
                m_last + QStringLiteral(": a good confirm did not close the screen (%1)").arg(messageTexts()));
-        for (int k = 1; k <= Module1::SlotCount; ++k) {
+        for (int k = 1; k <= ShopState::SlotCount; ++k) {
             expect(m.ItemName(k) == expected.name(k) &&
                        m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
                        m.ItemPicture(k) == expected.picture(k),
                    m_last + QStringLiteral(": slot %1 is not in the shared record").arg(k));
-            expect(shown(till(), ProductButtons[k - 1]) == expected.name(k),
+            expect(shown(till().controls().slotButton(k)) == expected.name(k),
                    m_last + QStringLiteral(": slot %1 is not on the register").arg(k));
         }
         expect(till().userName() == expected.user(),
@@ -822,7 +823,7 @@ private:
 
     bool check(const QString& after)
     {
-        const Module1& m = Module1::global();
+        const ShopState& m = ShopState::global();
         const QString at = QStringLiteral("after %1: ").arg(after);
 
         expect(m.UndoReady == 0 || m.UndoReady == 1, at + QStringLiteral("UndoReady is %1").arg(m.UndoReady));
@@ -831,7 +832,7 @@ private:
                    at + QStringLiteral("the step back is out of range"));
 
         // The register's lists and total, as long as nobody typed into them since they were last cleared.
-        const QString prices = shown(till(), "Text3");
+        const QString prices = shown(till().controls().pricesList);
         if (!m_pricesTyped) {
             qint64 sum = 0;
             const QStringList lines = prices.split(QStringLiteral("\r\n"));
@@ -849,21 +850,24 @@ private:
                             .arg(m.SaleTotal.value()));
         }
         if (!m_totalTyped)
-            expect(shown(till(), "Text1").trimmed().toInt() == m.SaleTotal.value(),
-                   at + QStringLiteral("the total display shows [%1]").arg(shown(till(), "Text1")));
+            expect(shown(till().controls().totalDisplay).trimmed().toInt() == m.SaleTotal.value(),
+                   at + QStringLiteral("the total display shows [%1]")
+                            .arg(shown(till().controls().totalDisplay)));
 
         // Money: handed over only on an open change screen, never below 0, and shown as it stands.
         expect(m.Tendered.value() >= 0, at + QStringLiteral("Tendered is %1").arg(m.Tendered.value()));
-        if (loaded(screens::Name::oturi))
-            expect(shown(change(), "Text2").trimmed().toInt() == m.Tendered.value(),
-                   at + QStringLiteral("oturi shows [%1] handed over").arg(shown(change(), "Text2")));
+        if (loaded(screens::Name::Change))
+            expect(shown(change().controls().tenderedDisplay).trimmed().toInt() == m.Tendered.value(),
+                   at + QStringLiteral("the change screen shows [%1] handed over")
+                            .arg(shown(change().controls().tenderedDisplay)));
         else
-            expect(m.Tendered == Amount(0), at + QStringLiteral("money is handed over without oturi"));
+            expect(m.Tendered == Amount(0),
+                   at + QStringLiteral("money is handed over without the change screen"));
 
         // One window per screen, and exactly the screens the registry holds.
-        for (const screens::Name name :
-             {screens::Name::moruka, screens::Name::oturi, screens::Name::insatu, screens::Name::frmList}) {
-            static const char* names[] = {"moruka", "oturi", "insatu", "frmList"};
+        for (const screens::Name name : {screens::Name::Register, screens::Name::Change,
+                                         screens::Name::Receipt, screens::Name::Registration}) {
+            static const char* names[] = {"register", "change", "receipt", "registration"};
             const QString objectName = QString::fromLatin1(names[int(name)]);
             const int n = topLevelCount(objectName);
             expect(n == (loaded(name) ? 1 : 0),
@@ -954,7 +958,7 @@ int main(int argc, char* argv[])
             // AppFixture::start() without installing the recording characters.
             form::installFontSubstitutions();
             QDir::setCurrent(app.path());
-            Module1::global() = Module1();
+            ShopState::global() = ShopState();
             app.dialogs = FakeDialogs::install();
             app.registry = std::make_unique<ScreenRegistry>();
             screens::setRegistry(app.registry.get());

@@ -154,24 +154,24 @@ private Q_SLOTS:
 
         if (showsStoredRecord) {
             QVERIFY(messages().isEmpty());
-            QCOMPARE(list().nameBox(1)->text(), "りんご");
+            QCOMPARE(list().controls().nameBox(1)->text(), "りんご");
         } else {
             QCOMPARE(messages().size(), 1);
             QCOMPARE(messages().first().title, CatalogueError::Title);
             QVERIFY(messages().first().stop);
             QVERIFY2(messages().first().text.contains(catalogue()), qPrintable(messages().first().text));
             QVERIFY2(messages().first().text.contains(reason), qPrintable(messages().first().text));
-            QCOMPARE(list().nameBox(1)->text(), QString());
+            QCOMPARE(list().controls().nameBox(1)->text(), QString());
         }
 
-        list().nameBox(2)->setText(QStringLiteral("バナナ"));
-        list().priceBox(2)->setText(QStringLiteral("150"));
+        list().controls().nameBox(2)->setText(QStringLiteral("バナナ"));
+        list().controls().priceBox(2)->setText(QStringLiteral("150"));
         QVERIFY(list().confirm());
         AppFixture::settle();
         // The shop opens with what was typed, and the adult is told that it was not kept.
-        QCOMPARE(form::text(till().control("Command5")), "バナナ");
-        QCOMPARE(Module1::global().ItemPrice(2), Amount(150));
-        QVERIFY(!m_app->registry->isLoaded(screens::Name::frmList));
+        QCOMPARE(form::text(till().controls().slotButton(2)), "バナナ");
+        QCOMPARE(ShopState::global().ItemPrice(2), Amount(150));
+        QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         const FakeDialogs::Message& saved = messages().last();
         QCOMPARE(saved.title, CatalogueError::Title);
         QVERIFY2(saved.text.contains(QStringLiteral("保存できません")), qPrintable(saved.text));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         messages().clear();
 
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
-        m_app->registry->show(screens::Name::frmList);
+        m_app->registry->show(screens::Name::Registration);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, CatalogueError::Title);
         QVERIFY2(messages().first().text.contains(QStringLiteral("/proc/pipora.mdb")) &&
@@ -203,12 +203,12 @@ private Q_SLOTS:
                          QStringLiteral("このフォルダーに新しいファイルを作れません")),
                  qPrintable(messages().first().text));
 
-        list().nameBox(1)->setText(QStringLiteral("りんご"));
+        list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
         const bool confirmed = list().confirm();
         AppFixture::settle();
         QVERIFY(QDir::setCurrent(m_app->path()));
         QVERIFY(confirmed);
-        QCOMPARE(form::text(till().control("Command3")), "りんご");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2);
         QVERIFY2(messages().last().text.contains(QStringLiteral("保存できません")),
                  qPrintable(messages().last().text));
@@ -224,18 +224,19 @@ private Q_SLOTS:
     {
         m_app->start();
         const QChar lowHalf(char16_t(0xDF4E)), highHalf(char16_t(0xD83C));
-        list().nameBox(1)->setText(lowHalf + QStringLiteral("乳　ご"));
-        list().nameBox(2)->setText(QStringLiteral("パン") + highHalf);
-        list().userBox()->setText(QStringLiteral("🍎") + highHalf + QStringLiteral("や"));
+        list().controls().nameBox(1)->setText(lowHalf + QStringLiteral("乳　ご"));
+        list().controls().nameBox(2)->setText(QStringLiteral("パン") + highHalf);
+        list().controls().userNameBox->setText(QStringLiteral("🍎") + highHalf + QStringLiteral("や"));
         QVERIFY(list().confirm());
         AppFixture::settle();
         QVERIFY(messages().isEmpty());
 
-        m_app->registry->show(screens::Name::frmList); // loads the saved record again
+        m_app->registry->show(screens::Name::Registration); // loads the saved record again
         const QChar replacement = QChar::ReplacementCharacter;
-        QCOMPARE(list().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
-        QCOMPARE(list().nameBox(2)->text(), QStringLiteral("パン") + replacement);
-        QCOMPARE(list().userBox()->text(), QStringLiteral("🍎") + replacement + QStringLiteral("や"));
+        QCOMPARE(list().controls().nameBox(1)->text(), replacement + QStringLiteral("乳　ご"));
+        QCOMPARE(list().controls().nameBox(2)->text(), QStringLiteral("パン") + replacement);
+        QCOMPARE(list().controls().userNameBox->text(),
+                 QStringLiteral("🍎") + replacement + QStringLiteral("や"));
     }
 
     // No printer, and the folder cannot take the receipt's PDF either (read-only media): the child is told
@@ -247,21 +248,24 @@ private Q_SLOTS:
             QSKIP("a printer is installed here, so the receipt would go to it");
         m_app->start();
         RegistrationScreen& shop = list();
-        shop.nameBox(1)->setText(QStringLiteral("りんご"));
-        shop.priceBox(1)->setText(QStringLiteral("120"));
+        shop.controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        shop.controls().priceBox(1)->setText(QStringLiteral("120"));
         QVERIFY(shop.confirm());
         AppFixture::settle();
-        till().button("Command3")->click();
-        till().button("Command2")->click();
-        m_app->registry->changeScreen().button("Command8")->click(); // 500
-        m_app->registry->changeScreen().button("Command2")->click(); // レシート
+        till().controls().slotButton(1)->click();
+        till().controls().checkoutButton->click();
+        m_app->registry->changeScreen().controls().moneyButtonFor(500)->click(); // 500
+        m_app->registry->changeScreen().controls().receiptButton->click();       // レシート
         AppFixture::settle();
         ReceiptScreen& receipt = m_app->registry->receiptScreen();
         QVERIFY(receipt.isVisible());
         const auto texts = [&receipt] {
             QStringList t;
-            for (const char* name : {"Label1", "Text1", "Text2", "Label3", "Label4", "Label5"})
-                t << form::text(receipt.control(name));
+            const ReceiptControls& c = receipt.controls();
+            for (const QWidget* control :
+                 std::initializer_list<const QWidget*>{c.userNameLabel, c.namesList, c.pricesList,
+                                                       c.totalDisplay, c.tenderedDisplay, c.changeDisplay})
+                t << form::text(control);
             return t;
         };
         const QStringList before = texts();
@@ -277,8 +281,8 @@ private Q_SLOTS:
         QCOMPARE(messages().first().text, "いんさつを はじめられませんでした");
         QCOMPARE(texts(), before);
         QVERIFY(receipt.isVisible());
-        QVERIFY(receipt.button("Command1")->isVisible() && receipt.button("Command2")->isVisible());
-        QVERIFY(receipt.control("Shape1")->isVisible());
+        QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
+        QVERIFY(receipt.controls().border->isVisible());
 
         const PrintResult printed = receipt.print();
         QVERIFY(printed.ok);

@@ -1,10 +1,10 @@
 #pragma once
 
-// Module1: the one record that every screen of pipora shares.
+// ShopState: the one record that every screen of pipora shares.
 //
 // It holds the running sale of the register (total, last price, the one-step-back snapshot), the money
 // handed over on the change screen, the six registered products and the start directory captured by the
-// registration screen. The program has one instance, Module1::global(); the sale and change logic takes the
+// registration screen. The program has one instance, ShopState::global(); the sale and change logic takes the
 // record by reference, so tests work on records of their own. Nothing in it is ever saved.
 
 #include "amount.h"
@@ -14,7 +14,7 @@
 
 #include <array>
 
-struct Module1
+struct ShopState
 {
     static constexpr int SlotCount = 6;
 
@@ -37,7 +37,7 @@ struct Module1
     QString StartDir; // the current directory when the registration screen loaded
 
     // The program's record.
-    static Module1& global();
+    static ShopState& global();
 
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k - 1); }

@@ -1,0 +1,58 @@
+#pragma once
+
+// The screens' own Japanese texts: message titles, messages, what the characters say around amounts, and
+// the one way an amount is written with its 円.
+//
+// Texts that belong to one part of the core stay beside it (PriceParse::problemText, CatalogueError's
+// messages); everything a screen writes itself stands here, one namespace per screen, so the wording can be
+// read and changed in one place.
+
+#include "amount.h"
+
+#include <QString>
+
+namespace texts {
+
+// The title of every message that refuses what was typed or pressed.
+inline const QString InputError = QStringLiteral("入力エラー");
+
+inline const QString Yen = QStringLiteral("円");
+
+enum class Sign
+{
+    Spaced, // " 150円": a blank where a minus would stand, as the displays and the receipt show amounts
+    Plain,  // "150円": as the lines of the prices list
+};
+
+// The amount followed by 円.
+QString withYen(Amount amount, Sign sign = Sign::Spaced);
+
+namespace registerScreen {
+inline const QString TotalTooLarge = QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。");
+inline const QString CannotStepBack = QStringLiteral("ごうけいが けいさんできないので、もどれません。");
+} // namespace registerScreen
+
+namespace changeScreen {
+inline const QString TooMuchMoney = QStringLiteral("これいじょう おかねを うけとれません");
+inline const QString ChangeTooLarge = QStringLiteral("おつりが おおきすぎて けいさんできません");
+// What the character says: the sale's total, and the change once it is worked out.
+QString totalIs(Amount total);
+QString changeIs(Amount change);
+} // namespace changeScreen
+
+namespace receiptScreen {
+inline const QString PrintTitle = QStringLiteral("いんさつ");
+// The receipt was saved as a PDF file, there being no printer.
+QString savedToFile(const QString& file);
+} // namespace receiptScreen
+
+namespace registrationScreen {
+inline const QString ProductNameTooLong = QStringLiteral("品名は８文字以内で入力してください");
+inline const QString UserNameTooLong = QStringLiteral("使用者名は12文字以内で入力してください");
+// Row `row` (its full-width digit) has a price refused for `problem`.
+QString priceRefused(QChar row, const QString& problem);
+// Row `row`'s picture file `path` cannot be read.
+QString pictureUnreadable(QChar row, const QString& path);
+} // namespace registrationScreen
+
+} // namespace texts
