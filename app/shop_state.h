@@ -2,17 +2,28 @@
 
 // ShopState: the one record that every screen of pipora shares.
 //
-// It holds the running sale of the register (total, last price, the one-step-back snapshot), the money
-// handed over on the change screen, the six registered products and the start directory captured by the
+// It holds the running sale of the register (its lines, total, last price, the one-step-back snapshot), the
+// money handed over on the change screen, the six registered products and the start directory captured by the
 // registration screen. The program has one instance, ShopState::global(); the sale and change logic takes the
 // record by reference, so tests work on records of their own. Nothing in it is ever saved.
 
 #include "amount.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
+
+// One line of the sale as the product buttons added it: the product's name and price at the moment of the
+// add.
+struct SaleLine
+{
+    QString name;
+    Amount price;
+
+    friend bool operator==(const SaleLine&, const SaleLine&) = default;
+};
 
 struct ShopState
 {
@@ -23,8 +34,12 @@ struct ShopState
     QString PrevPriceList; // the prices list as it stood before the last add
     Amount LastPrice;      // price of the product added last
     Amount SaleTotal;      // running total of the current sale
-    Amount Tendered;       // money handed over so far on the change screen
-    Amount ChangeLeft;     // change not yet laid out as coins
+    // The sale's lines as data, oldest first: what the product buttons added, whatever was typed into the
+    // register's lists around them. Their prices always add up to SaleTotal.
+    QList<SaleLine> Lines;
+    QList<SaleLine> PrevLines; // Lines as they stood before the last add
+    Amount Tendered;           // money handed over so far on the change screen
+    Amount ChangeLeft;         // change not yet laid out as coins
 
     // Slots are numbered 1..6 as everywhere in the shop.
     QString& ItemName(int k) { return m_itemName.at(index(k)); }

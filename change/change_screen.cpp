@@ -3,6 +3,7 @@
 #include "character.h"
 #include "dialogs.h"
 #include "screens.h"
+#include "shop_model.h"
 #include "shop_state.h"
 #include "tendering.h"
 #include "text_fit.h"
@@ -248,23 +249,17 @@ void ChangeScreen::showCurrentTotal()
 
 void ChangeScreen::receipt()
 {
-    ShopState& m = ShopState::global();
-    const std::optional<Amount> change = Tendering::ReceiptChange(m);
-    if (!change) {
+    const std::optional<ShopModel::FinishedSale> done = ShopModel::FinishSale(ShopState::global());
+    if (!done) {
         screens::refuseInput(this, texts::changeScreen::ChangeTooLarge);
         return;
     }
 
     screens::Registry& screens = screens::registry();
-    screens.receiptScreen().setPayment(texts::withYen(m.Tendered), texts::withYen(*change));
-    m.Tendered = 0;
+    screens.receiptScreen().setPayment(texts::withYen(done->tendered), texts::withYen(done->change));
     screens.show(screens::Name::Register);
     screens.show(screens::Name::Receipt);
-
-    m.SaleTotal = 0;
     screens.registerScreen().clearSale();
-    m.UndoReady = 0;
-
     screens.unload(screens::Name::Change);
 }
 

@@ -160,9 +160,7 @@ QString RegisterScreen::userName() const
 
 void RegisterScreen::clearSale()
 {
-    setText(m_controls.totalDisplay, QStringLiteral("0"));
-    setText(m_controls.namesList, QString());
-    setText(m_controls.pricesList, QString());
+    showTally(SaleTally::EmptySale());
 }
 
 void RegisterScreen::announce(const QString& words)

@@ -18,6 +18,8 @@ TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QStrin
     out.TotalText = total->spaced();
     m.PrevNameList = shownNames;
     m.PrevPriceList = shownPrices;
+    m.PrevLines = m.Lines;
+    m.Lines.append(SaleLine{m.ItemName(k), price});
     out.NamesText = m.PrevNameList + m.ItemName(k) + LineEnd;
     out.PricesText = m.PrevPriceList + texts::withYen(price, texts::Sign::Plain) + LineEnd;
     m.UndoReady = 1;
@@ -39,18 +41,31 @@ TallyOutput StepBack(ShopState& m)
     out.PricesText = m.PrevPriceList;
     m.UndoReady = 0;
     m.SaleTotal = *total;
+    m.Lines = m.PrevLines;
     return out;
+}
+
+TallyOutput EmptySale()
+{
+    TallyOutput out;
+    out.TotalText = Amount(0).plain();
+    out.NamesText = QString();
+    out.PricesText = QString();
+    return out;
+}
+
+TallyOutput ClearSale(ShopState& m)
+{
+    m.SaleTotal = 0;
+    m.Lines.clear();
+    m.UndoReady = 0;
+    return EmptySale();
 }
 
 TallyOutput ResetSale(ShopState& m)
 {
-    TallyOutput out;
+    TallyOutput out = ClearSale(m);
     out.Speech = QStringLiteral("リセットします");
-    out.TotalText = Amount(0).plain();
-    out.NamesText = QString();
-    out.PricesText = QString();
-    m.SaleTotal = 0;
-    m.UndoReady = 0;
     return out;
 }
 

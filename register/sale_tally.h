@@ -4,8 +4,9 @@
 //
 // The register hands over the slot pressed and its two list texts as they are shown (typed text included);
 // the tally updates the sale fields of ShopState and answers what the character says and what the total
-// display and the two lists show next. It keeps no state of its own: the shown lists are the only store of
-// the sale's lines, and ShopState holds the total and the one-step-back snapshot.
+// display and the two lists show next. It keeps no state of its own: ShopState holds the sale's lines as
+// data, the total and the one-step-back snapshot. The lists' texts are the sale as shown and printed: what
+// a child typed into them stays part of them, and the next add writes its line below that text.
 
 #include "shop_state.h"
 
@@ -34,7 +35,11 @@ inline const QString LineEnd = QStringLiteral("\r\n");
 TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices);
 // Takes back the last add; nothing at all while no step back is possible.
 TallyOutput StepBack(ShopState& m);
-// Clears the sale, whatever its state.
+// What the register shows for a sale without lines: total "0", both lists empty; no speech.
+TallyOutput EmptySale();
+// Clears the sale, whatever its state: no lines, total 0, no step back. Answers EmptySale().
+TallyOutput ClearSale(ShopState& m);
+// The register's リセット: ClearSale, announced.
 TallyOutput ResetSale(ShopState& m);
 
 } // namespace SaleTally

@@ -187,6 +187,38 @@ private Q_SLOTS:
         QCOMPARE(form::text(m_registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
     }
 
+    // What a child types into the register's lists is part of the sale as shown and goes onto the receipt;
+    // the sale's lines and its total count only what the products added.
+    void typedListsGoToTheReceipt()
+    {
+        registerShop();
+        QTest::keyClicks(till().controls().namesList, "omake");
+        QTest::keyClicks(till().controls().pricesList, "10");
+        till().controls().slotButton(1)->click();
+        QCOMPARE(shown(&RegisterControls::namesList), "omakeりんご\r\n");
+        QCOMPARE(shown(&RegisterControls::pricesList), "10120円\r\n");
+        const ShopState& m = ShopState::global();
+        QCOMPARE(m.SaleTotal, Amount(120));
+        QCOMPARE(m.Lines, (QList<SaleLine>{{QStringLiteral("りんご"), 120}}));
+
+        till().controls().checkoutButton->click();
+        settle();
+        ReceiptScreen& receipt = m_registry->receiptScreen();
+        QCOMPARE(form::text(receipt.controls().namesList), "omakeりんご\r\n");
+        QCOMPARE(form::text(receipt.controls().pricesList), "10120円\r\n");
+        QCOMPARE(form::text(receipt.controls().totalDisplay), " 120円");
+
+        ChangeScreen& change = m_registry->changeScreen();
+        change.controls().moneyButtonFor(500)->click();
+        change.controls().receiptButton->click();
+        settle();
+        QCOMPARE(form::text(receipt.controls().namesList), "omakeりんご\r\n");
+        QCOMPARE(form::text(receipt.controls().changeDisplay), " 380円");
+        QVERIFY(m.Lines.isEmpty());
+        QCOMPARE(shown(&RegisterControls::namesList), QString());
+        QCOMPARE(shown(&RegisterControls::pricesList), QString());
+    }
+
     void checkoutGuards()
     {
         registerShop();

@@ -65,6 +65,12 @@ QString describe(const ShopState& m)
                       QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
                       QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
                       QStringLiteral("StartDir=%1").arg(m.StartDir)};
+    for (const auto& [name, lines] : {std::pair{"Lines", &m.Lines}, std::pair{"PrevLines", &m.PrevLines}}) {
+        QStringList shown;
+        for (const SaleLine& line : *lines)
+            shown << QStringLiteral("%1|%2").arg(line.name).arg(line.price.value());
+        parts << QStringLiteral("%1=[%2]").arg(QString::fromUtf8(name), shown.join(u','));
+    }
     for (int k = 1; k <= ShopState::SlotCount; ++k)
         parts << QStringLiteral("Item%1=[%2|%3|%4]")
                      .arg(k)
@@ -425,6 +431,7 @@ private:
                    shown(till().controls().pricesList).isEmpty(),
                m_last + QStringLiteral(": the register is not cleared"));
         m_pricesTyped = false;
+        m_namesTyped = false;
         m_totalTyped = false;
     }
 
@@ -461,6 +468,8 @@ private:
             m_totalTyped = true;
         else if (box == c.pricesList)
             m_pricesTyped = true;
+        else
+            m_namesTyped = true;
     }
 
     void settings()
@@ -604,6 +613,7 @@ private:
                m_last + QStringLiteral(": the receipt shows %1 / %2")
                             .arg(shown(r.controls().tenderedDisplay), shown(r.controls().changeDisplay)));
         m_pricesTyped = false;
+        m_namesTyped = false;
         m_totalTyped = false;
     }
 
@@ -831,24 +841,28 @@ private:
             expect(m.SaleTotal.minus(m.LastPrice).has_value(),
                    at + QStringLiteral("the step back is out of range"));
 
-        // The register's lists and total, as long as nobody typed into them since they were last cleared.
-        const QString prices = shown(till().controls().pricesList);
-        if (!m_pricesTyped) {
-            qint64 sum = 0;
-            const QStringList lines = prices.split(QStringLiteral("\r\n"));
-            expect(lines.last().isEmpty(), at + QStringLiteral("the prices list does not end with CR LF"));
-            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-                const QString& line = lines.at(i);
-                bool number = line.endsWith(u'円');
-                const int yen = line.chopped(1).toInt(&number);
-                expect(number, at + QStringLiteral("the prices list has the line [%1]").arg(line));
-                sum += yen;
-            }
-            expect(sum == m.SaleTotal.value(),
-                   at + QStringLiteral("the listed prices add up to %1, the total is %2")
-                            .arg(sum)
-                            .arg(m.SaleTotal.value()));
+        // The sale's lines add up to its total, whatever was typed into the register's boxes; the lists show
+        // exactly those lines, as long as nobody typed into them since they were last cleared.
+        qint64 sum = 0;
+        QString names;
+        QString prices;
+        for (const SaleLine& line : m.Lines) {
+            sum += line.price.value();
+            names += line.name + QStringLiteral("\r\n");
+            prices += line.price.plain() + QStringLiteral("円\r\n");
         }
+        expect(sum == m.SaleTotal.value(),
+               at + QStringLiteral("the sale's lines add up to %1, the total is %2")
+                        .arg(sum)
+                        .arg(m.SaleTotal.value()));
+        if (!m_namesTyped)
+            expect(shown(till().controls().namesList) == names,
+                   at + QStringLiteral("the names list shows [%1], the sale's lines are [%2]")
+                            .arg(shown(till().controls().namesList), names));
+        if (!m_pricesTyped)
+            expect(shown(till().controls().pricesList) == prices,
+                   at + QStringLiteral("the prices list shows [%1], the sale's lines are [%2]")
+                            .arg(shown(till().controls().pricesList), prices));
         if (!m_totalTyped)
             expect(shown(till().controls().totalDisplay).trimmed().toInt() == m.SaleTotal.value(),
                    at + QStringLiteral("the total display shows [%1]")
@@ -904,6 +918,7 @@ private:
     CatalogueRecord m_stored;
     int m_storedCount = 0;
     bool m_pricesTyped = false; // text was typed into the register's prices list since it was last cleared
+    bool m_namesTyped = false;  // the same for the names list
     bool m_totalTyped = false;  // the same for the total display
     QString m_last;
     QString m_failure;
