@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFile = u"c:\\windows\\msagent\\mic.acs"_s;
+const QString kFile = Agent::ShopCharacterFile;
+const QString kMic = Agent::ShopCharacterId;
 
 // Long enough for any request of these tests to play out on a slow machine.
 constexpr int kPatience = 20000;
@@ -25,8 +26,8 @@ constexpr int kPatience = 20000;
 // The character "mic" of a fresh collection, playing silently whatever devices the machine has.
 AnimatedCharacter* loadMic(Characters& characters)
 {
-    characters.Load(u"mic"_s, kFile);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(u"mic"_s));
+    characters.Load(kMic, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(kMic));
     if (mic)
         mic->player().setDevice(QAudioDevice());
     return mic;
@@ -84,23 +85,23 @@ void TestCharacter::factoryMakesRealCollection()
 void TestCharacter::itemOfUnknownIdIsNull()
 {
     CharacterHost host(u"moruka"_s);
-    QCOMPARE(host.Item(u"mic"_s), nullptr);
-    host.Load(u"mic"_s, kFile);
-    QVERIFY(host.Item(u"mic"_s));
+    QCOMPARE(host.Item(kMic), nullptr);
+    host.Load(kMic, kFile);
+    QVERIFY(host.Item(kMic));
     QCOMPARE(host.Item(u"genie"_s), nullptr);
 }
 
 void TestCharacter::missingFileLoadsBuiltIn()
 {
     CharacterHost host(u"moruka"_s);
-    host.Load(u"mic"_s, kFile);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(u"mic"_s));
+    host.Load(kMic, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(kMic));
     QVERIFY(mic);
-    QCOMPARE(mic->id(), u"mic"_s);
+    QCOMPARE(mic->id(), kMic);
     QVERIFY(!mic->figure()->isVisible());
     // Loading the same identifier again keeps the character the screen may already hold.
-    host.Load(u"mic"_s, kFile);
-    QCOMPARE(host.Item(u"mic"_s), mic);
+    host.Load(kMic, kFile);
+    QCOMPARE(host.Item(kMic), mic);
 }
 
 void TestCharacter::requestsPlayInOrder_data()
@@ -207,8 +208,8 @@ void TestCharacter::speechModeIsKept()
     CharacterHost host(u"moruka"_s);
     AnimatedCharacter* mic = loadMic(host);
     QCOMPARE(mic->TTSModeID(), QString());
-    mic->setTTSModeID(u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
-    QCOMPARE(mic->TTSModeID(), u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
+    mic->setTTSModeID(Agent::JapaneseSpeechMode);
+    QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
     // An unknown mode still speaks with the Japanese voice.
     mic->setTTSModeID(u"{unknown}"_s);
     mic->Speak(u"りんご"_s);

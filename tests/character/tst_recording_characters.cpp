@@ -23,23 +23,24 @@ void TestRecordingCharacters::logsEveryRequestInOrder()
 {
     RecordingCharacters::install();
     auto characters = Agent::create(u"moruka"_s);
-    characters->Load(u"mic"_s, u"c:\\windows\\msagent\\mic.acs"_s);
-    Character* mic = characters->Item(u"mic"_s);
+    characters->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
+    Character* mic = characters->Item(Agent::ShopCharacterId);
     QVERIFY(mic);
-    mic->setTTSModeID(u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
+    mic->setTTSModeID(Agent::JapaneseSpeechMode);
     mic->MoveTo(205, 156);
     mic->Show();
     mic->Speak(u"りんご 120円"_s);
     mic->Hide();
-    QCOMPARE(mic->TTSModeID(), u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
-    QCOMPARE(RecordingCharacters::log(), QStringList({
-                                             u"moruka: Load mic c:\\windows\\msagent\\mic.acs"_s,
-                                             u"moruka: TTSModeID {a778e060-a936-11d1-B17B-0020AFED142E}"_s,
-                                             u"moruka: MoveTo 205 156"_s,
-                                             u"moruka: Show"_s,
-                                             u"moruka: Speak りんご 120円"_s,
-                                             u"moruka: Hide"_s,
-                                         }));
+    QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
+    QCOMPARE(RecordingCharacters::log(),
+             QStringList({
+                 u"moruka: Load "_s + Agent::ShopCharacterId + u" "_s + Agent::ShopCharacterFile,
+                 u"moruka: TTSModeID "_s + Agent::JapaneseSpeechMode,
+                 u"moruka: MoveTo 205 156"_s,
+                 u"moruka: Show"_s,
+                 u"moruka: Speak りんご 120円"_s,
+                 u"moruka: Hide"_s,
+             }));
     RecordingCharacters::clearLog();
     QVERIFY(RecordingCharacters::log().isEmpty());
 }

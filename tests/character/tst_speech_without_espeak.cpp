@@ -51,8 +51,8 @@ void TestSpeechWithoutEspeak::readingStillWorks()
 void TestSpeechWithoutEspeak::characterStillSpeaksInBalloon()
 {
     CharacterHost host(u"moruka"_s);
-    host.Load(u"mic"_s, u"c:\\windows\\msagent\\mic.acs"_s);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(u"mic"_s));
+    host.Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(Agent::ShopCharacterId));
     QVERIFY(mic);
     mic->player().setDevice(QAudioDevice());
     QSignalSpy started(mic, &AnimatedCharacter::requestStarted);

@@ -4,31 +4,15 @@
 #include "balloon_window.h"
 #include "character_log.h"
 #include "speech_engine.h"
+#include "windows_drawn.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
-
-// How often the warm-up looks whether the screens are up, and how long it waits for them at most.
-constexpr int kWarmUpPollMs = 20;
-constexpr int kWarmUpPatienceMs = 3000;
-
-bool everyWindowDrawn()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::all_of(windows.cbegin(), windows.cend(), [](const QWidget* w) {
-        // A window is drawn in the same turn of the event loop that reports it exposed.
-        return !w->isVisible() || (w->windowHandle() && w->windowHandle()->isExposed());
-    });
-}
 
 // Starting the speech engine (espeak-ng, MeCab) and the audio output takes tens of milliseconds on the
 // user-interface thread (espeak-ng also sets the process's character locale, so it stays off other
@@ -39,20 +23,12 @@ void warmUpOnceDrawn()
     static bool started = false;
     if (std::exchange(started, true))
         return;
-    auto* poll = new QTimer(qApp);
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited] {
-        if (!everyWindowDrawn() && !waited.hasExpired(kWarmUpPatienceMs))
-            return;
-        poll->stop();
-        poll->deleteLater();
+    whenEveryWindowDrawn(qApp, [] {
         SpeechEngine::warmUp();
         AudioPlayer::warmUp();
         FigureWindow::warmUp();
         BalloonWindow::warmUp();
     });
-    poll->start(kWarmUpPollMs);
 }
 
 } // namespace
