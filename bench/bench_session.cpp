@@ -358,7 +358,7 @@ int runAudio(int presses)
         if (request.startsWith(QStringLiteral("Speak ")))
             speakStartNs = nowNs();
     });
-    QObject::connect(&character->player(), &AudioPlayer::started, character, [&] { audioNs = nowNs(); });
+    QObject::connect(character, &AnimatedCharacter::voiceStarted, character, [&] { audioNs = nowNs(); });
 
     Stats total, queue, voice;
     bool audible = false;
@@ -371,7 +371,7 @@ int runAudio(int presses)
             std::fprintf(stderr, "press %d was never heard\n", i);
             return 1;
         }
-        audible = audible || character->player().isAudible();
+        audible = audible || (character->voice() && character->voice()->isAudible());
         total.ms.push_back(double(audioNs - t0) / 1e6);
         queue.ms.push_back(double(speakStartNs - t0) / 1e6);
         voice.ms.push_back(double(audioNs - speakStartNs) / 1e6);

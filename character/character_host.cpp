@@ -3,7 +3,7 @@
 #include "animated_character.h"
 #include "balloon_window.h"
 #include "character_log.h"
-#include "speech_engine.h"
+#include "speech_loader.h"
 #include "windows_drawn.h"
 
 #include <QCoreApplication>
@@ -14,18 +14,18 @@
 
 namespace {
 
-// Starting the speech engine (espeak-ng, MeCab) and the audio output takes tens of milliseconds on the
-// user-interface thread (espeak-ng also sets the process's character locale, so it stays off other
-// threads). It runs once, as soon as every window on the screen has been drawn: the start-up screens are
-// not held back, and the first announcement finds everything ready.
+// Loading the speech module and starting its engine (espeak-ng, MeCab) and audio output takes tens of
+// milliseconds on the user-interface thread (espeak-ng also sets the process's character locale, so it stays
+// off other threads). It runs once, as soon as every window on the screen has been drawn: nothing of the
+// speech stack is mapped before the start-up screens are, and the first announcement finds it ready.
 void warmUpOnceDrawn()
 {
     static bool started = false;
     if (std::exchange(started, true))
         return;
     whenEveryWindowDrawn(qApp, [] {
-        SpeechEngine::warmUp();
-        AudioPlayer::warmUp();
+        if (SpeechModule* speech = speechModule())
+            speech->warmUp();
         FigureWindow::warmUp();
         BalloonWindow::warmUp();
     });

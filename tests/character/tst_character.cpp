@@ -7,7 +7,6 @@
 #include "character_host.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -29,7 +28,7 @@ AnimatedCharacter* loadMic(Characters& characters)
     characters.Load(kMic, kFile);
     auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(kMic));
     if (mic)
-        mic->player().setDevice(QAudioDevice());
+        mic->silenceVoice();
     return mic;
 }
 
@@ -175,8 +174,9 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     mic->Speak(u"おつりは 120円になります"_s);
     QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
     QCOMPARE(mic->balloon()->text(), u"おつりは 120円になります"_s);
-    QVERIFY(mic->player().isPlaying());
-    QVERIFY(mic->player().durationMs() > 500);
+    QVERIFY(mic->voice());
+    QVERIFY(mic->voice()->isPlaying());
+    QVERIFY(mic->voice()->durationMs() > 500);
     auto opened = [&frames] {
         for (const QList<QVariant>& args : frames) {
             const auto frame = args.at(0).value<FigureWindow::Frame>();
@@ -213,8 +213,9 @@ void TestCharacter::speechModeIsKept()
     // An unknown mode still speaks with the Japanese voice.
     mic->setTTSModeID(u"{unknown}"_s);
     mic->Speak(u"りんご"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(mic->player().isPlaying(), kPatience);
-    QVERIFY(mic->player().durationMs() > 200);
+    QVERIFY(mic->voice());
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->isPlaying(), kPatience);
+    QVERIFY(mic->voice()->durationMs() > 200);
     QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
 }
 
