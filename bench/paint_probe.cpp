@@ -40,8 +40,8 @@ void finish()
 // The libraries of the speech stack (the module, espeak-ng, MeCab, the audio output) mapped right now.
 std::string speechMapped()
 {
-    static const char* const speech[] = {"libpipora-speech", "libespeak-ng", "libmecab", "libQt6Multimedia",
-                                         "libpulse"};
+    static const char* const speech[] = {"libpipora-speech", "libespeak-ng", "libmecab",
+                                         "libQt6Multimedia", "libasound",    "libpulse"};
     std::string found;
     if (FILE* maps = std::fopen("/proc/self/maps", "r")) {
         char line[4096];

@@ -30,7 +30,7 @@ public:
     bool isAudible() const override { return m_player.isAudible(); }
     qint64 durationMs() const override { return m_player.durationMs(); }
     float level() const override { return m_player.level(); }
-    void silence() override { m_player.setDevice(QAudioDevice()); }
+    void silence() override { m_player.setOutput(AudioPlayer::Output::Silent); }
 
 private:
     AudioPlayer m_player;

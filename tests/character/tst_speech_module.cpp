@@ -1,5 +1,5 @@
 // The speech stack is a module that the character loads once every window has been drawn: before that,
-// nothing of espeak-ng, MeCab or the audio output (Qt Multimedia, PulseAudio) is in the process.
+// nothing of espeak-ng, MeCab or the audio output (PulseAudio, ALSA) is in the process.
 
 #include "animated_character.h"
 #include "character_host.h"
@@ -17,7 +17,7 @@ namespace {
 QStringList speechLibrariesMapped()
 {
     static const QStringList speech = {u"libpipora-speech"_s, u"libespeak-ng"_s, u"libmecab"_s,
-                                       u"libQt6Multimedia"_s, u"libpulse"_s};
+                                       u"libQt6Multimedia"_s, u"libpulse"_s,     u"libasound"_s};
     QFile maps(u"/proc/self/maps"_s);
     if (!maps.open(QIODevice::ReadOnly))
         return {u"(no /proc/self/maps)"_s};

@@ -43,7 +43,7 @@ check "Description has Japanese" grep -q 'ピポラ' <<<"$(field Description)"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Found by dpkg-shlibdeps in the binaries, and the run-time data and plugins no linker sees.
-for dep in libc6 libqt6widgets6 libqt6sql6 libqt6multimedia6 libqt6svg6 libespeak-ng1 libmecab2 \
+for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libespeak-ng1 libmecab2 libpulse0 libasound2 \
     espeak-ng-data mecab-ipadic-utf8 fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check "Depends on $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
@@ -100,7 +100,7 @@ check "the shop is made in ~/.local/share/pipora/shop" diff -r "$sample" "$HOME/
 check "pipora DIR" start "$work/own shop"
 # The speech stack is the module in /usr/lib/pipora, loaded once the windows are drawn; the program itself
 # links none of it.
-speech_needed=$(readelf -d "$pipora" | grep -E 'NEEDED.*(espeak|mecab|Multimedia|pulse)' || true)
+speech_needed=$(readelf -d "$pipora" | grep -E 'NEEDED.*(espeak|mecab|Multimedia|pulse|asound)' || true)
 check "pipora links nothing of the speech stack" [ -z "$speech_needed" ]
 start_showing_libraries() { LD_DEBUG=files start "$@"; }
 check "pipora loads its speech module from /usr/lib/pipora" start_showing_libraries "$work/own shop"
