@@ -23,6 +23,8 @@ constexpr int kBufferMs = 40;
 // After the output could not be opened, how long before a clip tries again.
 constexpr auto kRetryAfter = std::chrono::seconds(5);
 
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 // One open device: PulseAudio's simple API or ALSA. All calls come from the writer thread.
 class Device
 {
@@ -51,6 +53,9 @@ public:
         if (m_pulse)
             return true;
         why = QStringLiteral("PulseAudio: %1").arg(QString::fromLocal8Bit(pa_strerror(error)));
+        // ALSA prints every step of a failed search for a device on standard error; the one log line below
+        // says it all.
+        snd_lib_error_set_handler(&quietAlsa);
         int status = snd_pcm_open(&m_alsa, "default", SND_PCM_STREAM_PLAYBACK, 0);
         if (status >= 0)
             status = snd_pcm_set_params(m_alsa, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
