@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -224,14 +225,24 @@ qint64 PcmOutput::playedUs(quint64 clip) const
 void PcmOutput::Private::run()
 {
     Device device;
-    // The device is opened at the rate of the first clip; espeak-ng's voices all speak at 22050 Hz.
-    QString why;
-    if (!device.open(22050, why)) {
-        qCInfo(lcSpeech) << "no audio output;" << why << "- speech plays silently";
+    // Said once until an output opens again, however often a clip tries.
+    bool toldNoOutput = false;
+    auto tryOpen = [&](int rate) {
+        QString why;
+        if (device.open(rate, why)) {
+            toldNoOutput = false;
+            usable = 1;
+            return true;
+        }
+        if (!std::exchange(toldNoOutput, true))
+            qCInfo(lcSpeech).noquote() << "no audio output (" + why + "); speech plays silently";
         std::lock_guard lock(mutex);
         usable = 0;
         failedAt = std::chrono::steady_clock::now();
-    }
+        return false;
+    };
+    // Opened at once, at the rate of espeak-ng's voices; a clip at another rate opens it again.
+    tryOpen(22050);
     quint64 done = 0;
     for (;;) {
         std::vector<qint16> samples;
@@ -247,14 +258,8 @@ void PcmOutput::Private::run()
             rate = pendingRate;
         }
         done = clip;
-        if ((!device.isOpen() || device.rate() != rate) && !device.open(rate, why)) {
-            qCWarning(lcSpeech) << "audio output could not be opened;" << why << "- speech plays silently";
-            std::lock_guard lock(mutex);
-            usable = 0;
-            failedAt = std::chrono::steady_clock::now();
+        if ((!device.isOpen() || device.rate() != rate) && !tryOpen(rate))
             continue;
-        }
-        usable = 1;
         playClip(device, clip, samples, rate);
     }
 }
