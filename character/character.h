@@ -10,6 +10,8 @@
 //
 // Screens get their collection from Agent::create(), so tests can swap in a recording fake.
 
+#include "character_ids.h"
+
 #include <QString>
 
 #include <functional>
@@ -46,18 +48,12 @@ namespace Agent {
 
 using Factory = std::function<std::unique_ptr<Characters>(const QString& hostName)>;
 
-// A new character collection for the screen `hostName` ("moruka", "oturi"): the real one, or what
+// A new character collection for the screen `hostName` ("register", "change"): the real one, or what
 // setFactory() installed.
 std::unique_ptr<Characters> create(const QString& hostName);
 
 // Replaces how collections are made (tests install the recording fake); an empty factory restores the real
 // one.
 void setFactory(Factory factory);
-
-// The character the register and the change screen load: its identifier, the character file named for it,
-// and the speech mode of its Japanese voice.
-inline const QString ShopCharacterId = QStringLiteral("mic");
-inline const QString ShopCharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-inline const QString JapaneseSpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 
 } // namespace Agent
