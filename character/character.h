@@ -3,7 +3,7 @@
 // The speaking character: a cartoon figure that pops up beside a screen, says a text aloud with Japanese
 // speech and shows it in a word balloon.
 //
-// A screen hosts its characters in a `Characters` collection (the screen's Agent1), loads one under an
+// A screen hosts its characters in a `Characters` collection, loads one under an
 // identifier and keeps the loaded `Character`. Every call only queues a request: requests play one after
 // another in the order issued, and the caller never waits. Missing pieces (character file, speech data,
 // audio device) never fail a call; the character degrades to what it can still do.
