@@ -15,7 +15,8 @@
 // Press -> first audio: from the release to the moment the character hands the first samples of the
 // announcement to its audio output (AudioPlayer::started; with no output device, the moment the clip
 // was synthesised and its clock started). The character is stopped and hidden again after each one, so
-// every press finds it as a child's first press of a sale would.
+// every press finds it as a child's first press of a sale would. The first press comes 300 ms after the
+// first paint of both start-up windows, when the speech module has only just been loaded and warmed up.
 //
 // Memory: VmHWM (peak RSS) after start-up, after the presses and after SALES full sales (products,
 // checkout, money, calculate, receipt, close), and VmRSS across the sales. With the real character the
@@ -159,20 +160,25 @@ public:
         screens::setRegistry(nullptr);
     }
 
-    // Waits for the first paint of both start-up screens, then confirms the registration screen.
-    bool setUp()
+    // Waits for the first paint of both start-up screens, confirms the registration screen, and returns
+    // `settleMs` after that paint (the registration screen goes, the speech module loads and warms up).
+    bool setUp(int settleMs = 1000)
     {
         RegisterScreen& till = m_registry.registerScreen();
         QWidget& list = m_registry.screen(screens::Name::Registration);
         const bool painted =
             pumpUntil([&] { return m_painted.contains(&till) && m_painted.contains(&list); }, 10000);
+        const std::int64_t paintedNs = m_lastFirstPaintNs;
         if (!painted || !m_registry.registrationScreen().confirm()) {
             std::fprintf(stderr, "the start-up screens did not come up\n");
             return false;
         }
         startUpPeakKb = bench::memory().peakKb;
-        pump(1000); // the registration screen goes, the speech engine warms up
-        return QTest::qWaitForWindowExposed(&till);
+        if (!QTest::qWaitForWindowExposed(&till))
+            return false;
+        const std::int64_t settledNs = paintedNs + std::int64_t(settleMs) * 1000000;
+        pumpUntil([&] { return nowNs() >= settledNs; }, settleMs + 1000);
+        return true;
     }
 
     // VmHWM when both start-up screens had been drawn.
@@ -252,6 +258,8 @@ public:
 private:
     void onFrame(const bench::PaintWatch::Frame& frame)
     {
+        if (!m_painted.contains(frame.window))
+            m_lastFirstPaintNs = frame.doneNs;
         m_painted.insert(frame.window);
         if (m_waitingFor.isEmpty())
             return;
@@ -266,6 +274,7 @@ private:
     QSet<QWidget*> m_painted;
     QSet<QWidget*> m_waitingFor;
     std::int64_t m_drawnNs = 0;
+    std::int64_t m_lastFirstPaintNs = 0; // when the last window drawn so far was drawn for the first time
 };
 
 // Press -> display over `presses` presses in sales of ten; `gapMs` of event loop between presses.
@@ -341,10 +350,14 @@ int runReal(int presses, int sales)
     return 0;
 }
 
+// The first press comes this long after the first paint of both start-up windows: while the speech module
+// has only just been loaded and warmed up, as a child quick to press would find it.
+constexpr int kFirstPressAfterPaintMs = 300;
+
 int runAudio(int presses)
 {
     Session session(false);
-    if (!session.setUp())
+    if (!session.setUp(kFirstPressAfterPaintMs))
         return 1;
     AnimatedCharacter* character = session.character();
     if (!character) {
@@ -356,7 +369,7 @@ int runAudio(int presses)
         if (request.startsWith(QStringLiteral("Speak ")))
             speakStartNs = nowNs();
     });
-    QObject::connect(&character->player(), &AudioPlayer::started, character, [&] { audioNs = nowNs(); });
+    QObject::connect(character, &AnimatedCharacter::voiceStarted, character, [&] { audioNs = nowNs(); });
 
     Stats total, queue, voice;
     bool audible = false;
@@ -369,7 +382,7 @@ int runAudio(int presses)
             std::fprintf(stderr, "press %d was never heard\n", i);
             return 1;
         }
-        audible = audible || character->player().isAudible();
+        audible = audible || (character->voice() && character->voice()->isAudible());
         total.ms.push_back(double(audioNs - t0) / 1e6);
         queue.ms.push_back(double(speakStartNs - t0) / 1e6);
         voice.ms.push_back(double(audioNs - speakStartNs) / 1e6);
@@ -384,7 +397,8 @@ int runAudio(int presses)
                 queue.percentile(0.5), queue.percentile(0.99));
     std::printf("    synthesis and hand-over      p50 %6.1f ms   p99 %6.1f ms   max %.1f ms\n",
                 voice.percentile(0.5), voice.percentile(0.99), voice.max());
-    std::printf("  the first press after start-up: %.1f ms\n", total.ms.front());
+    std::printf("  the first press, %d ms after the first paint: %.1f ms   target <= 30 ms  %s\n",
+                kFirstPressAfterPaintMs, total.ms.front(), verdict(total.ms.front() <= 30));
     return 0;
 }
 

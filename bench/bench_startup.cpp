@@ -40,6 +40,7 @@ struct Run
     long long paintedNs = 0;  // from fork to the first paint of every window
     long long cpuUs = 0;      // CPU time the program had used by then
     long peakKb = 0;          // VmHWM when the probe ended the program (lingering starts only)
+    std::string speechMapped; // the speech stack's libraries mapped at the first paint ("-": none)
 };
 
 struct Program
@@ -106,6 +107,8 @@ std::optional<Run> start(const std::string& probe, const Program& program, int l
             run.paintedNs = ns - t0;
             run.cpuUs = cpu;
             painted = true;
+        } else if (line.rfind("pipora-probe speech-mapped ", 0) == 0) {
+            run.speechMapped = line.substr(std::strlen("pipora-probe speech-mapped "));
         } else if (std::sscanf(line.c_str(), "pipora-probe memory %ld %ld", &peak, &current) == 2) {
             run.peakKb = peak;
         }
@@ -145,6 +148,7 @@ int main(int argc, char* argv[])
     // One unmeasured start of each fills the page cache and font caches for both alike.
     if (!start(probe, pipora, 0) || !start(probe, bare, 0))
         return 1;
+    std::string speechAtPaint;
     std::vector<double> piporaMs, bareMs, piporaPlatformMs, barePlatformMs, piporaCpuMs, bareCpuMs;
     for (int i = 0; i < runs; ++i) {
         // Alternate which goes first, so neither always follows the other.
@@ -156,6 +160,9 @@ int main(int argc, char* argv[])
             (program == &pipora ? piporaMs : bareMs).push_back(double(run->paintedNs) / 1e6);
             (program == &pipora ? piporaPlatformMs : barePlatformMs).push_back(double(run->platformNs) / 1e6);
             (program == &pipora ? piporaCpuMs : bareCpuMs).push_back(double(run->cpuUs) / 1e3);
+            if (program == &pipora && run->speechMapped != "-" &&
+                speechAtPaint.find(run->speechMapped) == std::string::npos)
+                speechAtPaint += (speechAtPaint.empty() ? "" : " ") + run->speechMapped;
         }
     }
     const double piporaMedian = median(piporaMs);
@@ -173,6 +180,9 @@ int main(int argc, char* argv[])
     std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
     std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
                 "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));
+    std::printf("  speech stack mapped at the first paint: %s\n",
+                speechAtPaint.empty() ? "none (target: none)"
+                                      : (speechAtPaint + "  MISSED (target: none)").c_str());
 
     // Memory after start-up: lingering long enough for the speech engine's warm-up to have run.
     const int lingerMs = 1500;

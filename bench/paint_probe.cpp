@@ -6,7 +6,9 @@
 // and installs a PaintWatch, and once every window named in
 // PIPORA_PROBE_WINDOWS (object names, comma-separated) has been drawn and flushed it prints
 //     pipora-probe painted <CLOCK_MONOTONIC ns> <CPU time of the process so far, µs>
-// on standard output. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
+// on standard output, followed by
+//     pipora-probe speech-mapped <the speech stack's libraries then mapped, comma-separated, or ->
+// It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
 // prints
 //     pipora-probe memory <VmHWM kB> <VmRSS kB>
 // and ends the process at once, without the program's own shutdown.
@@ -20,6 +22,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -31,6 +35,29 @@ void finish()
     std::printf("pipora-probe memory %ld %ld\n", m.peakKb, m.currentKb);
     std::fflush(stdout);
     std::_Exit(0);
+}
+
+// The libraries of the speech stack (the module, espeak-ng, MeCab, the audio output) mapped right now.
+std::string speechMapped()
+{
+    static const char* const speech[] = {"libpipora-speech", "libespeak-ng", "libmecab",
+                                         "libQt6Multimedia", "libasound",    "libpulse"};
+    std::string found;
+    if (FILE* maps = std::fopen("/proc/self/maps", "r")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, maps)) {
+            const char* slash = std::strrchr(line, '/');
+            if (!slash)
+                continue;
+            for (const char* library : speech) {
+                if (std::strncmp(slash + 1, library, std::strlen(library)) == 0 &&
+                    found.find(library) == std::string::npos)
+                    found += (found.empty() ? "" : ",") + std::string(library);
+            }
+        }
+        std::fclose(maps);
+    }
+    return found.empty() ? "-" : found;
 }
 
 void startProbe()
@@ -54,6 +81,7 @@ void startProbe()
             const long long cpuUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
                                     usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
             std::printf("pipora-probe painted %lld %lld\n", static_cast<long long>(frame.doneNs), cpuUs);
+            std::printf("pipora-probe speech-mapped %s\n", speechMapped().c_str());
             std::fflush(stdout);
             if (lingerMs <= 0)
                 finish();

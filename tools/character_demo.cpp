@@ -31,9 +31,9 @@ int main(int argc, char* argv[])
     screen.show();
 
     std::unique_ptr<Characters> characters = Agent::create(QStringLiteral("demo"));
-    characters->Load(QStringLiteral("mic"), QStringLiteral("c:\\windows\\msagent\\mic.acs"));
-    Character* character = characters->Item(QStringLiteral("mic"));
-    character->setTTSModeID(QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}"));
+    characters->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
+    Character* character = characters->Item(Agent::ShopCharacterId);
+    character->setTTSModeID(Agent::JapaneseSpeechMode);
 
     // One announcement as the register makes it: move beside the screen, show, speak, hide.
     auto announce = [&] {

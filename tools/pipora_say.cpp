@@ -4,6 +4,7 @@
 // audio as a 16-bit mono WAV file, or plays it on the default audio output when no file is given.
 
 #include "audio_player.h"
+#include "pcm_output.h"
 #include "speech_engine.h"
 #include "wav_file.h"
 
@@ -55,9 +56,10 @@ int main(int argc, char* argv[])
     AudioPlayer player;
     QObject::connect(&player, &AudioPlayer::finished, &app, &QCoreApplication::quit);
     player.play(audio);
-    if (!player.isAudible()) {
+    if (player.isPlaying())
+        app.exec();
+    // The output is opened while the clip is handed over; without one the clip has played on the clock.
+    if (!audio.isEmpty() && !PcmOutput::instance().available())
         err << "pipora-say: no audio output device; nothing played" << Qt::endl;
-        return engine.canSpeak() ? 0 : 1;
-    }
-    return app.exec();
+    return engine.canSpeak() ? 0 : 1;
 }

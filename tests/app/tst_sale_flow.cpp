@@ -13,9 +13,6 @@
 
 namespace {
 
-const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
-
 void settle()
 {
     AppFixture::settle();
@@ -79,7 +76,8 @@ private Q_SLOTS:
         QVERIFY(m_registry->registrationScreen().isVisible());
         QCOMPARE(ShopState::global().StartDir, QDir::toNativeSeparators(m_app->path()));
         QCOMPARE(logOf(QStringLiteral("register")),
-                 QStringList({"Load mic " + CharacterFile, "TTSModeID " + SpeechMode}));
+                 QStringList({"Load " + Agent::ShopCharacterId + " " + Agent::ShopCharacterFile,
+                              "TTSModeID " + Agent::JapaneseSpeechMode}));
 
         // Before the first confirm a product adds an empty name and a price of 0.
         till().controls().slotButton(1)->click();

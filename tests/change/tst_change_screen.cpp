@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString CharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-const QString SpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 const QString InputError = QStringLiteral("入力エラー");
 
 // The test's own coin files, each of a size of its own so a slot tells which picture it shows.
@@ -180,9 +178,9 @@ private Q_SLOTS:
         // The character stands 10500 twips right of and 500 below the window's corner, at 15 twips a pixel.
         const QPoint corner = change.frameGeometry().topLeft();
         QCOMPARE(said(),
-                 QStringList({"Load mic " + CharacterFile,
+                 QStringList({"Load " + Agent::ShopCharacterId + " " + Agent::ShopCharacterFile,
                               QStringLiteral("MoveTo %1 %2").arg(corner.x() + 700).arg(corner.y() + 33),
-                              "TTSModeID " + SpeechMode}) +
+                              "TTSModeID " + Agent::JapaneseSpeechMode}) +
                      announcement("代金は 270円です"));
         QVERIFY(m_dialogs->messages.isEmpty());
     }

@@ -10,10 +10,8 @@
 #include "audio_player.h"
 #include "speech_engine.h"
 
-#include <QAudioDevice>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -116,7 +114,6 @@ private:
     QString m_parec;
     QProcess m_pulseaudio;
     QProcess m_recorder;
-    QAudioDevice m_sink;
 };
 
 void TestAudioOutputPulse::initTestCase()
@@ -158,10 +155,13 @@ void TestAudioOutputPulse::initTestCase()
     }
     QVERIFY2(ready, "the test's PulseAudio server did not come up; see pulseaudio.log");
 
-    // Before anything asks Qt for audio devices: its PulseAudio client connects once, to this server.
+    // Before the audio output opens: it connects once, to this server, and plays on its default sink.
     qputenv("PULSE_SERVER", m_server.toUtf8());
-    m_sink = QMediaDevices::defaultAudioOutput();
-    QCOMPARE(m_sink.id(), kSinkName.toUtf8());
+    QProcess defaultSink;
+    defaultSink.start(m_pactl, {serverArgument(), u"get-default-sink"_s});
+    QVERIFY(defaultSink.waitForFinished(5000));
+    QCOMPARE(QString::fromUtf8(defaultSink.readAllStandardOutput().trimmed()), kSinkName);
+    AudioPlayer::warmUp();
 
     SpeechEngine::warmUp();
     QVERIFY2(SpeechEngine::instance().canSpeak(), "espeak-ng's Japanese voice (espeak-ng-data) is needed");
@@ -248,7 +248,7 @@ void TestAudioOutputPulse::clipIsHeardToItsEnd()
 {
     QFETCH(SpeechAudio, audio);
     QCOMPARE(audio.sampleRate, kRate);
-    AudioPlayer player(m_sink);
+    AudioPlayer player;
     QVERIFY(startRecording());
     QVERIFY(play(player, audio));
     QVERIFY(!player.isPlaying());
@@ -268,7 +268,7 @@ void TestAudioOutputPulse::clipsOneAfterAnother()
     SpeechEngine& engine = SpeechEngine::instance();
     const SpeechAudio first = engine.synthesize(u"りんご 120円"_s);
     const SpeechAudio second = engine.synthesize(u"代金は 380円です"_s);
-    AudioPlayer player(m_sink);
+    AudioPlayer player;
     QVERIFY(startRecording());
     QVERIFY(play(player, first));
     QVERIFY(play(player, second));

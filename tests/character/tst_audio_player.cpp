@@ -2,7 +2,6 @@
 
 #include "audio_player.h"
 
-#include <QAudioDevice>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,7 +55,7 @@ void TestAudioPlayer::envelope()
 
 void TestAudioPlayer::playsOnTheClockWithoutDevice()
 {
-    AudioPlayer player{QAudioDevice()};
+    AudioPlayer player{AudioPlayer::Output::Silent};
     QSignalSpy finished(&player, &AudioPlayer::finished);
     player.play(clip(300));
     QVERIFY(player.isPlaying());
@@ -71,7 +70,7 @@ void TestAudioPlayer::playsOnTheClockWithoutDevice()
 
 void TestAudioPlayer::emptyClipFinishesAtOnce()
 {
-    AudioPlayer player{QAudioDevice()};
+    AudioPlayer player{AudioPlayer::Output::Silent};
     QSignalSpy finished(&player, &AudioPlayer::finished);
     player.play(SpeechAudio{});
     QCOMPARE(player.durationMs(), 0);
@@ -80,7 +79,7 @@ void TestAudioPlayer::emptyClipFinishesAtOnce()
 
 void TestAudioPlayer::newClipReplacesOld()
 {
-    AudioPlayer player{QAudioDevice()};
+    AudioPlayer player{AudioPlayer::Output::Silent};
     QSignalSpy finished(&player, &AudioPlayer::finished);
     player.play(clip(5000));
     player.play(clip(100));
@@ -92,7 +91,7 @@ void TestAudioPlayer::newClipReplacesOld()
 
 void TestAudioPlayer::stopReportsNothing()
 {
-    AudioPlayer player{QAudioDevice()};
+    AudioPlayer player{AudioPlayer::Output::Silent};
     QSignalSpy finished(&player, &AudioPlayer::finished);
     player.play(clip(100));
     player.stop();

@@ -7,7 +7,6 @@
 #include "character_host.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -17,7 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFile = u"c:\\windows\\msagent\\mic.acs"_s;
+const QString kFile = Agent::ShopCharacterFile;
+const QString kMic = Agent::ShopCharacterId;
 
 // Long enough for any request of these tests to play out on a slow machine.
 constexpr int kPatience = 20000;
@@ -25,10 +25,10 @@ constexpr int kPatience = 20000;
 // The character "mic" of a fresh collection, playing silently whatever devices the machine has.
 AnimatedCharacter* loadMic(Characters& characters)
 {
-    characters.Load(u"mic"_s, kFile);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(u"mic"_s));
+    characters.Load(kMic, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(characters.Item(kMic));
     if (mic)
-        mic->player().setDevice(QAudioDevice());
+        mic->silenceVoice();
     return mic;
 }
 
@@ -64,43 +64,43 @@ private Q_SLOTS:
 
 void TestCharacter::factoryMakesRealCollection()
 {
-    QVERIFY(dynamic_cast<CharacterHost*>(Agent::create(u"moruka"_s).get()));
+    QVERIFY(dynamic_cast<CharacterHost*>(Agent::create(u"register"_s).get()));
 
     QStringList hosts;
     Agent::setFactory([&hosts](const QString& host) {
         hosts << host;
         return std::make_unique<CharacterHost>(u"fake"_s);
     });
-    auto made = Agent::create(u"oturi"_s);
-    QCOMPARE(hosts, QStringList{u"oturi"_s});
+    auto made = Agent::create(u"change"_s);
+    QCOMPARE(hosts, QStringList{u"change"_s});
     QCOMPARE(static_cast<CharacterHost*>(made.get())->hostName(), u"fake"_s);
 
     Agent::setFactory({});
-    auto real = Agent::create(u"moruka"_s);
-    QCOMPARE(static_cast<CharacterHost*>(real.get())->hostName(), u"moruka"_s);
+    auto real = Agent::create(u"register"_s);
+    QCOMPARE(static_cast<CharacterHost*>(real.get())->hostName(), u"register"_s);
     QCOMPARE(hosts.size(), 1);
 }
 
 void TestCharacter::itemOfUnknownIdIsNull()
 {
-    CharacterHost host(u"moruka"_s);
-    QCOMPARE(host.Item(u"mic"_s), nullptr);
-    host.Load(u"mic"_s, kFile);
-    QVERIFY(host.Item(u"mic"_s));
+    CharacterHost host(u"register"_s);
+    QCOMPARE(host.Item(kMic), nullptr);
+    host.Load(kMic, kFile);
+    QVERIFY(host.Item(kMic));
     QCOMPARE(host.Item(u"genie"_s), nullptr);
 }
 
 void TestCharacter::missingFileLoadsBuiltIn()
 {
-    CharacterHost host(u"moruka"_s);
-    host.Load(u"mic"_s, kFile);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(u"mic"_s));
+    CharacterHost host(u"register"_s);
+    host.Load(kMic, kFile);
+    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(kMic));
     QVERIFY(mic);
-    QCOMPARE(mic->id(), u"mic"_s);
+    QCOMPARE(mic->id(), kMic);
     QVERIFY(!mic->figure()->isVisible());
     // Loading the same identifier again keeps the character the screen may already hold.
-    host.Load(u"mic"_s, kFile);
-    QCOMPARE(host.Item(u"mic"_s), mic);
+    host.Load(kMic, kFile);
+    QCOMPARE(host.Item(kMic), mic);
 }
 
 void TestCharacter::requestsPlayInOrder_data()
@@ -121,7 +121,7 @@ void TestCharacter::requestsPlayInOrder()
 {
     QFETCH(QStringList, requests);
     QFETCH(bool, visibleAtEnd);
-    CharacterHost host(u"moruka"_s);
+    CharacterHost host(u"register"_s);
     AnimatedCharacter* mic = loadMic(host);
     QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
     QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
@@ -152,7 +152,7 @@ void TestCharacter::requestsPlayInOrder()
 
 void TestCharacter::callsReturnBeforeAnythingPlays()
 {
-    CharacterHost host(u"moruka"_s);
+    CharacterHost host(u"register"_s);
     AnimatedCharacter* mic = loadMic(host);
     QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
     mic->MoveTo(10, 20);
@@ -166,7 +166,7 @@ void TestCharacter::callsReturnBeforeAnythingPlays()
 
 void TestCharacter::speakShowsBalloonAndMovesBeak()
 {
-    CharacterHost host(u"moruka"_s);
+    CharacterHost host(u"register"_s);
     AnimatedCharacter* mic = loadMic(host);
     QSignalSpy frames(mic->figure(), &FigureWindow::frameChanged);
     mic->MoveTo(100, 100);
@@ -174,8 +174,9 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     mic->Speak(u"おつりは 120円になります"_s);
     QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
     QCOMPARE(mic->balloon()->text(), u"おつりは 120円になります"_s);
-    QVERIFY(mic->player().isPlaying());
-    QVERIFY(mic->player().durationMs() > 500);
+    QVERIFY(mic->voice());
+    QVERIFY(mic->voice()->isPlaying());
+    QVERIFY(mic->voice()->durationMs() > 500);
     auto opened = [&frames] {
         for (const QList<QVariant>& args : frames) {
             const auto frame = args.at(0).value<FigureWindow::Frame>();
@@ -192,7 +193,7 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
 
 void TestCharacter::silentSpeechStaysAtLeastMinimum()
 {
-    CharacterHost host(u"moruka"_s);
+    CharacterHost host(u"register"_s);
     AnimatedCharacter* mic = loadMic(host);
     QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
     QElapsedTimer clock;
@@ -204,22 +205,23 @@ void TestCharacter::silentSpeechStaysAtLeastMinimum()
 
 void TestCharacter::speechModeIsKept()
 {
-    CharacterHost host(u"moruka"_s);
+    CharacterHost host(u"register"_s);
     AnimatedCharacter* mic = loadMic(host);
     QCOMPARE(mic->TTSModeID(), QString());
-    mic->setTTSModeID(u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
-    QCOMPARE(mic->TTSModeID(), u"{a778e060-a936-11d1-B17B-0020AFED142E}"_s);
+    mic->setTTSModeID(Agent::JapaneseSpeechMode);
+    QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
     // An unknown mode still speaks with the Japanese voice.
     mic->setTTSModeID(u"{unknown}"_s);
     mic->Speak(u"りんご"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(mic->player().isPlaying(), kPatience);
-    QVERIFY(mic->player().durationMs() > 200);
+    QVERIFY(mic->voice());
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->isPlaying(), kPatience);
+    QVERIFY(mic->voice()->durationMs() > 200);
     QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
 }
 
 void TestCharacter::destroyingCollectionMidSpeechIsSafe()
 {
-    auto host = Agent::create(u"oturi"_s);
+    auto host = Agent::create(u"change"_s);
     AnimatedCharacter* mic = loadMic(*host);
     QPointer<FigureWindow> figure = mic->figure();
     QPointer<BalloonWindow> balloon = mic->balloon();

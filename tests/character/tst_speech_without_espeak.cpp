@@ -1,13 +1,8 @@
-// Speech without espeak-ng data: every clip is silent, nothing fails, and the character still plays its
-// requests, the balloon standing for the minimum time.
+// Speech without espeak-ng data: every clip is silent and nothing fails (the character without it:
+// tst_silent_character).
 
-#include "animated_character.h"
-#include "balloon_window.h"
-#include "character_host.h"
 #include "speech_engine.h"
 
-#include <QAudioDevice>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +16,6 @@ private Q_SLOTS:
     void initTestCase();
     void synthesisIsSilent();
     void readingStillWorks();
-    void characterStillSpeaksInBalloon();
 
 private:
     QTemporaryDir m_emptyData;
@@ -46,27 +40,6 @@ void TestSpeechWithoutEspeak::readingStillWorks()
     if (!SpeechEngine::instance().canReadKanji())
         QSKIP("no MeCab dictionary on this machine");
     QCOMPARE(SpeechEngine::instance().reading(u"代金は"_s), u"ダイキンワ"_s);
-}
-
-void TestSpeechWithoutEspeak::characterStillSpeaksInBalloon()
-{
-    CharacterHost host(u"moruka"_s);
-    host.Load(u"mic"_s, u"c:\\windows\\msagent\\mic.acs"_s);
-    auto* mic = dynamic_cast<AnimatedCharacter*>(host.Item(u"mic"_s));
-    QVERIFY(mic);
-    mic->player().setDevice(QAudioDevice());
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
-    mic->Show();
-    mic->Speak(u"りんご 120円"_s);
-    mic->Hide();
-    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), 20000);
-    QElapsedTimer shown;
-    shown.start();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
-    QVERIFY(shown.elapsed() >= AnimatedCharacter::kMinSpeakMs - 100);
-    QCOMPARE(finished.at(1).at(0).toString(), u"Speak りんご 120円"_s);
-    QVERIFY(!mic->figure()->isVisible());
 }
 
 QTEST_MAIN(TestSpeechWithoutEspeak)

@@ -43,14 +43,14 @@ check "Description has Japanese" grep -q 'ピポラ' <<<"$(field Description)"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Found by dpkg-shlibdeps in the binaries, and the run-time data and plugins no linker sees.
-for dep in libc6 libqt6widgets6 libqt6sql6 libqt6multimedia6 libqt6svg6 libespeak-ng1 libmecab2 \
+for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libespeak-ng1 libmecab2 libpulse0 libasound2 \
     espeak-ng-data mecab-ipadic-utf8 fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check "Depends on $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
 
 echo "== file list"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for f in /usr/bin/pipora /usr/bin/pipora-say \
+for f in /usr/bin/pipora /usr/bin/pipora-say /usr/lib/pipora/libpipora-speech.so \
     /usr/share/applications/pipora.desktop \
     /usr/share/icons/hicolor/scalable/apps/pipora.svg \
     /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pipora.png \
@@ -64,8 +64,8 @@ for f in /usr/bin/pipora /usr/bin/pipora-say \
 done
 check "only pipora and pipora-say in /usr/bin" \
     [ "$(grep -E '^/usr/bin/.+[^/]$' "$work/files" | sort | tr '\n' ' ')" = "/usr/bin/pipora /usr/bin/pipora-say " ]
-outside=$(grep -vE '^/(|usr/|usr/bin/.*|usr/share/|usr/share/(applications|icons|pipora|metainfo|man|doc)/.*)$' "$work/files" || true)
-check "nothing outside /usr/bin and pipora's places in /usr/share" [ -z "$outside" ]
+outside=$(grep -vE '^/(|usr/|usr/bin/.*|usr/lib/|usr/lib/pipora/.*|usr/share/|usr/share/(applications|icons|pipora|metainfo|man|doc)/.*)$' "$work/files" || true)
+check "nothing outside /usr/bin, /usr/lib/pipora and pipora's places in /usr/share" [ -z "$outside" ]
 
 echo "== the unpacked program"
 root=$work/root
@@ -98,6 +98,14 @@ unset XDG_DATA_HOME
 check "pipora --shop without XDG_DATA_HOME" start --shop
 check "the shop is made in ~/.local/share/pipora/shop" diff -r "$sample" "$HOME/.local/share/pipora/shop"
 check "pipora DIR" start "$work/own shop"
+# The speech stack is the module in /usr/lib/pipora, loaded once the windows are drawn; the program itself
+# links none of it.
+speech_needed=$(readelf -d "$pipora" | grep -E 'NEEDED.*(espeak|mecab|Multimedia|pulse|asound)' || true)
+check "pipora links nothing of the speech stack" [ -z "$speech_needed" ]
+start_showing_libraries() { LD_DEBUG=files start "$@"; }
+check "pipora loads its speech module from /usr/lib/pipora" start_showing_libraries "$work/own shop"
+check "... the unpacked module, not the build's" grep -qF "$root/usr/lib/pipora/libpipora-speech.so" "$work/start.log"
+check "... without a message" [ -z "$(grep -F 'speech module' "$work/start.log" || true)" ]
 check "DIR made, with a catalogue" [ -s "$work/own shop/pipora.mdb" ]
 help=$(env -u DISPLAY -u QT_QPA_PLATFORM "$pipora" --help) && echo "ok: pipora --help exits 0 without a display" ||
     fail "pipora --help exits 0 without a display"

@@ -1,7 +1,7 @@
 #include "animated_character.h"
 
 #include "balloon_window.h"
-#include "speech_engine.h"
+#include "speech_loader.h"
 
 #include <QEasingCurve>
 #include <QPointer>
@@ -47,14 +47,34 @@ AnimatedCharacter::AnimatedCharacter(const QString& id, QObject* parent)
     m_figure->setObjectName(id);
     m_balloon->setObjectName(id + QStringLiteral("Balloon"));
     connect(&m_ticker, &QTimer::timeout, this, &AnimatedCharacter::tick);
-    connect(&m_player, &AudioPlayer::finished, this,
-            [this] { m_figure->setFrame(FigureWindow::Frame::MouthClosed); });
 }
 
 AnimatedCharacter::~AnimatedCharacter()
 {
     m_ticker.stop();
-    m_player.stop();
+    if (m_voice)
+        m_voice->stop();
+}
+
+Voice* AnimatedCharacter::voice()
+{
+    if (!std::exchange(m_voiceLooked, true)) {
+        if (SpeechModule* module = speechModule()) {
+            m_voice = module->newVoice();
+            if (m_silenced)
+                m_voice->silence();
+            m_voice->onStarted = [this] { Q_EMIT voiceStarted(); };
+            m_voice->onFinished = [this] { m_figure->setFrame(FigureWindow::Frame::MouthClosed); };
+        }
+    }
+    return m_voice.get();
+}
+
+void AnimatedCharacter::silenceVoice()
+{
+    m_silenced = true;
+    if (m_voice)
+        m_voice->silence();
 }
 
 void AnimatedCharacter::MoveTo(int x, int y)
@@ -83,7 +103,8 @@ void AnimatedCharacter::stopAll()
     m_queue.clear();
     m_current.reset();
     m_growing = false;
-    m_player.stop();
+    if (m_voice)
+        m_voice->stop();
     m_balloon->hide();
     m_figure->hide();
     m_figure->setScale(1.0);
@@ -143,14 +164,15 @@ void AnimatedCharacter::startNext()
         finishCurrent();
         return;
     case Request::Kind::Speak: {
-        const SpeechAudio audio = SpeechEngine::instance().synthesize(m_current->text, m_current->modeId);
-        m_speakMs = std::max<qint64>(kMinSpeakMs, audio.durationMs() + kLingerMs);
+        Voice* speaking = voice();
+        if (speaking)
+            speaking->say(m_current->text, m_current->modeId);
+        m_speakMs = std::max<qint64>(kMinSpeakMs, (speaking ? speaking->durationMs() : 0) + kLingerMs);
         m_balloon->setText(m_current->text);
         m_balloon->placeBeside(figureRect);
         m_balloon->show();
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
         m_mouthClock.start();
-        m_player.play(audio);
         break;
     }
     case Request::Kind::Hide:
@@ -193,7 +215,7 @@ void AnimatedCharacter::tick()
         break;
     case Request::Kind::Speak:
         followVoice();
-        if (!m_player.isPlaying() && elapsed >= m_speakMs) {
+        if (!voicePlaying() && elapsed >= m_speakMs) {
             m_balloon->hide();
             m_figure->setFrame(FigureWindow::Frame::Idle);
             finishCurrent();
@@ -221,9 +243,9 @@ void AnimatedCharacter::tick()
 
 void AnimatedCharacter::followVoice()
 {
-    if (!m_player.isPlaying())
+    if (!voicePlaying())
         return;
-    const FigureWindow::Frame wanted = mouthFor(m_player.level());
+    const FigureWindow::Frame wanted = mouthFor(m_voice->level());
     if (wanted != m_figure->frame() && m_mouthClock.elapsed() >= kMouthHoldMs) {
         m_figure->setFrame(wanted);
         m_mouthClock.start();

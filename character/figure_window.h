@@ -35,7 +35,7 @@ Q_SIGNALS:
     void frameChanged(FigureWindow::Frame frame);
 
 private:
-    void redraw() override;
+    void paintImage(QPainter& painter) override;
 
     Frame m_frame = Frame::Idle;
     qreal m_scale = 1.0;

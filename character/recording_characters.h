@@ -7,7 +7,7 @@
 //     RecordingCharacters::clearLog();
 //     ... drive the screen ...
 //     QCOMPARE(RecordingCharacters::log(), QStringList({
-//         "moruka: MoveTo 205 156", "moruka: Show", "moruka: Speak りんご 120円", "moruka: Hide"}));
+//         "register: MoveTo 205 156", "register: Show", "register: Speak りんご 120円", "register: Hide"}));
 //     RecordingCharacters::uninstall();    // back to the real characters
 //
 // Log entries are "<host>: <request> <arguments>", the host being the name given to Agent::create():

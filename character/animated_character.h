@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio_player.h"
 #include "character.h"
 #include "figure_window.h"
+#include "voice.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -47,7 +47,11 @@ public:
     bool isBusy() const { return m_current.has_value() || !m_queue.empty() || m_growing; }
     FigureWindow* figure() const { return m_figure.get(); }
     BalloonWindow* balloon() const { return m_balloon.get(); }
-    AudioPlayer& player() { return m_player; }
+    // The character's voice from the speech module, loaded at the first call (the warm-up after the first
+    // paint loads it earlier); nullptr when the module cannot be loaded: the character then stays silent.
+    Voice* voice();
+    // From the next clip on, the voice plays silently on the clock whatever audio devices there are.
+    void silenceVoice();
 
     // Step lengths, in milliseconds.
     static constexpr int kShowMs = 320;
@@ -60,6 +64,9 @@ Q_SIGNALS:
     // "Speak りんご 120円", "Hide".
     void requestStarted(const QString& request);
     void requestFinished(const QString& request);
+    // The voice of a Speak has begun: its first samples are with the audio output (or, silent, its clock
+    // runs).
+    void voiceStarted();
 
 private:
     struct Request
@@ -87,13 +94,16 @@ private:
     void updateTicking();
     void followVoice();
     void blinkWhenIdle();
+    bool voicePlaying() const { return m_voice && m_voice->isPlaying(); }
 
     QString m_id;
     QString m_modeId;
     QPoint m_position;
     std::unique_ptr<FigureWindow> m_figure;
     std::unique_ptr<BalloonWindow> m_balloon;
-    AudioPlayer m_player;
+    std::unique_ptr<Voice> m_voice;
+    bool m_voiceLooked = false; // whether voice() has asked the speech module
+    bool m_silenced = false;
     std::deque<Request> m_queue;
     std::optional<Request> m_current;
     bool m_nextScheduled = false;

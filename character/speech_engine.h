@@ -9,6 +9,8 @@
 // kana still speaks and kanji are skipped, without the shop-word dictionary the system dictionary reads
 // alone. Each degradation is logged once under "pipora.speech".
 
+#include "character_ids.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -40,7 +42,7 @@ public:
     };
 
     // The speech mode identifier of the Japanese voice.
-    static QString japaneseModeId() { return QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}"); }
+    static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
 
     static SpeechEngine& instance();
     static void warmUp() { instance(); }

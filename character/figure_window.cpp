@@ -1,7 +1,6 @@
 #include "figure_window.h"
 
 #include "character_log.h"
-#include "overlay_window.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -67,25 +66,17 @@ void FigureWindow::setScale(qreal scale)
     redraw();
 }
 
-void FigureWindow::redraw()
+void FigureWindow::paintImage(QPainter& painter)
 {
-    if (!isVisible())
+    if (m_scale <= 0.01)
         return;
-    const qreal ratio = devicePixelRatioF();
-    m_image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(ratio);
-    m_image.fill(Qt::transparent);
-    if (m_scale > 0.01) {
-        QPainter painter(&m_image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(kAnchor);
-        painter.scale(m_scale, m_scale);
-        painter.translate(-kAnchor);
-        QSvgRenderer* renderer = frames()[size_t(m_frame)];
-        if (!renderer->isValid())
-            renderer = frames()[size_t(Frame::Idle)];
-        renderer->render(&painter, QRectF(0, 0, kSize, kSize));
-    }
-    present();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(kAnchor);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-kAnchor);
+    QSvgRenderer* renderer = frames()[size_t(m_frame)];
+    if (!renderer->isValid())
+        renderer = frames()[size_t(Frame::Idle)];
+    renderer->render(&painter, QRectF(0, 0, kSize, kSize));
 }

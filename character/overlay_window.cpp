@@ -45,8 +45,7 @@ bool blendsTranslucentWindows()
 #endif
 }
 
-} // namespace
-
+// Frameless, above the screens, never focused, transparent to input and see-through.
 void makeOverlayWindow(QWidget* window)
 {
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -56,6 +55,7 @@ void makeOverlayWindow(QWidget* window)
     window->setFocusPolicy(Qt::NoFocus);
 }
 
+// Gives `window` the outline of `painted` (its full image) where see-through windows do not blend.
 void shapeOverlayWindow(QWidget* window, const QImage& painted)
 {
     if (blendsTranslucentWindows()) {
@@ -87,6 +87,8 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
     window->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
 }
 
+} // namespace
+
 OverlayWindow::OverlayWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);
@@ -105,8 +107,18 @@ void OverlayWindow::paintEvent(QPaintEvent*)
     painter.drawImage(QPoint(0, 0), m_image);
 }
 
-void OverlayWindow::present()
+void OverlayWindow::redraw()
 {
+    if (!isVisible())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    m_image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
+    m_image.fill(Qt::transparent);
+    {
+        QPainter painter(&m_image);
+        paintImage(painter);
+    }
     shapeOverlayWindow(this, m_image);
     update();
 }

@@ -22,7 +22,7 @@ public:
 
 private:
     QRect bubbleRect() const;
-    void redraw() override;
+    void paintImage(QPainter& painter) override;
 
     QString m_text;
     QSize m_textSize;

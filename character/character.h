@@ -3,12 +3,14 @@
 // The speaking character: a cartoon figure that pops up beside a screen, says a text aloud with Japanese
 // speech and shows it in a word balloon.
 //
-// A screen hosts its characters in a `Characters` collection (the screen's Agent1), loads one under an
+// A screen hosts its characters in a `Characters` collection, loads one under an
 // identifier and keeps the loaded `Character`. Every call only queues a request: requests play one after
 // another in the order issued, and the caller never waits. Missing pieces (character file, speech data,
 // audio device) never fail a call; the character degrades to what it can still do.
 //
 // Screens get their collection from Agent::create(), so tests can swap in a recording fake.
+
+#include "character_ids.h"
 
 #include <QString>
 
@@ -46,18 +48,12 @@ namespace Agent {
 
 using Factory = std::function<std::unique_ptr<Characters>(const QString& hostName)>;
 
-// A new character collection for the screen `hostName` ("moruka", "oturi"): the real one, or what
+// A new character collection for the screen `hostName` ("register", "change"): the real one, or what
 // setFactory() installed.
 std::unique_ptr<Characters> create(const QString& hostName);
 
 // Replaces how collections are made (tests install the recording fake); an empty factory restores the real
 // one.
 void setFactory(Factory factory);
-
-// The character the register and the change screen load: its identifier, the character file named for it,
-// and the speech mode of its Japanese voice.
-inline const QString ShopCharacterId = QStringLiteral("mic");
-inline const QString ShopCharacterFile = QStringLiteral("c:\\windows\\msagent\\mic.acs");
-inline const QString JapaneseSpeechMode = QStringLiteral("{a778e060-a936-11d1-B17B-0020AFED142E}");
 
 } // namespace Agent

@@ -1,7 +1,7 @@
 #pragma once
 
-// Plays one speech clip at a time on the default audio output and tells how loud it is right now, so
-// the character's mouth can follow the voice.
+// Plays one speech clip at a time on the audio output (PcmOutput: PulseAudio, or ALSA without a sound
+// server) and tells how loud it is right now, so the character's mouth can follow the voice.
 //
 // A clip has played when the output has *played* its last sample, not when it has taken it: an output
 // reports idle once every sample is handed over, while its server or device still holds the last part
@@ -14,15 +14,11 @@
 
 #include "speech_engine.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <vector>
-
-class QAudioSink;
 
 // The loudness of `audio` in windows of `windowMs`, each the window's RMS relative to the loudest window
 // (0 = silence, 1 = the loudest moment). Empty for an empty clip; all zero for a silent one.
@@ -32,18 +28,21 @@ class AudioPlayer : public QObject
 {
     Q_OBJECT
 public:
-    // Plays on the system's default output, as it is when each clip starts.
+    enum class Output
+    {
+        Default, // the sound server's default output (or ALSA's default device)
+        Silent,  // nothing heard: clips play on the clock
+    };
+
     explicit AudioPlayer(QObject* parent = nullptr);
-    // Plays on `device`; a null device plays silently on the clock.
-    explicit AudioPlayer(const QAudioDevice& device, QObject* parent = nullptr);
+    explicit AudioPlayer(Output output, QObject* parent = nullptr);
     ~AudioPlayer() override;
 
-    // Looks up the system's default output once, so that the first clip does not wait for the audio
-    // service to answer.
+    // Opens the audio output (on a thread of its own), so that the first clip does not wait for it.
     static void warmUp();
 
-    // From the next clip on, plays on `device` (a null device: silently on the clock).
-    void setDevice(const QAudioDevice& device);
+    // From the next clip on, plays on `output`.
+    void setOutput(Output output);
 
     // Starts `audio` at once, replacing any clip still playing (which does not report finished()).
     void play(const SpeechAudio& audio);
@@ -52,7 +51,7 @@ public:
 
     bool isPlaying() const { return m_playing; }
     // Whether the current clip is heard (false: silent, on the clock only).
-    bool isAudible() const { return !m_sink.isNull(); }
+    bool isAudible() const { return m_outputClip != 0; }
     qint64 durationMs() const { return m_durationMs; }
     qint64 positionMs() const;
     // The loudness at the current position, 0..1 (see loudnessEnvelope).
@@ -68,8 +67,8 @@ Q_SIGNALS:
 
 private:
     void finish();
-    void startSink(const QAudioDevice& device, int sampleRate);
-    void dropSink();
+    // The output gave up the clip (failed, or another player's clip took it): the rest plays on the clock.
+    void continueOnClock();
     // How much of the current clip the output has played, in microseconds (0 without an output).
     qint64 playedUs() const;
     qint64 clipUs() const;
@@ -78,14 +77,9 @@ private:
     // The clock's end: without an output the clip ends; with one, only if it stopped making progress.
     void endByClock();
 
-    bool m_useDefaultDevice = true;
-    QAudioDevice m_device;
-    // The sink of the current clip; it owns the buffer it reads from.
-    QPointer<QAudioSink> m_sink;
-    // The clip's samples and a tail of silence, as handed to the sink.
-    QByteArray m_pcm;
-    // Counts clips, so that a late notice about an earlier clip leaves the current one alone.
-    quint64 m_clip = 0;
+    Output m_output = Output::Default;
+    // The current clip's number at the output; 0 while nothing is heard.
+    quint64 m_outputClip = 0;
     std::vector<float> m_envelope;
     QElapsedTimer m_clock;
     // Ends the clip by the clock: the only end without a device, a safety net with one.

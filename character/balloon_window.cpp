@@ -1,7 +1,5 @@
 #include "balloon_window.h"
 
-#include "overlay_window.h"
-
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -96,15 +94,8 @@ QRect BalloonWindow::bubbleRect() const
     return bubble;
 }
 
-void BalloonWindow::redraw()
+void BalloonWindow::paintImage(QPainter& painter)
 {
-    if (!isVisible())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    m_image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(ratio);
-    m_image.fill(Qt::transparent);
-    QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
 
@@ -128,6 +119,4 @@ void BalloonWindow::redraw()
     painter.setPen(kTextColour);
     const QRect textRect = bubble.toRect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_text);
-    painter.end();
-    present();
 }

@@ -1,0 +1,170 @@
+#include "audio_player.h"
+
+#include "pcm_output.h"
+#include "speech_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How long past its length a heard clip may take before the clock ends it (device start-up, buffering),
+// and how long the output may then go on without playing any further before the clip is ended anyway.
+constexpr int kDeviceGraceMs = 1500;
+// How often the output is asked how far it has played.
+constexpr int kPlayedPollMs = 10;
+
+} // namespace
+
+std::vector<float> loudnessEnvelope(const SpeechAudio& audio, int windowMs)
+{
+    std::vector<float> envelope;
+    if (audio.samples.empty() || audio.sampleRate <= 0 || windowMs <= 0)
+        return envelope;
+    const size_t window = std::max<size_t>(1, size_t(audio.sampleRate) * size_t(windowMs) / 1000);
+    envelope.reserve(audio.samples.size() / window + 1);
+    for (size_t begin = 0; begin < audio.samples.size(); begin += window) {
+        const size_t end = std::min(audio.samples.size(), begin + window);
+        double sum = 0;
+        for (size_t i = begin; i < end; ++i)
+            sum += double(audio.samples[i]) * audio.samples[i];
+        envelope.push_back(float(std::sqrt(sum / double(end - begin))));
+    }
+    const float loudest = *std::max_element(envelope.begin(), envelope.end());
+    for (float& v : envelope)
+        v = loudest > 0 ? v / loudest : 0.0f;
+    return envelope;
+}
+
+AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent)
+{
+    m_endTimer.setSingleShot(true);
+    connect(&m_endTimer, &QTimer::timeout, this, &AudioPlayer::endByClock);
+    m_playedPoll.setInterval(kPlayedPollMs);
+    connect(&m_playedPoll, &QTimer::timeout, this, &AudioPlayer::finishWhenPlayed);
+}
+
+AudioPlayer::AudioPlayer(Output output, QObject* parent) : AudioPlayer(parent)
+{
+    setOutput(output);
+}
+
+AudioPlayer::~AudioPlayer()
+{
+    stop();
+}
+
+void AudioPlayer::setOutput(Output output)
+{
+    m_output = output;
+}
+
+void AudioPlayer::warmUp()
+{
+    PcmOutput::instance();
+}
+
+void AudioPlayer::play(const SpeechAudio& audio)
+{
+    stop();
+    m_durationMs = audio.durationMs();
+    m_sampleCount = qint64(audio.samples.size());
+    m_sampleRate = audio.sampleRate;
+    m_playedAtLastCheck = 0;
+    m_envelope = loudnessEnvelope(audio, kEnvelopeWindowMs);
+    m_playing = true;
+    m_clock.start();
+    if (!audio.isEmpty() && m_output == Output::Default)
+        m_outputClip = PcmOutput::instance().play(audio.samples, audio.sampleRate);
+    if (m_outputClip)
+        m_playedPoll.start();
+    m_endTimer.start(int(m_durationMs) + (m_outputClip ? kDeviceGraceMs : 0));
+    Q_EMIT started();
+}
+
+void AudioPlayer::continueOnClock()
+{
+    m_playedPoll.stop();
+    PcmOutput::instance().stop(m_outputClip);
+    m_outputClip = 0;
+    m_endTimer.start(int(std::max<qint64>(0, m_durationMs - m_clock.elapsed())));
+}
+
+qint64 AudioPlayer::clipUs() const
+{
+    return m_sampleRate > 0 ? m_sampleCount * 1000000 / m_sampleRate : 0;
+}
+
+qint64 AudioPlayer::playedUs() const
+{
+    return m_outputClip
+               ? std::min(std::max<qint64>(0, PcmOutput::instance().playedUs(m_outputClip)), clipUs())
+               : 0;
+}
+
+void AudioPlayer::finishWhenPlayed()
+{
+    if (!m_outputClip) {
+        finish();
+        return;
+    }
+    if (PcmOutput::instance().playedUs(m_outputClip) < 0) {
+        continueOnClock();
+        return;
+    }
+    if (playedUs() >= clipUs())
+        finish();
+}
+
+void AudioPlayer::endByClock()
+{
+    if (m_outputClip) {
+        const qint64 played = playedUs();
+        if (played < clipUs() && played > m_playedAtLastCheck) {
+            // Late (a slow start, a busy server), but still playing: give it more time.
+            m_playedAtLastCheck = played;
+            m_endTimer.start(kDeviceGraceMs);
+            return;
+        }
+        if (played < clipUs())
+            qCWarning(lcSpeech) << "audio output stopped playing at" << played / 1000 << "ms of"
+                                << m_durationMs << "ms; the clip is ended";
+    }
+    finish();
+}
+
+void AudioPlayer::stop()
+{
+    m_endTimer.stop();
+    m_playedPoll.stop();
+    if (m_outputClip)
+        PcmOutput::instance().stop(m_outputClip);
+    m_outputClip = 0;
+    m_playing = false;
+}
+
+void AudioPlayer::finish()
+{
+    if (!m_playing)
+        return;
+    stop();
+    Q_EMIT finished();
+}
+
+qint64 AudioPlayer::positionMs() const
+{
+    if (!m_playing)
+        return 0;
+    // Heard: where the output has got to; silent: the clock.
+    if (m_outputClip)
+        return playedUs() / 1000;
+    return std::min(m_clock.elapsed(), m_durationMs);
+}
+
+float AudioPlayer::level() const
+{
+    if (!m_playing || m_envelope.empty())
+        return 0.0f;
+    const size_t index = size_t(positionMs() / kEnvelopeWindowMs);
+    return index < m_envelope.size() ? m_envelope[index] : 0.0f;
+}

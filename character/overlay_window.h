@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QPainter;
+
+// A see-through window of the character (the figure, the word balloon): frameless, above the screens, never
+// taking the focus and letting clicks through to the screen below (the character stands over the register's
+// corner). It shows one image, drawn afresh by redraw() whenever what it shows changes and when it is shown.
+// When the display cannot blend see-through windows (X11 without a compositing manager) the window takes
+// the outline of its image, so that its empty parts do not show as black; elsewhere the soft edges blend.
+class OverlayWindow : public QWidget
+{
+public:
+    explicit OverlayWindow(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Draws the window's image (transparent, the window's size and pixel ratio) with paintImage(), shapes
+    // the window to it and repaints; nothing while the window is hidden.
+    void redraw();
+    // Paints what the window shows on a transparent image of the window's size.
+    virtual void paintImage(QPainter& painter) = 0;
+
+private:
+    QImage m_image; // the window as shown
+};

@@ -1,0 +1,60 @@
+// libpipora-speech.so: the speech engine and the audio output behind the character's Voice interface.
+
+#include "audio_player.h"
+#include "speech_engine.h"
+#include "voice.h"
+
+namespace {
+
+class PlayerVoice final : public Voice
+{
+public:
+    PlayerVoice()
+    {
+        QObject::connect(&m_player, &AudioPlayer::started, &m_player, [this] {
+            if (onStarted)
+                onStarted();
+        });
+        QObject::connect(&m_player, &AudioPlayer::finished, &m_player, [this] {
+            if (onFinished)
+                onFinished();
+        });
+    }
+
+    void say(const QString& text, const QString& modeId) override
+    {
+        m_player.play(SpeechEngine::instance().synthesize(text, modeId));
+    }
+    void stop() override { m_player.stop(); }
+    bool isPlaying() const override { return m_player.isPlaying(); }
+    bool isAudible() const override { return m_player.isAudible(); }
+    qint64 durationMs() const override { return m_player.durationMs(); }
+    float level() const override { return m_player.level(); }
+    void silence() override { m_player.setOutput(AudioPlayer::Output::Silent); }
+
+private:
+    AudioPlayer m_player;
+};
+
+class Module final : public SpeechModule
+{
+public:
+    void configure(const DataPaths& paths) override
+    {
+        SpeechEngine::configure({paths.espeakData, paths.mecabDictionaryDirs, paths.shopDictionaries});
+    }
+    void warmUp() override
+    {
+        SpeechEngine::warmUp();
+        AudioPlayer::warmUp();
+    }
+    std::unique_ptr<Voice> newVoice() override { return std::make_unique<PlayerVoice>(); }
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v1()
+{
+    static Module module;
+    return &module;
+}
