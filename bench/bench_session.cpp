@@ -34,6 +34,7 @@
 #include "recording_characters.h"
 #include "register_screen.h"
 #include "registration_screen.h"
+#include "sale_tally.h"
 #include "screen_registry.h"
 #include "shop_state.h"
 
@@ -375,7 +376,8 @@ int runAudio(int presses)
     bool audible = false;
     for (int i = 0; i < presses; ++i) {
         session.stopCharacter();
-        ShopState::global().SaleTotal = 0; // every press a first product, never out of range
+        // Every press a first product, never out of range; the sale's lines do not pile up either.
+        SaleTally::ClearSale(ShopState::global());
         speakStartNs = audioNs = 0;
         const std::int64_t t0 = session.click(session.till().controls().slotButton(i % 6 + 1));
         if (!pumpUntil([&] { return audioNs != 0; }, 5000)) {
