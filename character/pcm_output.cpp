@@ -40,7 +40,7 @@ public:
     {
         close();
         m_rate = rate;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(rate), 1};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(rate), 1};
         const uint32_t step = uint32_t(rate * kStepMs / 1000 * 2);
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
@@ -49,7 +49,7 @@ public:
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
         int error = 0;
-        m_pulse = pa_simple_new(nullptr, "pipora", PA_STREAM_PLAYBACK, nullptr, "speech", &spec, nullptr,
+        m_pulse = pa_simple_new(nullptr, "pipora", PA_STREAM_PLAYBACK, nullptr, "speech", &format, nullptr,
                                 &attr, &error);
         if (m_pulse)
             return true;
