@@ -3,6 +3,7 @@ file(GLOB_RECURSE sources
     ${ROOT}/app/*.cpp ${ROOT}/app/*.h
     ${ROOT}/register/*.cpp ${ROOT}/register/*.h
     ${ROOT}/change/*.cpp ${ROOT}/change/*.h
+    ${ROOT}/model/*.cpp ${ROOT}/model/*.h
     ${ROOT}/catalogue/*.cpp ${ROOT}/catalogue/*.h
     ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
     ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/tools/*.cpp
