@@ -1,6 +1,7 @@
 # Runs clang-format --dry-run --Werror over every C++ source of the project.
 file(GLOB_RECURSE sources
     ${ROOT}/app/*.cpp ${ROOT}/app/*.h
+    ${ROOT}/program/*.cpp ${ROOT}/program/*.h
     ${ROOT}/register/*.cpp ${ROOT}/register/*.h
     ${ROOT}/change/*.cpp ${ROOT}/change/*.h
     ${ROOT}/model/*.cpp ${ROOT}/model/*.h
