@@ -7,7 +7,7 @@
 // (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to ShopState::Tendered;
 // "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア" starts the handing
 // over again; "レシート" writes the payment onto the receipt, clears the register for the next sale and
-// unloads this screen. The arithmetic lives in Tendering (change_core); this screen changes its display
+// unloads this screen. The arithmetic lives in Tendering (shop_model); this screen changes its display
 // first and then lets its own character say what changed.
 //
 // An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures

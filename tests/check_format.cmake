@@ -1,8 +1,10 @@
 # Runs clang-format --dry-run --Werror over every C++ source of the project.
 file(GLOB_RECURSE sources
     ${ROOT}/app/*.cpp ${ROOT}/app/*.h
+    ${ROOT}/program/*.cpp ${ROOT}/program/*.h
     ${ROOT}/register/*.cpp ${ROOT}/register/*.h
     ${ROOT}/change/*.cpp ${ROOT}/change/*.h
+    ${ROOT}/model/*.cpp ${ROOT}/model/*.h
     ${ROOT}/catalogue/*.cpp ${ROOT}/catalogue/*.h
     ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
     ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/tools/*.cpp
