@@ -8,6 +8,7 @@ file(GLOB_RECURSE sources
     ${ROOT}/catalogue/*.cpp ${ROOT}/catalogue/*.h
     ${ROOT}/receipt/*.cpp ${ROOT}/receipt/*.h
     ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h ${ROOT}/tools/*.cpp
+    ${ROOT}/character/*.cpp ${ROOT}/character/*.h
     ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
     ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
     ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
