@@ -64,21 +64,13 @@ private Q_SLOTS:
 
 void TestCharacter::factoryMakesRealCollection()
 {
-    QVERIFY(dynamic_cast<CharacterHost*>(Agent::create(u"register"_s).get()));
-
-    QStringList hosts;
-    Agent::setFactory([&hosts](const QString& host) {
-        hosts << host;
-        return std::make_unique<CharacterHost>(u"fake"_s);
-    });
-    auto made = Agent::create(u"change"_s);
-    QCOMPARE(hosts, QStringList{u"change"_s});
-    QCOMPARE(static_cast<CharacterHost*>(made.get())->hostName(), u"fake"_s);
-
-    Agent::setFactory({});
-    auto real = Agent::create(u"register"_s);
-    QCOMPARE(static_cast<CharacterHost*>(real.get())->hostName(), u"register"_s);
-    QCOMPARE(hosts.size(), 1);
+    const Agent::Factory characters = Agent::realCharacters();
+    for (const QString& name : {u"register"_s, u"change"_s}) {
+        const std::unique_ptr<Characters> made = characters(name);
+        const auto* host = dynamic_cast<CharacterHost*>(made.get());
+        QVERIFY(host);
+        QCOMPARE(host->hostName(), name);
+    }
 }
 
 void TestCharacter::itemOfUnknownIdIsNull()
@@ -221,7 +213,7 @@ void TestCharacter::speechModeIsKept()
 
 void TestCharacter::destroyingCollectionMidSpeechIsSafe()
 {
-    auto host = Agent::create(u"change"_s);
+    auto host = Agent::realCharacters()(u"change"_s);
     AnimatedCharacter* mic = loadMic(*host);
     QPointer<FigureWindow> figure = mic->figure();
     QPointer<BalloonWindow> balloon = mic->balloon();
