@@ -128,7 +128,8 @@ RegisterScreen::~RegisterScreen() = default;
 
 void RegisterScreen::load()
 {
-    m_shop.UndoReady = 0;
+    // A register opening anew starts from an empty sale (nothing to step back to), as its design shows one.
+    SaleTally::ClearSale(m_shop);
     CentreOnScreen(*this);
     m_navigator.show(screens::Name::Register);
     m_navigator.show(screens::Name::Registration);

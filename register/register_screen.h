@@ -55,8 +55,8 @@ public:
                    Agent::Factory characters);
     ~RegisterScreen() override;
 
-    // The start-up sequence: clears the step back, centres and shows the register, shows the registration
-    // screen in front of it and loads the register's character.
+    // The start-up sequence: starts from an empty sale (no step back), centres and shows the register, shows
+    // the registration screen in front of it and loads the register's character.
     void load();
 
     void setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture) override;
