@@ -2,10 +2,10 @@
 
 // Program: the one owner of what pipora's screens share.
 //
-// main() makes one; it holds the shop's state, the dialogs, the character factory and the screen registry,
-// which hands each screen, in its constructor, references to the first three and to itself as the screens'
-// navigator. Nothing of it is reachable from anywhere else: a test makes a Program of its own with fake
-// dialogs and recording characters, and two Programs in one process share nothing.
+// main() makes one; it holds the shop's state, the dialogs and the screen registry, which keeps the
+// character factory and hands each screen, in its constructor, what that screen needs of these three and
+// itself as the screens' navigator. Nothing of it is reachable from anywhere else: a test makes a Program of
+// its own with fake dialogs and recording characters, and two Programs in one process share nothing.
 
 #include "character.h"
 #include "dialogs.h"
