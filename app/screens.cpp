@@ -3,28 +3,11 @@
 #include "dialogs.h"
 #include "texts.h"
 
-#include <QtGlobal>
-
 namespace screens {
 
-namespace {
-Registry* g_registry = nullptr;
-}
-
-Registry& registry()
+void refuseInput(Dialogs& dialogs, QWidget* screen, const QString& message)
 {
-    Q_ASSERT(g_registry);
-    return *g_registry;
-}
-
-void refuseInput(QWidget* screen, const QString& message)
-{
-    Dialogs::current().stopMessage(screen, message, texts::InputError);
-}
-
-void setRegistry(Registry* registry)
-{
-    g_registry = registry;
+    dialogs.stopMessage(screen, message, texts::InputError);
 }
 
 } // namespace screens

@@ -2,15 +2,16 @@
 
 // How the four screens of pipora reach one another.
 //
-// Each screen is one global instance, created at its first use (its load handler runs then) and destroyed
-// by unload(); the next use starts again from its design. Screens never include one another: they ask the
-// registry for the screen they need and call the few methods below, which say in the screen's own terms
-// what another screen may write onto it.
+// Each screen is made at its first use (its load handler runs then) and destroyed by unload(); the next use
+// starts again from its design. Screens never include one another: each is given a Navigator in its
+// constructor, asks it for the screen it needs and calls the few methods below, which say in the screen's
+// own terms what another screen may write onto it.
 
 #include "picture.h"
 
 #include <QString>
 
+class Dialogs;
 class QWidget;
 
 namespace screens {
@@ -57,10 +58,11 @@ public:
     virtual void showCurrentTotal() = 0;
 };
 
-class Registry
+// The screens as one screen reaches the others; the program's owner of the screens implements it.
+class Navigator
 {
 public:
-    virtual ~Registry() = default;
+    virtual ~Navigator() = default;
 
     // The screen, created (and its load handler run) when it does not exist; not shown by this.
     virtual QWidget& screen(Name name) = 0;
@@ -79,10 +81,6 @@ public:
 
 // Refuses what was typed or pressed on `screen`: a stop message titled 入力エラー, the one shape in which
 // every screen reports a refused step (the step itself has changed nothing).
-void refuseInput(QWidget* screen, const QString& message);
-
-// The program's registry (set by its owner for as long as it lives).
-Registry& registry();
-void setRegistry(Registry* registry);
+void refuseInput(Dialogs& dialogs, QWidget* screen, const QString& message);
 
 } // namespace screens

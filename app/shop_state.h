@@ -4,8 +4,9 @@
 //
 // It holds the running sale of the register (its lines, total, last price, the one-step-back snapshot), the
 // money handed over on the change screen, the six registered products and the start directory captured by the
-// registration screen. The program has one instance, ShopState::global(); the sale and change logic takes the
-// record by reference, so tests work on records of their own. Nothing in it is ever saved.
+// registration screen. The program's owner of the screens holds one and hands it to each screen; the sale and
+// change logic takes the record by reference, so tests work on records of their own. Nothing in it is ever
+// saved.
 
 #include "amount.h"
 
@@ -50,9 +51,6 @@ struct ShopState
     const QString& ItemPicture(int k) const { return m_itemPicture.at(index(k)); }
 
     QString StartDir; // the current directory when the registration screen loaded
-
-    // The program's record.
-    static ShopState& global();
 
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k - 1); }

@@ -30,6 +30,7 @@
 #include "character.h"
 #include "form.h"
 #include "paint_watch.h"
+#include "program.h"
 #include "receipt_screen.h"
 #include "recording_characters.h"
 #include "register_screen.h"
@@ -145,21 +146,18 @@ class Session
 {
 public:
     explicit Session(bool recording)
+        : m_program(makeStandardDialogs(),
+                    recording ? RecordingCharacters::factory(m_characterLog) : Agent::realCharacters())
     {
         form::installFontSubstitutions();
-        if (recording)
-            RecordingCharacters::install();
         m_watch =
             std::make_unique<bench::PaintWatch>([this](const bench::PaintWatch::Frame& f) { onFrame(f); });
-        screens::setRegistry(&m_registry);
-        m_registry.registerScreen();
+        m_program.start();
     }
 
-    ~Session()
-    {
-        m_watch.reset();
-        screens::setRegistry(nullptr);
-    }
+    ~Session() { m_watch.reset(); }
+
+    ShopState& shop() { return m_program.shop(); }
 
     // Waits for the first paint of both start-up screens, confirms the registration screen, and returns
     // `settleMs` after that paint (the registration screen goes, the speech module loads and warms up).
@@ -228,7 +226,7 @@ public:
     {
         if (AnimatedCharacter* c = character())
             c->stopAll();
-        RecordingCharacters::clearLog(); // the recording character's log grows with every request
+        m_characterLog.clear(); // the recording character's log grows with every request
     }
 
     // One sale from the first product to the closed receipt.
@@ -270,7 +268,9 @@ private:
             m_drawnNs = frame.doneNs;
     }
 
-    ScreenRegistry m_registry;
+    RecordingCharacters::Log m_characterLog;
+    Program m_program;
+    ScreenRegistry& m_registry = m_program.screens();
     std::unique_ptr<bench::PaintWatch> m_watch;
     QSet<QWidget*> m_painted;
     QSet<QWidget*> m_waitingFor;
@@ -377,7 +377,7 @@ int runAudio(int presses)
     for (int i = 0; i < presses; ++i) {
         session.stopCharacter();
         // Every press a first product, never out of range; the sale's lines do not pile up either.
-        SaleTally::ClearSale(ShopState::global());
+        SaleTally::ClearSale(session.shop());
         speakStartNs = audioNs = 0;
         const std::int64_t t0 = session.click(session.till().controls().slotButton(i % 6 + 1));
         if (!pumpUntil([&] { return audioNs != 0; }, 5000)) {

@@ -168,9 +168,9 @@ QString CatalogueError::message() const
 
 CatalogConnection::CatalogConnection()
 {
-    // One name per object, so that several stores (the screen's and a test's, say) never share a connection.
-    static int count = 0;
-    m_name = QStringLiteral("CatalogConnection-%1").arg(++count);
+    // One name per living object (Qt's connection names are the process's), so that several stores (the
+    // screen's and a test's, say) never share a connection; the name goes with the object (close()).
+    m_name = QStringLiteral("CatalogConnection-%1").arg(quintptr(this), 0, 16);
 }
 
 CatalogConnection::~CatalogConnection()

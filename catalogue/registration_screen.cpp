@@ -98,8 +98,9 @@ bool leavesForAnotherControl(const QFocusEvent& event)
 
 } // namespace
 
-RegistrationScreen::RegistrationScreen()
-    : Form(QStringLiteral("registration"), QStringLiteral("商品の登録"), 8415, 4335, Frame::Fixed)
+RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs)
+    : Form(QStringLiteral("registration"), QStringLiteral("商品の登録"), 8415, 4335, Frame::Fixed),
+      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs)
 {
     QFont font(QString::fromUtf8(Gothic));
     font.setPointSizeF(9);
@@ -161,12 +162,12 @@ QLineEdit* RegistrationControls::fieldBox(int field) const
 
 void RegistrationScreen::load()
 {
-    ShopState::global().StartDir = CurrentDirectory::read();
+    m_shop.StartDir = CurrentDirectory::read();
     setHeightTwips(4845);
     CentreOnScreen(*this);
 
     if (const std::optional<CatalogueError> error = m_store.open()) {
-        Dialogs::current().stopMessage(this, error->message(), CatalogueError::Title);
+        m_dialogs.stopMessage(this, error->message(), CatalogueError::Title);
         return;
     }
     m_mapper = new QDataWidgetMapper(this);
@@ -196,7 +197,7 @@ void RegistrationScreen::checkName(int k)
     if (check.cleaned != box->text())
         box->setText(check.cleaned);
     if (check.tooLong) {
-        screens::refuseInput(this, texts::registrationScreen::ProductNameTooLong);
+        screens::refuseInput(m_dialogs, this, texts::registrationScreen::ProductNameTooLong);
         box->clear();
     }
 }
@@ -215,7 +216,7 @@ void RegistrationScreen::checkUserName()
         box->setCursorPosition(std::max<int>(0, int(check.cleaned.size()) - fromEnd));
     }
     if (check.tooLong) {
-        screens::refuseInput(this, texts::registrationScreen::UserNameTooLong);
+        screens::refuseInput(m_dialogs, this, texts::registrationScreen::UserNameTooLong);
         box->clear();
     }
     m_checkingUser = false;
@@ -223,7 +224,7 @@ void RegistrationScreen::checkUserName()
 
 void RegistrationScreen::browse(int k)
 {
-    const std::optional<QString> file = Dialogs::current().openFile(this, PictureFilter);
+    const std::optional<QString> file = m_dialogs.openFile(this, PictureFilter);
     if (file)
         m_controls.pictureBox(k)->setText(*file);
 }
@@ -238,7 +239,7 @@ CatalogueRecord RegistrationScreen::boxTexts() const
 
 bool RegistrationScreen::confirm()
 {
-    ShopState& m = ShopState::global();
+    ShopState& m = m_shop;
 
     // Every price and picture is checked before anything is written, so a refused confirm changes nothing.
     std::array<Amount, CatalogueRecord::SlotCount> prices;
@@ -248,8 +249,9 @@ bool RegistrationScreen::confirm()
             m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
         const PriceParse::Result price = PriceParse::parse(priceText);
         if (!price) {
-            screens::refuseInput(this, texts::registrationScreen::priceRefused(
-                                           Digits.at(k - 1), PriceParse::problemText(price.problem)));
+            screens::refuseInput(m_dialogs, this,
+                                 texts::registrationScreen::priceRefused(
+                                     Digits.at(k - 1), PriceParse::problemText(price.problem)));
             m_controls.priceBox(k)->setFocus();
             return false;
         }
@@ -257,8 +259,9 @@ bool RegistrationScreen::confirm()
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {
-            screens::refuseInput(this, texts::registrationScreen::pictureUnreadable(
-                                           Digits.at(k - 1), m_controls.pictureBox(k)->text()));
+            screens::refuseInput(m_dialogs, this,
+                                 texts::registrationScreen::pictureUnreadable(
+                                     Digits.at(k - 1), m_controls.pictureBox(k)->text()));
             m_controls.pictureBox(k)->setFocus();
             return false;
         }
@@ -266,7 +269,7 @@ bool RegistrationScreen::confirm()
     }
 
     CurrentDirectory::set(m.StartDir);
-    screens::Register& reg = screens::registry().registerScreen();
+    screens::Register& reg = m_navigator.registerScreen();
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         m.ItemName(k) = m_controls.nameBox(k)->text();
         if (m_controls.priceBox(k)->text().isEmpty())
@@ -277,7 +280,7 @@ bool RegistrationScreen::confirm()
     }
     const QString user = m_controls.userNameBox->text();
     reg.setUserName(user);
-    screens::registry().receiptScreen().setUserName(user);
+    m_navigator.receiptScreen().setUserName(user);
 
     // The record takes exactly the texts of the 19 boxes.
     const CatalogueRecord record = boxTexts();
@@ -291,8 +294,8 @@ bool RegistrationScreen::confirm()
                                    QDir(m.StartDir).filePath(CatalogueStore::FileName),
                                    {}};
     if (saveError)
-        Dialogs::current().stopMessage(this, saveError->message(), CatalogueError::Title);
+        m_dialogs.stopMessage(this, saveError->message(), CatalogueError::Title);
 
-    screens::registry().unload(screens::Name::Registration);
+    m_navigator.unload(screens::Name::Registration);
     return true;
 }

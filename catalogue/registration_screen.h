@@ -11,6 +11,7 @@
 
 #include "catalogue_store.h"
 #include "form.h"
+#include "screens.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +20,9 @@
 
 #include <array>
 
+class Dialogs;
 class QDataWidgetMapper;
+struct ShopState;
 
 // The registration screen's controls by role; rows are numbered 1..6 as the slots of the register.
 struct RegistrationControls
@@ -44,7 +47,9 @@ class RegistrationScreen final : public form::Form
     Q_OBJECT
 
 public:
-    RegistrationScreen();
+    // The screen fills `shop`, writes the products onto the register and the receipt through `navigator`
+    // and asks and refuses through `dialogs`; all of them outlive it.
+    RegistrationScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs);
     ~RegistrationScreen() override;
 
     void load();
@@ -63,6 +68,9 @@ protected:
 private:
     CatalogueRecord boxTexts() const;
 
+    ShopState& m_shop;
+    screens::Navigator& m_navigator;
+    Dialogs& m_dialogs;
     RegistrationControls m_controls;
     CatalogueStore m_store;
     QDataWidgetMapper* m_mapper = nullptr;

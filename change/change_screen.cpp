@@ -111,9 +111,10 @@ constexpr Coin Coins[] = {
 
 } // namespace
 
-ChangeScreen::ChangeScreen()
+ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
+                           const Agent::Factory& characters)
     : Form(QStringLiteral("change"), QStringLiteral("おつりのけいさん"), 11880, 8595, Frame::Fixed),
-      m_agent(Agent::create(QStringLiteral("change")))
+      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("change")))
 {
     const Widgets built = build(Controls);
     ChangeControls& c = m_controls;
@@ -156,7 +157,7 @@ ChangeScreen::~ChangeScreen() = default;
 
 void ChangeScreen::load()
 {
-    const ShopState& m = ShopState::global();
+    const ShopState& m = m_shop;
     CentreOnScreen(*this);
     setText(m_controls.totalDisplay, m.SaleTotal.spaced());
     m_shownTotal = m.SaleTotal;
@@ -173,10 +174,9 @@ void ChangeScreen::load()
 
 void ChangeScreen::handOver(int yen)
 {
-    const std::optional<Amount> tendered =
-        Tendering::AddTendered(ShopState::global(), static_cast<qint16>(yen));
+    const std::optional<Amount> tendered = Tendering::AddTendered(m_shop, static_cast<qint16>(yen));
     if (!tendered) {
-        screens::refuseInput(this, texts::changeScreen::TooMuchMoney);
+        screens::refuseInput(m_dialogs, this, texts::changeScreen::TooMuchMoney);
         return;
     }
     setText(m_controls.tenderedDisplay, tendered->spaced());
@@ -186,13 +186,13 @@ void ChangeScreen::handOver(int yen)
 
 void ChangeScreen::calculate()
 {
-    ShopState& m = ShopState::global();
+    ShopState& m = m_shop;
     const Tendering::ChangeAnswer answer = Tendering::ComputeChange(m);
     switch (answer.kind) {
     case Tendering::ChangeAnswer::TooLittle:
         return; // not enough yet: nothing shows, nothing is said
     case Tendering::ChangeAnswer::OutOfRange:
-        screens::refuseInput(this, texts::changeScreen::ChangeTooLarge);
+        screens::refuseInput(m_dialogs, this, texts::changeScreen::ChangeTooLarge);
         return;
     case Tendering::ChangeAnswer::Change:
         break;
@@ -218,7 +218,7 @@ void ChangeScreen::clear()
 {
     backToHandingOver();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
-    ShopState::global().Tendered = 0;
+    m_shop.Tendered = 0;
 }
 
 // The grid hidden and emptied, the money controls back and the change at "0".
@@ -239,7 +239,7 @@ void ChangeScreen::backToHandingOver()
 
 void ChangeScreen::showCurrentTotal()
 {
-    const Amount total = ShopState::global().SaleTotal;
+    const Amount total = m_shop.SaleTotal;
     if (total != m_shownTotal)
         backToHandingOver();
     setText(m_controls.totalDisplay, total.spaced());
@@ -249,13 +249,13 @@ void ChangeScreen::showCurrentTotal()
 
 void ChangeScreen::receipt()
 {
-    const std::optional<ShopModel::FinishedSale> done = ShopModel::FinishSale(ShopState::global());
+    const std::optional<ShopModel::FinishedSale> done = ShopModel::FinishSale(m_shop);
     if (!done) {
-        screens::refuseInput(this, texts::changeScreen::ChangeTooLarge);
+        screens::refuseInput(m_dialogs, this, texts::changeScreen::ChangeTooLarge);
         return;
     }
 
-    screens::Registry& screens = screens::registry();
+    screens::Navigator& screens = m_navigator;
     screens.receiptScreen().setPayment(texts::withYen(done->tendered), texts::withYen(done->change));
     screens.show(screens::Name::Register);
     screens.show(screens::Name::Receipt);

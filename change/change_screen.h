@@ -3,18 +3,19 @@
 // The change screen: the child hands over money, the screen works out the change and lays it out
 // as coins.
 //
-// Checkout shows it once the sale's total stands in ShopState::SaleTotal. Each of the twelve money controls
-// (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to ShopState::Tendered;
-// "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア" starts the handing
-// over again; "レシート" writes the payment onto the receipt, clears the register for the next sale and
-// unloads this screen. The arithmetic lives in Tendering (shop_model); this screen changes its display
-// first and then lets its own character say what changed.
+// Checkout shows it once the sale's total stands in the shop state's SaleTotal. Each of the twelve money
+// controls (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to
+// ShopState::Tendered; "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア"
+// starts the handing over again; "レシート" writes the payment onto the receipt, clears the register for the
+// next sale and unloads this screen. The arithmetic lives in Tendering (shop_model); this screen changes its
+// display first and then lets its own character say what changed.
 //
 // An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures
 // come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the current directory; a coin file that is
 // missing or unreadable is replaced by the same coin built into the program (":/coins/<yen>e.gif").
 
 #include "amount.h"
+#include "character.h"
 #include "form.h"
 #include "screens.h"
 #include "tendering.h"
@@ -25,8 +26,8 @@
 #include <array>
 #include <memory>
 
-class Character;
-class Characters;
+class Dialogs;
+struct ShopState;
 
 // The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
 // 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid.
@@ -65,7 +66,10 @@ class ChangeScreen final : public form::Form, public screens::Change
     Q_OBJECT
 
 public:
-    ChangeScreen();
+    // The screen works on `shop`, reaches the receipt and the register through `navigator`, refuses steps
+    // through `dialogs` and makes its character with `characters`; all of them outlive it.
+    ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
+                 const Agent::Factory& characters);
     ~ChangeScreen() override;
 
     // Centres the screen, shows the sale's total, loads the character beside the window and says the total.
@@ -91,6 +95,9 @@ private:
     void showCoin(form::PictureBox* slot, int yen);
     void backToHandingOver();
 
+    ShopState& m_shop;
+    screens::Navigator& m_navigator;
+    Dialogs& m_dialogs;
     ChangeControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;

@@ -1,28 +1,12 @@
 #include "character.h"
 #include "character_host.h"
 
-namespace {
-
-Agent::Factory& installedFactory()
-{
-    static Agent::Factory factory;
-    return factory;
-}
-
-} // namespace
-
 namespace Agent {
 
-std::unique_ptr<Characters> create(const QString& hostName)
+Factory realCharacters()
 {
-    if (const Factory& factory = installedFactory())
-        return factory(hostName);
-    return std::make_unique<CharacterHost>(hostName);
-}
-
-void setFactory(Factory factory)
-{
-    installedFactory() = std::move(factory);
+    auto stage = std::make_shared<CharacterStage>();
+    return [stage](const QString& hostName) { return std::make_unique<CharacterHost>(hostName, stage); };
 }
 
 } // namespace Agent

@@ -8,7 +8,8 @@
 // another in the order issued, and the caller never waits. Missing pieces (character file, speech data,
 // audio device) never fail a call; the character degrades to what it can still do.
 //
-// Screens get their collection from Agent::create(), so tests can swap in a recording fake.
+// Screens make their collection with the Agent::Factory the program hands them, so tests can hand them one
+// that makes a recording fake.
 
 #include "character_ids.h"
 
@@ -46,14 +47,11 @@ public:
 
 namespace Agent {
 
+// Makes a new character collection for the screen `hostName` ("register", "change").
 using Factory = std::function<std::unique_ptr<Characters>(const QString& hostName)>;
 
-// A new character collection for the screen `hostName` ("register", "change"): the real one, or what
-// setFactory() installed.
-std::unique_ptr<Characters> create(const QString& hostName);
-
-// Replaces how collections are made (tests install the recording fake); an empty factory restores the real
-// one.
-void setFactory(Factory factory);
+// The real characters. The collections one factory makes share what is done once for all of them (the
+// speech warmed up after the first paint, a missing character file logged once).
+Factory realCharacters();
 
 } // namespace Agent

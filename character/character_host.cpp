@@ -8,20 +8,16 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSet>
 
 #include <utility>
-
-namespace {
 
 // Loading the speech module and starting its engine (espeak-ng, MeCab) and audio output takes tens of
 // milliseconds on the user-interface thread (espeak-ng also sets the process's character locale, so it stays
 // off other threads). It runs once, as soon as every window on the screen has been drawn: nothing of the
 // speech stack is mapped before the start-up screens are, and the first announcement finds it ready.
-void warmUpOnceDrawn()
+void CharacterStage::warmUpOnceDrawn()
 {
-    static bool started = false;
-    if (std::exchange(started, true))
+    if (std::exchange(m_warmUpStarted, true))
         return;
     whenEveryWindowDrawn(qApp, [] {
         if (SpeechModule* speech = speechModule())
@@ -31,17 +27,23 @@ void warmUpOnceDrawn()
     });
 }
 
-} // namespace
+bool CharacterStage::firstMention(const QString& file)
+{
+    if (m_mentionedFiles.contains(file))
+        return false;
+    m_mentionedFiles.insert(file);
+    return true;
+}
 
-CharacterHost::CharacterHost(const QString& hostName) : m_hostName(hostName) {}
+CharacterHost::CharacterHost(const QString& hostName, std::shared_ptr<CharacterStage> stage)
+    : m_hostName(hostName), m_stage(std::move(stage))
+{}
 
 CharacterHost::~CharacterHost() = default;
 
 void CharacterHost::Load(const QString& id, const QString& file)
 {
-    static QSet<QString> loggedFiles;
-    if (!loggedFiles.contains(file)) {
-        loggedFiles.insert(file);
+    if (m_stage->firstMention(file)) {
         if (QFileInfo::exists(file))
             qCInfo(lcCharacter) << "character file" << file
                                 << "is not in a readable format; using the built-in" << id;
@@ -51,7 +53,7 @@ void CharacterHost::Load(const QString& id, const QString& file)
     if (m_characters.count(id))
         return;
     auto character = std::make_unique<AnimatedCharacter>(id);
-    warmUpOnceDrawn();
+    m_stage->warmUpOnceDrawn();
     m_characters.emplace(id, std::move(character));
 }
 

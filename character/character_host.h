@@ -2,17 +2,36 @@
 
 #include "character.h"
 
+#include <QSet>
+
 #include <map>
 #include <memory>
 
 class AnimatedCharacter;
+
+// What the character hosts of one program share: the speech warmed up once, each character file logged once.
+class CharacterStage
+{
+public:
+    // Loading the speech module and starting its engine and audio output, once, as soon as every window on
+    // the screen has been drawn.
+    void warmUpOnceDrawn();
+    // True the first time `file` is named here.
+    bool firstMention(const QString& file);
+
+private:
+    bool m_warmUpStarted = false;
+    QSet<QString> m_mentionedFiles;
+};
 
 // The real character collection of one screen. It owns its characters: destroying it stops and closes
 // them all.
 class CharacterHost : public Characters
 {
 public:
-    explicit CharacterHost(const QString& hostName);
+    // A host alone has a stage of its own; the hosts of one program share theirs.
+    explicit CharacterHost(const QString& hostName,
+                           std::shared_ptr<CharacterStage> stage = std::make_shared<CharacterStage>());
     ~CharacterHost() override;
 
     // The character file's format is not read: a missing or unreadable file gives the built-in character
@@ -24,5 +43,6 @@ public:
 
 private:
     QString m_hostName;
+    std::shared_ptr<CharacterStage> m_stage;
     std::map<QString, std::unique_ptr<AnimatedCharacter>> m_characters;
 };

@@ -25,6 +25,7 @@ constexpr size_t kFrameCount = 5;
 // checkout) and owned by the application.
 const std::array<QSvgRenderer*, kFrameCount>& frames()
 {
+    // Process-wide: a cache of renderers that never change once read, drawn from by every figure.
     static std::array<QSvgRenderer*, kFrameCount> renderers{};
     if (!renderers[0]) {
         for (size_t i = 0; i < kFrameCount; ++i) {

@@ -25,6 +25,7 @@ bool blendsTranslucentWindows()
     if (!x11 || !x11->connection())
         return true;
     xcb_connection_t* connection = x11->connection();
+    // Process-wide: an interned atom keeps its number for the display connection's life, the process's.
     static xcb_atom_t selection = XCB_NONE;
     if (selection == XCB_NONE) {
         const char* name = "_NET_WM_CM_S0";

@@ -161,6 +161,7 @@ struct PcmOutput::Private
 
 PcmOutput& PcmOutput::instance()
 {
+    // Process-wide: one stream on the device, on which the clips of every character replace each other.
     static PcmOutput output;
     return output;
 }

@@ -1,16 +1,15 @@
 #pragma once
 
 // A fake character collection for the screens' tests: nothing is shown or heard, every request is
-// written to one log shared by the whole test process.
+// written to a log that the test owns and that every collection of one factory shares.
 //
-//     RecordingCharacters::install();      // Agent::create() now makes recording collections
-//     RecordingCharacters::clearLog();
+//     RecordingCharacters::Log log;
+//     Agent::Factory characters = RecordingCharacters::factory(log);   // hand it to the screens
 //     ... drive the screen ...
-//     QCOMPARE(RecordingCharacters::log(), QStringList({
+//     QCOMPARE(log.entries(), QStringList({
 //         "register: MoveTo 205 156", "register: Show", "register: Speak りんご 120円", "register: Hide"}));
-//     RecordingCharacters::uninstall();    // back to the real characters
 //
-// Log entries are "<host>: <request> <arguments>", the host being the name given to Agent::create():
+// Log entries are "<host>: <request> <arguments>", the host being the name the factory was called with:
 //     "<host>: Load <id> <file>"   "<host>: TTSModeID <mode>"   "<host>: MoveTo <x> <y>"
 //     "<host>: Show"               "<host>: Speak <text>"        "<host>: Hide"
 // Item() is a lookup, not a request, and is not logged; it returns nullptr for an identifier never loaded.
@@ -25,22 +24,29 @@
 class RecordingCharacters : public Characters
 {
 public:
-    explicit RecordingCharacters(const QString& hostName);
+    // The requests of every collection that writes to it, in the order issued.
+    class Log
+    {
+    public:
+        QStringList entries() const { return m_entries; }
+        void clear() { m_entries.clear(); }
+        void record(const QString& entry) { m_entries.append(entry); }
+
+    private:
+        QStringList m_entries;
+    };
+
+    RecordingCharacters(const QString& hostName, Log& log);
     ~RecordingCharacters() override;
 
     void Load(const QString& id, const QString& file) override;
     Character* Item(const QString& id) override;
 
-    // Makes Agent::create() return RecordingCharacters / restores the real characters.
-    static void install();
-    static void uninstall();
-
-    static QStringList log();
-    static void clearLog();
-    // Appends one entry; the recording characters use it, tests rarely need to.
-    static void record(const QString& entry);
+    // Makes recording collections that write to `log`, which must outlive them.
+    static Agent::Factory factory(Log& log);
 
 private:
     QString m_hostName;
+    Log& m_log;
     std::map<QString, std::unique_ptr<Character>> m_characters;
 };

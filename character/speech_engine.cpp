@@ -12,16 +12,18 @@
 
 namespace {
 
-std::optional<SpeechEngine::Options>& pendingOptions()
+// The engine and where it is to find its data, until it is made.
+struct ProcessEngine
 {
-    static std::optional<SpeechEngine::Options> options;
-    return options;
-}
+    std::optional<SpeechEngine::Options> options;
+    std::unique_ptr<SpeechEngine> engine;
+};
 
-bool& engineMade()
+ProcessEngine& processEngine()
 {
-    static bool made = false;
-    return made;
+    // Process-wide: espeak-ng keeps one engine per process (its voice, output mode and locale are globals).
+    static ProcessEngine one;
+    return one;
 }
 
 // espeak-ng hands over each chunk of PCM here; the clip being filled travels as the request's user data.
@@ -63,22 +65,24 @@ constexpr int kPitch = 62;
 
 void SpeechEngine::configure(const Options& options)
 {
-    if (engineMade()) {
+    ProcessEngine& process = processEngine();
+    if (process.engine) {
         qCWarning(lcSpeech) << "speech engine already running; new data locations ignored";
         return;
     }
-    pendingOptions() = options;
+    process.options = options;
 }
 
 SpeechEngine& SpeechEngine::instance()
 {
-    static SpeechEngine engine(pendingOptions().value_or(Options{}));
-    return engine;
+    ProcessEngine& process = processEngine();
+    if (!process.engine)
+        process.engine.reset(new SpeechEngine(process.options.value_or(Options{})));
+    return *process.engine;
 }
 
 SpeechEngine::SpeechEngine(const Options& options)
 {
-    engineMade() = true;
     const QStringList shopDictionaries =
         options.shopDictionaries.isEmpty() ? KanaReader::defaultUserDictionaries() : options.shopDictionaries;
     m_reader = std::make_unique<KanaReader>(options.mecabDictionaryDirs.isEmpty()

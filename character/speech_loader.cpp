@@ -52,6 +52,7 @@ SpeechModule* load()
 
 std::optional<SpeechModule*>& loaded()
 {
+    // Process-wide: the library is opened once and never unloaded; a failure is logged once, not retried.
     static std::optional<SpeechModule*> module;
     return module;
 }

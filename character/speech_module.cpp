@@ -55,6 +55,7 @@ public:
 
 extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v1()
 {
+    // The module's entry object, holding nothing itself: it lives as long as the loaded library.
     static Module module;
     return &module;
 }

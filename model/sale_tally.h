@@ -37,7 +37,8 @@ TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QStrin
 TallyOutput StepBack(ShopState& m);
 // What the register shows for a sale without lines: total "0", both lists empty; no speech.
 TallyOutput EmptySale();
-// Clears the sale, whatever its state: no lines, total 0, no step back. Answers EmptySale().
+// Clears the sale, whatever its state: no lines, total 0, no step back. Answers EmptySale(). The one reset
+// of a sale: the register's opening, リセット and finishing a sale all go through it.
 TallyOutput ClearSale(ShopState& m);
 // The register's リセット: ClearSale, announced.
 TallyOutput ResetSale(ShopState& m);

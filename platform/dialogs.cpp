@@ -53,25 +53,11 @@ private:
     QString m_lastFile; // the dialog starts at the file chosen last time
 };
 
-std::unique_ptr<Dialogs>& installed()
-{
-    static std::unique_ptr<Dialogs> dialogs;
-    return dialogs;
-}
-
 } // namespace
 
-Dialogs& Dialogs::current()
+std::unique_ptr<Dialogs> makeStandardDialogs()
 {
-    std::unique_ptr<Dialogs>& d = installed();
-    if (!d)
-        d = std::make_unique<RealDialogs>();
-    return *d;
-}
-
-void Dialogs::install(std::unique_ptr<Dialogs> dialogs)
-{
-    installed() = std::move(dialogs);
+    return std::make_unique<RealDialogs>();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The modal dialogs of pipora (the error message box and the file-open dialog) and the process's current
-// directory. The dialogs go through one replaceable object, so tests answer them without a window.
+// directory. The dialogs go through one object that the program owns and hands to the screens, so tests hand
+// them one that answers without a window.
 
 #include <QString>
 
@@ -23,12 +24,10 @@ public:
     // A modal file-open dialog whose filter is written "Label(*.x)|*.x|Label(*.y)|*.y"; the chosen file must
     // exist. Answers its full path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter) = 0;
-
-    // The program's dialogs: real ones unless a test installed others.
-    static Dialogs& current();
-    // Installs `dialogs` (nullptr: the real ones again).
-    static void install(std::unique_ptr<Dialogs> dialogs);
 };
+
+// The real dialogs: Qt's message box and file dialog.
+std::unique_ptr<Dialogs> makeStandardDialogs();
 
 // "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp" → "JPEG(*.jpg) (*.[jJ][pP][gG] *.[jJ][pP][eE][gG]);;BMP(*.bmp)
 // (*.[bB][mM][pP])": each type keeps its label and takes its patterns in either case (a camera writes

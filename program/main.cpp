@@ -1,11 +1,12 @@
 // pipora: a shop till for young children to practise with, in Japanese.
 //
 // The register is the start-up screen; its load handler shows the registration screen in front of it and
-// loads the speaking character. Every screen is created at first use and lives in the ScreenRegistry.
+// loads the speaking character. Every screen is created at first use and lives in the ScreenRegistry of the
+// one Program, which owns the shop's state, the dialogs and the characters that the screens are given.
 
 #include "dialogs.h"
 #include "form.h"
-#include "screen_registry.h"
+#include "program.h"
 #include "shop_folder.h"
 #include "start_dir.h"
 #include "windows_drawn.h"
@@ -31,12 +32,10 @@ int main(int argc, char* argv[])
         QTextStream(line.action == StartDir::CommandLine::Action::Error ? stderr : stdout) << line.text;
         return line.action == StartDir::CommandLine::Action::Error ? 2 : 0;
     }
+    Program program;
     StartDir::enter(line, ShopFolder::sampleShop(QCoreApplication::applicationDirPath()),
-                    ShopFolder::userShop());
-
-    ScreenRegistry registry;
-    screens::setRegistry(&registry);
-    registry.registerScreen();
+                    ShopFolder::userShop(), program.dialogs());
+    program.start();
     // The icon is drawn from SVG through a plugin, which costs about a tenth of the start-up: the windows
     // take it once they are on the screen.
     whenEveryWindowDrawn(&app, [] {
@@ -45,7 +44,5 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsSet("PIPORA_QUIT_WHEN_SHOWN"))
             QApplication::exit(0);
     });
-    const int rc = QApplication::exec();
-    screens::setRegistry(nullptr);
-    return rc;
+    return QApplication::exec();
 }

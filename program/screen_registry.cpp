@@ -7,16 +7,15 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-// Creates the screen, keeps it in `slot` before its load handler runs (the handler may show it or reach it
-// through the registry), then loads it. A screen other than the register belongs to the register (`owner`):
-// the window manager keeps it in front of the register while both are open (it is transient for the
-// register), and it stays modeless, so the register remains usable beside it.
-template <class T> T& ensure(form::Form*& slot, form::Form* owner = nullptr)
+// Creates the screen from `args`, keeps it in `slot` before its load handler runs (the handler may show it
+// or reach it through the registry), then loads it. A screen other than the register belongs to the register
+// (`owner`): the window manager keeps it in front of the register while both are open (it is transient for
+// the register), and it stays modeless, so the register remains usable beside it.
+template <class T, class... Args>
+T& ScreenRegistry::ensure(form::Form*& slot, form::Form* owner, Args&&... args)
 {
     if (!slot) {
-        auto* screen = new T();
+        auto* screen = new T(std::forward<Args>(args)...);
         if (owner) {
             // On X11 Qt marks only a dialog (or a tool window) as transient for its parent.
             Qt::WindowFlags flags = screen->windowFlags();
@@ -30,9 +29,9 @@ template <class T> T& ensure(form::Form*& slot, form::Form* owner = nullptr)
     return static_cast<T&>(*slot);
 }
 
-} // namespace
-
-ScreenRegistry::ScreenRegistry() = default;
+ScreenRegistry::ScreenRegistry(ShopState& shop, Dialogs& dialogs, Agent::Factory characters)
+    : m_shop(shop), m_dialogs(dialogs), m_characters(std::move(characters))
+{}
 
 ScreenRegistry::~ScreenRegistry()
 {
@@ -63,22 +62,22 @@ form::Form* const& ScreenRegistry::slot(screens::Name name) const
 
 RegisterScreen& ScreenRegistry::registerScreen()
 {
-    return ensure<RegisterScreen>(m_register);
+    return ensure<RegisterScreen>(m_register, nullptr, m_shop, *this, m_dialogs, m_characters);
 }
 
 ChangeScreen& ScreenRegistry::changeScreen()
 {
-    return ensure<ChangeScreen>(m_change, m_register);
+    return ensure<ChangeScreen>(m_change, m_register, m_shop, *this, m_dialogs, m_characters);
 }
 
 ReceiptScreen& ScreenRegistry::receiptScreen()
 {
-    return ensure<ReceiptScreen>(m_receipt, m_register);
+    return ensure<ReceiptScreen>(m_receipt, m_register, *this, m_dialogs);
 }
 
 RegistrationScreen& ScreenRegistry::registrationScreen()
 {
-    return ensure<RegistrationScreen>(m_registration, m_register);
+    return ensure<RegistrationScreen>(m_registration, m_register, m_shop, *this, m_dialogs);
 }
 
 QWidget& ScreenRegistry::screen(screens::Name name)

@@ -2,10 +2,13 @@
 
 // ScreenRegistry: owns the four screens of pipora as "created at first use, destroyed by unload".
 //
-// The program makes one registry in main() and installs it with screens::setRegistry(); tests make their
-// own. Touching a screen that does not exist creates it and runs its load handler before the caller goes on.
+// It is the screens' Navigator: each screen it makes is given, in its constructor, the shop state, this
+// registry, the dialogs and the character factory that the registry was made with (the program's owner,
+// Program, or a test's fakes). Touching a screen that does not exist creates it and runs its load handler
+// before the caller goes on.
 
 #include "change_screen.h"
+#include "character.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -17,11 +20,17 @@ namespace form {
 class Form;
 }
 
-class ScreenRegistry final : public screens::Registry
+class Dialogs;
+struct ShopState;
+
+class ScreenRegistry final : public screens::Navigator
 {
 public:
-    ScreenRegistry();
+    // The screens work on `shop` and ask through `dialogs`; both outlive the registry.
+    ScreenRegistry(ShopState& shop, Dialogs& dialogs, Agent::Factory characters);
     ~ScreenRegistry() override;
+    ScreenRegistry(const ScreenRegistry&) = delete;
+    ScreenRegistry& operator=(const ScreenRegistry&) = delete;
 
     QWidget& screen(screens::Name name) override;
     bool isLoaded(screens::Name name) const override;
@@ -38,8 +47,12 @@ public:
 
 private:
     form::Form*& slot(screens::Name name);
+    template <class T, class... Args> T& ensure(form::Form*& slot, form::Form* owner, Args&&... args);
     form::Form* const& slot(screens::Name name) const;
 
+    ShopState& m_shop;
+    Dialogs& m_dialogs;
+    Agent::Factory m_characters;
     form::Form* m_register = nullptr;
     form::Form* m_change = nullptr;
     form::Form* m_receipt = nullptr;

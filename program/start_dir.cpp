@@ -103,20 +103,19 @@ std::optional<int> answerEarly(int argc, char* argv[])
     return 0;
 }
 
-void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop)
+void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop, Dialogs& dialogs)
 {
     const QString title = QString::fromUtf16(MessageTitle);
     QString directory = line.directory;
     if (line.userShop) {
         const ShopFolder::Preparation made = ShopFolder::prepare(sampleShop, userShop);
         if (made.outcome == ShopFolder::Preparation::Outcome::Failed) {
-            Dialogs::current().stopMessage(
-                nullptr,
-                QStringLiteral("見本の おみせを %1 に 用意できませんでした。\n%2\n\n"
-                               "いまの フォルダ %3 で ひらきます。")
-                    .arg(QDir::toNativeSeparators(userShop), made.error,
-                         QDir::toNativeSeparators(QDir::currentPath())),
-                title);
+            dialogs.stopMessage(nullptr,
+                                QStringLiteral("見本の おみせを %1 に 用意できませんでした。\n%2\n\n"
+                                               "いまの フォルダ %3 で ひらきます。")
+                                    .arg(QDir::toNativeSeparators(userShop), made.error,
+                                         QDir::toNativeSeparators(QDir::currentPath())),
+                                title);
             return;
         }
         directory = userShop;
@@ -124,7 +123,7 @@ void enter(const CommandLine& line, const QString& sampleShop, const QString& us
     if (directory.isEmpty())
         return;
     if (!QDir().mkpath(directory) || !CurrentDirectory::set(directory))
-        Dialogs::current().stopMessage(
+        dialogs.stopMessage(
             nullptr,
             QStringLiteral("フォルダ %1 が ひらけません。\n\nいまの フォルダ %2 で "
                            "ひらきます。")

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class Dialogs;
+
 namespace StartDir {
 
 struct CommandLine
@@ -40,9 +42,10 @@ CommandLine parse(const QStringList& arguments);
 std::optional<int> answerEarly(int argc, char* argv[]);
 
 // Makes the start directory the command line asks for the current directory. A start directory that cannot
-// be made or entered is told in a message box, and the program opens in the current directory instead.
+// be made or entered is told in a message box (through `dialogs`), and the program opens in the current
+// directory instead.
 // `sampleShop` and `userShop` are where the sample shop lies and where the user's own shop belongs.
-void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop);
+void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop, Dialogs& dialogs);
 
 // The title of start-up messages.
 inline constexpr char16_t MessageTitle[] = u"ピポラ";

@@ -35,8 +35,9 @@ constexpr Control Controls[] = {
 
 } // namespace
 
-ReceiptScreen::ReceiptScreen()
-    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None)
+ReceiptScreen::ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs)
+    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None),
+      m_navigator(navigator), m_dialogs(dialogs)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -71,8 +72,8 @@ void ReceiptScreen::load()
 {
     CentreOnScreen(*this);
     // A receipt made anew shows the shop's name that the register shows.
-    if (screens::registry().isLoaded(screens::Name::Register)) {
-        const QString name = screens::registry().registerScreen().userName();
+    if (m_navigator.isLoaded(screens::Name::Register)) {
+        const QString name = m_navigator.registerScreen().userName();
         if (!name.isEmpty())
             setUserName(name);
     }
@@ -117,10 +118,10 @@ PrintResult ReceiptScreen::print()
 
     const bool wasActive = isActiveWindow();
     if (!result.ok)
-        Dialogs::current().stopMessage(this, result.error, texts::receiptScreen::PrintTitle);
+        m_dialogs.stopMessage(this, result.error, texts::receiptScreen::PrintTitle);
     else if (!result.pdfFile.isEmpty())
-        Dialogs::current().infoMessage(this, texts::receiptScreen::savedToFile(result.pdfFile),
-                                       texts::receiptScreen::PrintTitle);
+        m_dialogs.infoMessage(this, texts::receiptScreen::savedToFile(result.pdfFile),
+                              texts::receiptScreen::PrintTitle);
     // A window manager may hand the activation to the register when the message closes: the receipt, a
     // tool window, takes it back.
     if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))
@@ -130,5 +131,5 @@ PrintResult ReceiptScreen::print()
 
 void ReceiptScreen::closeReceipt()
 {
-    screens::registry().unload(screens::Name::Receipt);
+    m_navigator.unload(screens::Name::Receipt);
 }

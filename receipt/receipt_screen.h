@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+class Dialogs;
+
 // The receipt's controls by role.
 struct ReceiptControls
 {
@@ -32,7 +34,9 @@ class ReceiptScreen final : public form::Form, public screens::Receipt
     Q_OBJECT
 
 public:
-    ReceiptScreen();
+    // The receipt reaches the register through `navigator` and tells of its printing through `dialogs`; both
+    // outlive it.
+    ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs);
     void load();
 
     void setUserName(const QString& name) override;
@@ -45,5 +49,7 @@ public:
     const ReceiptControls& controls() const { return m_controls; }
 
 private:
+    screens::Navigator& m_navigator;
+    Dialogs& m_dialogs;
     ReceiptControls m_controls;
 };

@@ -66,8 +66,10 @@ constexpr Control Controls[] = {
 
 } // namespace
 
-RegisterScreen::RegisterScreen()
-    : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable)
+RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
+                               Agent::Factory characters)
+    : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable), m_shop(shop),
+      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters))
 {
     const Widgets built = build(Controls);
     RegisterControls& c = m_controls;
@@ -116,22 +118,23 @@ RegisterScreen::RegisterScreen()
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
     connect(c.settingsCommand, &QAction::triggered, this,
-            [] { screens::registry().show(screens::Name::Registration); });
-    connect(c.endCommand, &QAction::triggered, this, [] { screens::registry().end(); });
+            [this] { m_navigator.show(screens::Name::Registration); });
+    connect(c.endCommand, &QAction::triggered, this, [this] { m_navigator.end(); });
     // Closing the register's window ends the program, as its menu does.
-    connect(this, &Form::closeRequested, this, [] { screens::registry().end(); });
+    connect(this, &Form::closeRequested, this, [this] { m_navigator.end(); });
 }
 
 RegisterScreen::~RegisterScreen() = default;
 
 void RegisterScreen::load()
 {
-    ShopState::global().UndoReady = 0;
+    // A register opening anew starts from an empty sale (nothing to step back to), as its design shows one.
+    SaleTally::ClearSale(m_shop);
     CentreOnScreen(*this);
-    screens::registry().show(screens::Name::Register);
-    screens::registry().show(screens::Name::Registration);
+    m_navigator.show(screens::Name::Register);
+    m_navigator.show(screens::Name::Registration);
 
-    m_agent = Agent::create(objectName());
+    m_agent = m_characters(objectName());
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
@@ -202,9 +205,9 @@ void RegisterScreen::showNewestLine()
 void RegisterScreen::addProduct(int k)
 {
     const TallyOutput out =
-        SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
+        SaleTally::AddItem(m_shop, k, text(m_controls.namesList), text(m_controls.pricesList));
     if (out.outOfRange) {
-        screens::refuseInput(this, texts::registerScreen::TotalTooLarge);
+        screens::refuseInput(m_dialogs, this, texts::registerScreen::TotalTooLarge);
         return;
     }
     showTally(out);
@@ -212,9 +215,9 @@ void RegisterScreen::addProduct(int k)
 
 void RegisterScreen::stepBack()
 {
-    const TallyOutput out = SaleTally::StepBack(ShopState::global());
+    const TallyOutput out = SaleTally::StepBack(m_shop);
     if (out.outOfRange) {
-        screens::refuseInput(this, texts::registerScreen::CannotStepBack);
+        screens::refuseInput(m_dialogs, this, texts::registerScreen::CannotStepBack);
         return;
     }
     showTally(out);
@@ -222,20 +225,20 @@ void RegisterScreen::stepBack()
 
 void RegisterScreen::reset()
 {
-    showTally(SaleTally::ResetSale(ShopState::global()));
+    showTally(SaleTally::ResetSale(m_shop));
 }
 
 void RegisterScreen::checkout()
 {
-    const ShopState& m = ShopState::global();
+    const ShopState& m = m_shop;
     if (m.SaleTotal == Amount(0))
         return;
     // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
     // step back after checkout still restores the lists that belong to the lowered total.
-    screens::registry().receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
-                                                texts::withYen(m.SaleTotal));
+    m_navigator.receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
+                                        texts::withYen(m.SaleTotal));
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
-    if (screens::registry().isLoaded(screens::Name::Change))
-        screens::registry().changeScreen().showCurrentTotal();
-    screens::registry().show(screens::Name::Change);
+    if (m_navigator.isLoaded(screens::Name::Change))
+        m_navigator.changeScreen().showCurrentTotal();
+    m_navigator.show(screens::Name::Change);
 }

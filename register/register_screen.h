@@ -7,6 +7,7 @@
 // announces the words through its speaking character and shows the texts. The character is moved beside the
 // window's top-left corner before every announcement, so it follows the window when it is moved.
 
+#include "character.h"
 #include "form.h"
 #include "screens.h"
 
@@ -18,8 +19,8 @@
 #include <array>
 #include <memory>
 
-class Character;
-class Characters;
+class Dialogs;
+struct ShopState;
 struct TallyOutput;
 
 // The register's controls by role; slots are numbered 1..6 as everywhere in the shop.
@@ -48,11 +49,14 @@ class RegisterScreen final : public form::Form, public screens::Register
     Q_OBJECT
 
 public:
-    RegisterScreen();
+    // The register works on `shop`, reaches the other screens through `navigator`, refuses steps through
+    // `dialogs` and makes its character with `characters`; all of them outlive it.
+    RegisterScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
+                   Agent::Factory characters);
     ~RegisterScreen() override;
 
-    // The start-up sequence: clears the step back, centres and shows the register, shows the registration
-    // screen in front of it and loads the register's character.
+    // The start-up sequence: starts from an empty sale (no step back), centres and shows the register, shows
+    // the registration screen in front of it and loads the register's character.
     void load();
 
     void setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture) override;
@@ -73,6 +77,10 @@ private:
     void showTally(const TallyOutput& out);
     void showNewestLine();
 
+    ShopState& m_shop;
+    screens::Navigator& m_navigator;
+    Dialogs& m_dialogs;
+    Agent::Factory m_characters;
     RegisterControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;

@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     screen.setGeometry(60, 60, 640, 420);
     screen.show();
 
-    std::unique_ptr<Characters> characters = Agent::create(QStringLiteral("demo"));
+    std::unique_ptr<Characters> characters = Agent::realCharacters()(QStringLiteral("demo"));
     characters->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
     Character* character = characters->Item(Agent::ShopCharacterId);
     character->setTTSModeID(Agent::JapaneseSpeechMode);

@@ -54,7 +54,7 @@ class TestAmountsFit : public QObject
         const Amount amount(yen);
         const QString yenText = amount.spaced() + QStringLiteral("円");
         if (box.startsWith(QStringLiteral("change "))) {
-            ShopState::global().SaleTotal = amount;
+            m_app->state().SaleTotal = amount;
             ChangeScreen& change = screens.changeScreen(); // its load shows the total
             const ChangeControls& c = change.controls();
             QWidget* control = box == QStringLiteral("change total")      ? c.totalDisplay

@@ -18,11 +18,6 @@ void settle()
     AppFixture::settle();
 }
 
-QStringList logOf(const QString& host)
-{
-    return AppFixture::characterLog(host);
-}
-
 } // namespace
 
 class TestSaleFlow : public QObject
@@ -59,7 +54,7 @@ private Q_SLOTS:
         m_app = std::make_unique<AppFixture>();
         QVERIFY(m_app->shop.isValid());
         m_app->start();
-        m_registry = m_app->registry.get();
+        m_registry = m_app->registry;
         m_dialogs = m_app->dialogs;
     }
 
@@ -74,8 +69,8 @@ private Q_SLOTS:
         QVERIFY(till().isVisible());
         QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QVERIFY(m_registry->registrationScreen().isVisible());
-        QCOMPARE(ShopState::global().StartDir, QDir::toNativeSeparators(m_app->path()));
-        QCOMPARE(logOf(QStringLiteral("register")),
+        QCOMPARE(m_app->state().StartDir, QDir::toNativeSeparators(m_app->path()));
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")),
                  QStringList({"Load " + Agent::ShopCharacterId + " " + Agent::ShopCharacterFile,
                               "TTSModeID " + Agent::JapaneseSpeechMode}));
 
@@ -90,31 +85,31 @@ private Q_SLOTS:
     {
         registerShop();
         till().moveTwips(3000, 1500);
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().slotButton(1)->click();
-        QCOMPARE(logOf(QStringLiteral("register")),
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")),
                  QStringList({"MoveTo 205 156", "Show", "Speak りんご 120円", "Hide"}));
 
         // The picture of a slot does what its button does.
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         Q_EMIT till().controls().slotPicture(2)->clicked();
-        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak バナナ 150円");
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")).value(2), "Speak バナナ 150円");
         QCOMPARE(shown(&RegisterControls::totalDisplay), " 270");
         QCOMPARE(shown(&RegisterControls::namesList), "りんご\r\nバナナ\r\n");
         QCOMPARE(shown(&RegisterControls::pricesList), "120円\r\n150円\r\n");
 
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().backButton->click();
-        QCOMPARE(logOf(QStringLiteral("register")).value(2), "Speak ひとつもどります");
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")).value(2), "Speak ひとつもどります");
         QCOMPARE(shown(&RegisterControls::totalDisplay), "120");
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().backButton->click(); // only one step back
-        QVERIFY(RecordingCharacters::log().isEmpty());
+        QVERIFY(m_app->characters.entries().isEmpty());
 
         till().controls().resetButton->click();
         QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
         QCOMPARE(shown(&RegisterControls::namesList), QString());
-        QCOMPARE(RecordingCharacters::log().last(), "register: Hide");
+        QCOMPARE(m_app->characters.entries().last(), "register: Hide");
     }
 
     void wholeSale()
@@ -125,13 +120,13 @@ private Q_SLOTS:
         till().controls().slotButton(1)->click();
         till().controls().slotButton(2)->click();
 
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().checkoutButton->click(); // かいけい
         QVERIFY(m_registry->isLoaded(screens::Name::Change));
         ChangeScreen& change = m_registry->changeScreen();
         QVERIFY(change.isVisible());
         QCOMPARE(form::text(change.controls().totalDisplay), " 270");
-        QVERIFY(logOf(QStringLiteral("change")).contains("Speak 代金は 270円です"));
+        QVERIFY(m_app->characterLog(QStringLiteral("change")).contains("Speak 代金は 270円です"));
         ReceiptScreen& receipt = m_registry->receiptScreen();
         QVERIFY(!receipt.isVisible()); // written onto, hidden
         QCOMPARE(form::text(receipt.controls().namesList), "りんご\r\nバナナ\r\n");
@@ -155,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
         QCOMPARE(shown(&RegisterControls::namesList), QString());
         QCOMPARE(shown(&RegisterControls::pricesList), QString());
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_app->state();
         QCOMPARE(m.SaleTotal, Amount(0));
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.UndoReady, 0);
@@ -195,7 +190,7 @@ private Q_SLOTS:
         till().controls().slotButton(1)->click();
         QCOMPARE(shown(&RegisterControls::namesList), "omakeりんご\r\n");
         QCOMPARE(shown(&RegisterControls::pricesList), "10120円\r\n");
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_app->state();
         QCOMPARE(m.SaleTotal, Amount(120));
         QCOMPARE(m.Lines, (QList<SaleLine>{{QStringLiteral("りんご"), 120}}));
 
@@ -234,12 +229,13 @@ private Q_SLOTS:
         till().controls().checkoutButton->click();
         ChangeScreen* first = &m_registry->changeScreen();
         till().controls().slotButton(2)->click();
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till()
             .controls()
             .checkoutButton->click(); // again while it is open: brought forward, not loaded again
         QCOMPARE(&m_registry->changeScreen(), first);
-        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(m_app->characterLog(QStringLiteral("change")),
+                 QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
         QCOMPARE(form::text(first->controls().totalDisplay), " 270");
         QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), " 270円");
     }
@@ -259,22 +255,23 @@ private Q_SLOTS:
         QVERIFY(change.controls().moneyButtonFor(500)->isHidden());
 
         till().controls().slotButton(2)->click(); // 150: 270
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().checkoutButton->click();
         QCOMPARE(&m_registry->changeScreen(), &change);
         QVERIFY(change.isVisible());
         QCOMPARE(form::text(change.controls().totalDisplay), " 270");
-        QCOMPARE(logOf(QStringLiteral("change")), QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
+        QCOMPARE(m_app->characterLog(QStringLiteral("change")),
+                 QStringList({"Show", "Speak 代金は 270円です", "Hide"}));
         QCOMPARE(form::text(change.controls().tenderedDisplay), " 500");
         QCOMPARE(form::text(change.controls().changeDisplay), "0");
         QVERIFY(change.controls().moneyButtonFor(500)->isVisible());
         QVERIFY(change.controls().coinSlot(1)->isHidden());
         QCOMPARE(form::text(m_registry->receiptScreen().controls().totalDisplay), " 270円");
 
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         change.controls().calculateButton->click();
         QCOMPARE(form::text(change.controls().changeDisplay), " 230");
-        QCOMPARE(logOf(QStringLiteral("change")).value(1), "Speak おつりは 230円になります");
+        QCOMPARE(m_app->characterLog(QStringLiteral("change")).value(1), "Speak おつりは 230円になります");
 
         // The same total again: brought forward and said again, the change already shown stays.
         till().controls().checkoutButton->click();
@@ -359,15 +356,15 @@ private Q_SLOTS:
     void refusedAddChangesNothing()
     {
         registerShop();
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app->state();
         m.SaleTotal = 32700;
         m.ItemPrice(1) = 68;
-        RecordingCharacters::clearLog();
+        m_app->characters.clear();
         till().controls().slotButton(1)->click();
         QCOMPARE(m.SaleTotal, Amount(32700));
         QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
         QCOMPARE(shown(&RegisterControls::namesList), QString());
-        QVERIFY(RecordingCharacters::log().isEmpty());
+        QVERIFY(m_app->characters.entries().isEmpty());
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().title, "入力エラー");
     }
@@ -388,7 +385,7 @@ private Q_SLOTS:
         settings->trigger(); // a new screen, loaded from the saved catalogue
         QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QCOMPARE(m_registry->registrationScreen().controls().nameBox(3)->text(), "おにぎり");
-        QCOMPARE(ShopState::global().ItemName(3), "おにぎり");
+        QCOMPARE(m_app->state().ItemName(3), "おにぎり");
     }
 };
 

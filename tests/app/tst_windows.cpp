@@ -120,7 +120,7 @@ private Q_SLOTS:
         m_app = std::make_unique<AppFixture>();
         QVERIFY(m_app->shop.isValid());
         m_app->start();
-        m_registry = m_app->registry.get();
+        m_registry = m_app->registry;
     }
 
     void cleanup()

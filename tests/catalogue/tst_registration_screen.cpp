@@ -168,7 +168,7 @@ private Q_SLOTS:
         box->insert(QStringLiteral("ｹｰｷ"));
         QTest::mouseClick(list().controls().confirmButton, Qt::LeftButton);
         QVERIFY(messages().isEmpty());
-        QCOMPARE(ShopState::global().ItemName(2), "ケーキ");
+        QCOMPARE(m_app->state().ItemName(2), "ケーキ");
     }
 
     // Escape in any box leaves the box as typed; the stored value never comes back over an edit.
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(list().controls().userNameBox->text(), QString());
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), QString());
-        QCOMPARE(ShopState::global().ItemName(1), "ｱｲｽ");
+        QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
         QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
     }
 
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(list().confirm());
         AppFixture::settle();
 
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_app->state();
         QCOMPARE(m.ItemName(5), "パン");
         QCOMPARE(int(m.ItemPrice(5).value()), amount);
         QCOMPARE(m.ItemPicture(5), "pan.jpg");
@@ -323,8 +323,8 @@ private Q_SLOTS:
         QVERIFY(messages().first().text.startsWith("４"));
 
         QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
-        QCOMPARE(ShopState::global().ItemName(1), QString());
-        QCOMPARE(ShopState::global().ItemPrice(1), Amount(0));
+        QCOMPARE(m_app->state().ItemName(1), QString());
+        QCOMPARE(m_app->state().ItemPrice(1), Amount(0));
         QCOMPARE(form::text(till().controls().slotButton(1)), QString());
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);

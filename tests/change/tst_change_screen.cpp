@@ -43,20 +43,6 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-QStringList logOf(const QString& host)
-{
-    QStringList entries;
-    for (const QString& entry : RecordingCharacters::log())
-        if (entry.startsWith(host + QStringLiteral(": ")))
-            entries << entry.mid(host.size() + 2);
-    return entries;
-}
-
-QStringList said()
-{
-    return logOf(QStringLiteral("change"));
-}
-
 QStringList announcement(const QString& words)
 {
     return {QStringLiteral("Show"), QStringLiteral("Speak ") + words, QStringLiteral("Hide")};
@@ -70,13 +56,27 @@ class TestChangeScreen : public QObject
 
     QString m_previousDir;
     std::unique_ptr<QTemporaryDir> m_shop;
+    // What the screens are given: a shop state, dialogs and characters of this test's own.
+    ShopState m_state;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    RecordingCharacters::Log m_log;
     std::unique_ptr<ScreenRegistry> m_registry;
-    FakeDialogs* m_dialogs = nullptr;
+
+    QStringList logOf(const QString& host) const
+    {
+        QStringList entries;
+        for (const QString& entry : m_log.entries())
+            if (entry.startsWith(host + QStringLiteral(": ")))
+                entries << entry.mid(host.size() + 2);
+        return entries;
+    }
+
+    QStringList said() const { return logOf(QStringLiteral("change")); }
 
     // Checkout of a sale of `total`: the change screen shown and loaded.
     ChangeScreen& open(int total)
     {
-        ShopState::global().SaleTotal = static_cast<qint16>(total);
+        m_state.SaleTotal = static_cast<qint16>(total);
         m_registry->show(screens::Name::Change);
         return m_registry->changeScreen();
     }
@@ -133,7 +133,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         form::installFontSubstitutions();
-        RecordingCharacters::install();
         m_previousDir = QDir::currentPath();
     }
 
@@ -142,19 +141,18 @@ private Q_SLOTS:
         m_shop = std::make_unique<QTemporaryDir>();
         QVERIFY(m_shop->isValid());
         QDir::setCurrent(m_shop->path());
-        ShopState::global() = ShopState();
-        m_dialogs = FakeDialogs::install();
-        m_registry = std::make_unique<ScreenRegistry>();
-        screens::setRegistry(m_registry.get());
-        RecordingCharacters::clearLog();
+        m_state = ShopState();
+        m_dialogs = std::make_unique<FakeDialogs>();
+        m_registry =
+            std::make_unique<ScreenRegistry>(m_state, *m_dialogs, RecordingCharacters::factory(m_log));
+        m_log.clear();
     }
 
     void cleanup()
     {
         m_registry.reset();
-        screens::setRegistry(nullptr);
         settle();
-        Dialogs::install(nullptr);
+        m_dialogs.reset();
         QDir::setCurrent(m_previousDir);
         m_shop.reset();
     }
@@ -203,15 +201,15 @@ private Q_SLOTS:
         auto* handedOver = change.controls().tenderedDisplay;
         qsizetype logWhenShown = -1;
         connect(handedOver, &QLineEdit::textChanged, this,
-                [&logWhenShown] { logWhenShown = RecordingCharacters::log().size(); });
-        RecordingCharacters::clearLog();
+                [this, &logWhenShown] { logWhenShown = m_log.entries().size(); });
+        m_log.clear();
 
         press(100);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 100");
         QCOMPARE(logWhenShown, 0); // the display changes before anything is said
         press(500);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 600");
-        QCOMPARE(ShopState::global().Tendered, Amount(600));
+        QCOMPARE(m_state.Tendered, Amount(600));
         QCOMPARE(said(),
                  announcement(" 100円") + announcement(" 600円")); // the running amount, not the piece
         QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
@@ -246,16 +244,16 @@ private Q_SLOTS:
         QVERIFY(image->hasPicture()); // drawn into the design
 
         const QString amount = QStringLiteral(" %1").arg(yen);
-        RecordingCharacters::clearLog();
+        m_log.clear();
         QTest::mouseClick(image, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), amount);
         QCOMPARE(said(), announcement(amount + "円"));
 
-        RecordingCharacters::clearLog();
+        m_log.clear();
         QTest::mouseClick(command, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), QStringLiteral(" %1").arg(2 * yen));
         QCOMPARE(said(), announcement(QStringLiteral(" %1円").arg(2 * yen)));
-        QCOMPARE(ShopState::global().Tendered, Amount(static_cast<qint16>(2 * yen)));
+        QCOMPARE(m_state.Tendered, Amount(static_cast<qint16>(2 * yen)));
     }
 
     void calculateLaysOutTheChange_data()
@@ -285,7 +283,7 @@ private Q_SLOTS:
         copyCoinFiles();
         ChangeScreen& screen = open(total);
         press(money);
-        RecordingCharacters::clearLog();
+        m_log.clear();
 
         QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::changeDisplay), change);
@@ -301,7 +299,7 @@ private Q_SLOTS:
         copyCoinFiles();
         ChangeScreen& change = open(270);
         press({100, 100, 50, 10, 5});
-        RecordingCharacters::clearLog();
+        m_log.clear();
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         QVERIFY(said().isEmpty());
@@ -320,7 +318,7 @@ private Q_SLOTS:
         copyCoinFiles();
         ChangeScreen& change = open(270);
         press({100, 500});
-        RecordingCharacters::clearLog();
+        m_log.clear();
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(said(), announcement("おつりは 330円になります") + announcement("おつりは 330円になります"));
@@ -334,14 +332,14 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         press({100, 500});
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
-        ShopState::global().ChangeLeft = 7;
-        RecordingCharacters::clearLog();
+        m_state.ChangeLeft = 7;
+        m_log.clear();
 
         QTest::mouseClick(change.controls().clearButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), "0");
         QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         QCOMPARE(shown(&ChangeControls::totalDisplay), " 270");
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_state;
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.SaleTotal, Amount(270));
         QCOMPARE(m.ChangeLeft, Amount(7));
@@ -388,7 +386,7 @@ private Q_SLOTS:
         form::setText(till.controls().pricesList, QStringLiteral("120円\r\n150円\r\n"));
         m_registry->receiptScreen().setSale(QStringLiteral("りんご\r\nバナナ\r\n"),
                                             QStringLiteral("120円\r\n150円\r\n"), QStringLiteral(" 270円"));
-        ShopState& m = ShopState::global();
+        ShopState& m = m_state;
         m.UndoReady = 1;
         m.LastPrice = 150;
 
@@ -398,7 +396,7 @@ private Q_SLOTS:
             QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
         const Amount changeLeft = m.ChangeLeft;
         const QPointer<ChangeScreen> gone(&screen);
-        RecordingCharacters::clearLog();
+        m_log.clear();
 
         QTest::mouseClick(screen.controls().receiptButton, Qt::LeftButton);
         QVERIFY(!m_registry->isLoaded(screens::Name::Change));
@@ -496,9 +494,9 @@ private Q_SLOTS:
         for (int press = 1; press <= 32; ++press)
             this->press(1000);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
-        ShopState& m = ShopState::global();
+        ShopState& m = m_state;
         m.ChangeLeft = 7;
-        RecordingCharacters::clearLog();
+        m_log.clear();
 
         const ChangeControls& c = change.controls();
         QWidget* const pressed =

@@ -5,6 +5,7 @@
 #include "balloon_window.h"
 #include "character.h"
 #include "character_host.h"
+#include "character_log.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -32,6 +33,19 @@ AnimatedCharacter* loadMic(Characters& characters)
     return mic;
 }
 
+// The character's log lines while captureCharacterLog is installed.
+QStringList& characterLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void captureCharacterLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && QLatin1String(context.category) == QLatin1String(lcCharacter().categoryName()))
+        characterLines() << message;
+}
+
 QStringList texts(const QSignalSpy& spy)
 {
     QStringList out;
@@ -48,6 +62,7 @@ class TestCharacter : public QObject
 
 private Q_SLOTS:
     void factoryMakesRealCollection();
+    void missingFileLoggedOncePerFactory();
     void itemOfUnknownIdIsNull();
     void missingFileLoadsBuiltIn();
     void requestsPlayInOrder_data();
@@ -64,21 +79,34 @@ private Q_SLOTS:
 
 void TestCharacter::factoryMakesRealCollection()
 {
-    QVERIFY(dynamic_cast<CharacterHost*>(Agent::create(u"register"_s).get()));
+    const Agent::Factory characters = Agent::realCharacters();
+    for (const QString& name : {u"register"_s, u"change"_s}) {
+        const std::unique_ptr<Characters> made = characters(name);
+        const auto* host = dynamic_cast<CharacterHost*>(made.get());
+        QVERIFY(host);
+        QCOMPARE(host->hostName(), name);
+    }
+}
 
-    QStringList hosts;
-    Agent::setFactory([&hosts](const QString& host) {
-        hosts << host;
-        return std::make_unique<CharacterHost>(u"fake"_s);
-    });
-    auto made = Agent::create(u"change"_s);
-    QCOMPARE(hosts, QStringList{u"change"_s});
-    QCOMPARE(static_cast<CharacterHost*>(made.get())->hostName(), u"fake"_s);
-
-    Agent::setFactory({});
-    auto real = Agent::create(u"register"_s);
-    QCOMPARE(static_cast<CharacterHost*>(real.get())->hostName(), u"register"_s);
-    QCOMPARE(hosts.size(), 1);
+// The hosts of one factory (one program's screens) name a missing character file once between them; the
+// hosts of another factory share nothing with them and name it again.
+void TestCharacter::missingFileLoggedOncePerFactory()
+{
+    const QString file = u"/nonexistent/pipora-once.acs"_s;
+    characterLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureCharacterLog);
+    {
+        const Agent::Factory one = Agent::realCharacters();
+        auto register_ = one(u"register"_s);
+        auto change = one(u"change"_s);
+        register_->Load(kMic, file);
+        change->Load(kMic, file);
+        const Agent::Factory other = Agent::realCharacters();
+        auto another = other(u"register"_s);
+        another->Load(kMic, file);
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(characterLines().filter(file).size(), 2);
 }
 
 void TestCharacter::itemOfUnknownIdIsNull()
@@ -221,7 +249,7 @@ void TestCharacter::speechModeIsKept()
 
 void TestCharacter::destroyingCollectionMidSpeechIsSafe()
 {
-    auto host = Agent::create(u"change"_s);
+    auto host = Agent::realCharacters()(u"change"_s);
     AnimatedCharacter* mic = loadMic(*host);
     QPointer<FigureWindow> figure = mic->figure();
     QPointer<BalloonWindow> balloon = mic->balloon();

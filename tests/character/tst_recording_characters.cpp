@@ -1,4 +1,4 @@
-// The recording fake that the screens' tests install in place of the real characters.
+// The recording fake that the screens' tests hand to the screens in place of the real characters.
 
 #include "recording_characters.h"
 
@@ -11,18 +11,16 @@ class TestRecordingCharacters : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { RecordingCharacters::clearLog(); }
-    void cleanup() { RecordingCharacters::uninstall(); }
     void logsEveryRequestInOrder();
     void itemOfUnknownIdIsNull();
     void hostsShareOneLog();
-    void uninstallRestoresRealCharacters();
+    void factoriesKeepTheirOwnLogs();
 };
 
 void TestRecordingCharacters::logsEveryRequestInOrder()
 {
-    RecordingCharacters::install();
-    auto characters = Agent::create(u"register"_s);
+    RecordingCharacters::Log log;
+    auto characters = RecordingCharacters::factory(log)(u"register"_s);
     characters->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
     Character* mic = characters->Item(Agent::ShopCharacterId);
     QVERIFY(mic);
@@ -32,7 +30,7 @@ void TestRecordingCharacters::logsEveryRequestInOrder()
     mic->Speak(u"りんご 120円"_s);
     mic->Hide();
     QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
-    QCOMPARE(RecordingCharacters::log(),
+    QCOMPARE(log.entries(),
              QStringList({
                  u"register: Load "_s + Agent::ShopCharacterId + u" "_s + Agent::ShopCharacterFile,
                  u"register: TTSModeID "_s + Agent::JapaneseSpeechMode,
@@ -41,13 +39,14 @@ void TestRecordingCharacters::logsEveryRequestInOrder()
                  u"register: Speak りんご 120円"_s,
                  u"register: Hide"_s,
              }));
-    RecordingCharacters::clearLog();
-    QVERIFY(RecordingCharacters::log().isEmpty());
+    log.clear();
+    QVERIFY(log.entries().isEmpty());
 }
 
 void TestRecordingCharacters::itemOfUnknownIdIsNull()
 {
-    RecordingCharacters characters(u"register"_s);
+    RecordingCharacters::Log log;
+    RecordingCharacters characters(u"register"_s, log);
     QCOMPARE(characters.Item(u"mic"_s), nullptr);
     characters.Load(u"mic"_s, u"mic.acs"_s);
     Character* mic = characters.Item(u"mic"_s);
@@ -59,27 +58,30 @@ void TestRecordingCharacters::itemOfUnknownIdIsNull()
 
 void TestRecordingCharacters::hostsShareOneLog()
 {
-    RecordingCharacters::install();
-    auto register_ = Agent::create(u"register"_s);
-    auto change = Agent::create(u"change"_s);
+    RecordingCharacters::Log log;
+    const Agent::Factory characters = RecordingCharacters::factory(log);
+    auto register_ = characters(u"register"_s);
+    auto change = characters(u"change"_s);
     register_->Load(u"mic"_s, u"f"_s);
     change->Load(u"mic"_s, u"f"_s);
     change->Item(u"mic"_s)->Speak(u" 500"_s);
     register_->Item(u"mic"_s)->Speak(u"りんご"_s);
     change.reset(); // a screen unloaded: the log keeps what it said
-    QCOMPARE(RecordingCharacters::log(), QStringList({u"register: Load mic f"_s, u"change: Load mic f"_s,
-                                                      u"change: Speak  500"_s, u"register: Speak りんご"_s}));
+    QCOMPARE(log.entries(), QStringList({u"register: Load mic f"_s, u"change: Load mic f"_s,
+                                         u"change: Speak  500"_s, u"register: Speak りんご"_s}));
 }
 
-void TestRecordingCharacters::uninstallRestoresRealCharacters()
+// Two programs in one process (two tests' fixtures, say) never see each other's requests.
+void TestRecordingCharacters::factoriesKeepTheirOwnLogs()
 {
-    RecordingCharacters::install();
-    QVERIFY(dynamic_cast<RecordingCharacters*>(Agent::create(u"register"_s).get()));
-    RecordingCharacters::uninstall();
-    auto real = Agent::create(u"register"_s);
-    QVERIFY(!dynamic_cast<RecordingCharacters*>(real.get()));
-    real->Load(u"mic"_s, u"f"_s);
-    QVERIFY(RecordingCharacters::log().isEmpty());
+    RecordingCharacters::Log first, second;
+    auto one = RecordingCharacters::factory(first)(u"register"_s);
+    auto other = RecordingCharacters::factory(second)(u"register"_s);
+    one->Load(u"mic"_s, u"f"_s);
+    other->Load(u"mic"_s, u"g"_s);
+    other->Item(u"mic"_s)->Speak(u"りんご"_s);
+    QCOMPARE(first.entries(), QStringList({u"register: Load mic f"_s}));
+    QCOMPARE(second.entries(), QStringList({u"register: Load mic g"_s, u"register: Speak りんご"_s}));
 }
 
 QTEST_MAIN(TestRecordingCharacters)

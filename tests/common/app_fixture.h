@@ -1,10 +1,12 @@
 #pragma once
 
-// AppFixture: the whole program started in a shop directory of its own, with a recording character and
-// dialogs answered by FakeDialogs. start() runs the register's start-up; stop() ends the program's screens.
+// AppFixture: the whole program started in a shop directory of its own, through a Program of its own made
+// with recording characters and dialogs answered by FakeDialogs. start() runs the register's start-up;
+// stop() ends the program's screens.
 
 #include "fake_dialogs.h"
 #include "form.h"
+#include "program.h"
 #include "recording_characters.h"
 #include "screen_registry.h"
 #include "shop_state.h"
@@ -19,7 +21,10 @@ struct AppFixture
 {
     QTemporaryDir shop;
     QString previousDir = QDir::currentPath();
-    std::unique_ptr<ScreenRegistry> registry;
+    RecordingCharacters::Log characters;
+    std::unique_ptr<Program> program;
+    // The program's screens and dialogs, while it runs.
+    ScreenRegistry* registry = nullptr;
     FakeDialogs* dialogs = nullptr;
 
     static void settle()
@@ -34,32 +39,38 @@ struct AppFixture
         return file.isEmpty() ? shop.path() : shop.filePath(file);
     }
 
-    void start()
+    // The program's shop state, while it runs.
+    ShopState& state() { return program->shop(); }
+
+    // Starts with the recording characters, which write to `characters`.
+    void start() { start(RecordingCharacters::factory(characters)); }
+    // Starts with the characters that `factory` makes (the real ones, say).
+    void start(Agent::Factory factory)
     {
         form::installFontSubstitutions();
-        RecordingCharacters::install();
-        RecordingCharacters::clearLog();
+        characters.clear();
         QDir::setCurrent(shop.path());
-        ShopState::global() = ShopState();
-        dialogs = FakeDialogs::install();
-        registry = std::make_unique<ScreenRegistry>();
-        screens::setRegistry(registry.get());
-        registry->registerScreen();
+        auto fakeDialogs = std::make_unique<FakeDialogs>();
+        dialogs = fakeDialogs.get();
+        program = std::make_unique<Program>(std::move(fakeDialogs), std::move(factory));
+        registry = &program->screens();
+        program->start();
     }
 
     void stop()
     {
-        registry.reset();
-        screens::setRegistry(nullptr);
+        registry = nullptr;
+        dialogs = nullptr;
+        program.reset();
         settle();
         QDir::setCurrent(previousDir);
     }
 
     // The log entries of one screen's character, without the screen's name.
-    static QStringList characterLog(const QString& host)
+    QStringList characterLog(const QString& host) const
     {
         QStringList entries;
-        for (const QString& entry : RecordingCharacters::log())
+        for (const QString& entry : characters.entries())
             if (entry.startsWith(host + QStringLiteral(": ")))
                 entries << entry.mid(host.size() + 2);
         return entries;

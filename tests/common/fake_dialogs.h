@@ -1,7 +1,7 @@
 #pragma once
 
-// FakeDialogs: answers the program's dialogs without a window and records what they were asked.
-// Install with FakeDialogs::install(); the returned pointer stays valid until the next install.
+// FakeDialogs: answers the program's dialogs without a window and records what they were asked. Hand it to
+// the screens (or to a Program) in place of the standard dialogs.
 
 #include "dialogs.h"
 
@@ -23,14 +23,6 @@ public:
     // Answers of the next file-open dialogs, in order; an empty optional is a cancel. None left: cancel.
     std::deque<std::optional<QString>> fileAnswers;
     QStringList fileFilters;
-
-    static FakeDialogs* install()
-    {
-        auto dialogs = std::make_unique<FakeDialogs>();
-        FakeDialogs* raw = dialogs.get();
-        Dialogs::install(std::move(dialogs));
-        return raw;
-    }
 
     void stopMessage(QWidget*, const QString& text, const QString& title) override
     {

@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, stop);
         QFETCH(QString, title);
-        Dialogs::install(nullptr);
+        const std::unique_ptr<Dialogs> dialogs = makeStandardDialogs();
         QString shown;
         QTimer::singleShot(0, this, [&shown] {
             if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -329,9 +329,9 @@ private Q_SLOTS:
             }
         });
         if (stop)
-            Dialogs::current().stopMessage(nullptr, QStringLiteral("ねだんを いれてください。"), title);
+            dialogs->stopMessage(nullptr, QStringLiteral("ねだんを いれてください。"), title);
         else
-            Dialogs::current().infoMessage(nullptr, QStringLiteral("ほぞんしました。"), title);
+            dialogs->infoMessage(nullptr, QStringLiteral("ほぞんしました。"), title);
         QCOMPARE(shown, title);
     }
 

@@ -108,14 +108,15 @@ private Q_SLOTS:
             QVERIFY(QFile(dir.filePath(QStringLiteral("sample/pipora.mdb"))).open(QIODevice::WriteOnly));
         }
         QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("started"))));
-        FakeDialogs* dialogs = FakeDialogs::install();
+        FakeDialogs fakeDialogs;
+        FakeDialogs* dialogs = &fakeDialogs;
 
         StartDir::CommandLine line;
         line.userShop = arguments == QStringLiteral("shop");
         if (!line.userShop && !arguments.isEmpty())
             line.directory = dir.filePath(arguments);
         const QString userShop = dir.filePath(QStringLiteral("data/pipora/shop"));
-        StartDir::enter(line, dir.filePath(QStringLiteral("sample")), userShop);
+        StartDir::enter(line, dir.filePath(QStringLiteral("sample")), userShop, fakeDialogs);
 
         const QString expected = dir.filePath(startDir == u'.' ? QStringLiteral("started") : startDir);
         QCOMPARE(QDir::currentPath(), QDir(expected).canonicalPath());
@@ -127,7 +128,6 @@ private Q_SLOTS:
         }
         if (line.userShop)
             QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("data/pipora/shop/pipora.mdb"))), sampleThere);
-        Dialogs::install(nullptr);
     }
 };
 

@@ -128,7 +128,7 @@ public:
     {
         m_index = index;
         m_app.dialogs->messages.clear();
-        RecordingCharacters::clearLog();
+        m_app.characters.clear();
 
         std::vector<std::pair<int, std::function<void()>>> events;
         const auto offer = [&](int weight, std::function<void()> event) {
@@ -370,7 +370,7 @@ private:
     void product()
     {
         const int k = uniform(1, ShopState::SlotCount);
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const QString before = describe(m);
         const Amount price = m.ItemPrice(k);
         const std::optional<Amount> total = m.SaleTotal.plus(price);
@@ -404,14 +404,14 @@ private:
 
     void stepBack()
     {
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const QString before = describe(m);
         const bool possible = m.UndoReady == 1;
         if (!click(till(), till().controls().backButton, QStringLiteral("もどる")))
             return;
         count(possible ? "step back" : "step back (none possible)");
         if (!possible) {
-            expect(describe(m) == before && RecordingCharacters::log().isEmpty(),
+            expect(describe(m) == before && m_app.characters.entries().isEmpty(),
                    m_last + QStringLiteral(": a step back that is not possible did something"));
             return;
         }
@@ -424,7 +424,7 @@ private:
         if (!click(till(), till().controls().resetButton, QStringLiteral("リセット")))
             return;
         count("reset");
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_app.state();
         expect(m.SaleTotal == Amount(0) && m.UndoReady == 0 &&
                    shown(till().controls().totalDisplay) == QStringLiteral("0") &&
                    shown(till().controls().namesList).isEmpty() &&
@@ -438,7 +438,7 @@ private:
     void checkout()
     {
         const bool wasOpen = loaded(screens::Name::Change);
-        const Amount total = ShopState::global().SaleTotal;
+        const Amount total = m_app.state().SaleTotal;
         if (!click(till(), till().controls().checkoutButton, QStringLiteral("かいけい")))
             return;
         settle();
@@ -513,7 +513,7 @@ private:
     {
         const int yen = oneOf(Money);
         const bool picture = chance(2);
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const std::optional<Amount> after = m.Tendered.plus(Amount(qint16(yen)));
         QPushButton* button = change().controls().moneyButtonFor(yen);
         if (!button->isVisible()) { // calculated: only calculate, clear and receipt
@@ -551,7 +551,7 @@ private:
 
     void calculate()
     {
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const QString before = describe(m);
         const QString display = shown(change().controls().changeDisplay);
@@ -564,7 +564,7 @@ private:
         if (wide < 0) {
             expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
                        shown(change().controls().changeDisplay) == display &&
-                       RecordingCharacters::log().isEmpty(),
+                       m_app.characters.entries().isEmpty(),
                    m_last + QStringLiteral(": too little money changed something"));
             return;
         }
@@ -590,7 +590,7 @@ private:
 
     void receipt()
     {
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const Amount tendered = m.Tendered;
         const QString before = describe(m);
@@ -718,7 +718,7 @@ private:
 
     bool goodPicture(const QString& path) const
     {
-        return path.isEmpty() || LoadPicture(QDir(ShopState::global().StartDir).filePath(path)).has_value();
+        return path.isEmpty() || LoadPicture(QDir(m_app.state().StartDir).filePath(path)).has_value();
     }
 
     // What an adult does after a refused confirm: types a good price and a good picture (or none) into every
@@ -745,7 +745,7 @@ private:
     {
         if (chance(2))
             mend();
-        ShopState& m = ShopState::global();
+        ShopState& m = m_app.state();
         const QString before = describe(m);
         const QByteArray hash = fileHash(m_catalogue);
         CatalogueRecord expected;
@@ -833,7 +833,7 @@ private:
 
     bool check(const QString& after)
     {
-        const ShopState& m = ShopState::global();
+        const ShopState& m = m_app.state();
         const QString at = QStringLiteral("after %1: ").arg(after);
 
         expect(m.UndoReady == 0 || m.UndoReady == 1, at + QStringLiteral("UndoReady is %1").arg(m.UndoReady));
@@ -969,18 +969,10 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "soak: cannot lay out the shop directory\n");
             return 2;
         }
-        if (args.contains(QStringLiteral("--real-characters"))) {
-            // AppFixture::start() without installing the recording characters.
-            form::installFontSubstitutions();
-            QDir::setCurrent(app.path());
-            ShopState::global() = ShopState();
-            app.dialogs = FakeDialogs::install();
-            app.registry = std::make_unique<ScreenRegistry>();
-            screens::setRegistry(app.registry.get());
-            app.registry->registerScreen();
-        } else {
+        if (args.contains(QStringLiteral("--real-characters")))
+            app.start(Agent::realCharacters());
+        else
             app.start();
-        }
         Soak soak(app, seed);
         qint64 done = 0;
         bool ok = soak.begin();

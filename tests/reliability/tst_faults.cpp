@@ -170,7 +170,7 @@ private Q_SLOTS:
         AppFixture::settle();
         // The shop opens with what was typed, and the adult is told that it was not kept.
         QCOMPARE(form::text(till().controls().slotButton(2)), "バナナ");
-        QCOMPARE(ShopState::global().ItemPrice(2), Amount(150));
+        QCOMPARE(m_app->state().ItemPrice(2), Amount(150));
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         const FakeDialogs::Message& saved = messages().last();
         QCOMPARE(saved.title, CatalogueError::Title);

@@ -1,7 +1,0 @@
-#include "shop_state.h"
-
-ShopState& ShopState::global()
-{
-    static ShopState record;
-    return record;
-}
