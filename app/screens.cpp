@@ -17,6 +17,11 @@ Registry& registry()
     return *g_registry;
 }
 
+void refuse(QWidget* screen, const Refusal& refusal)
+{
+    Dialogs::current().stopMessage(screen, refusal.message, refusal.title);
+}
+
 void refuseInput(QWidget* screen, const QString& message)
 {
     Dialogs::current().stopMessage(screen, message, texts::InputError);

@@ -7,6 +7,7 @@
 // registry for the screen they need and call the few methods below, which say in the screen's own terms
 // what another screen may write onto it.
 
+#include "outcome.h"
 #include "picture.h"
 
 #include <QString>
@@ -77,8 +78,12 @@ public:
     virtual void end() = 0;
 };
 
-// Refuses what was typed or pressed on `screen`: a stop message titled 入力エラー, the one shape in which
-// every screen reports a refused step (the step itself has changed nothing).
+// Reports a step refused on `screen`: a stop message with the refusal's message and title (入力エラー for
+// what was typed or pressed), the one shape in which every screen reports a refused step (the step itself
+// has changed nothing).
+void refuse(QWidget* screen, const Refusal& refusal);
+// Refuses what was typed or pressed on `screen` for a reason the screen itself found: as refuse(), titled
+// 入力エラー.
 void refuseInput(QWidget* screen, const QString& message);
 
 // The program's registry (set by its owner for as long as it lives).
