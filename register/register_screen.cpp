@@ -201,23 +201,23 @@ void RegisterScreen::showNewestLine()
 
 void RegisterScreen::addProduct(int k)
 {
-    const TallyOutput out =
+    const Outcome<TallyOutput> out =
         SaleTally::AddItem(ShopState::global(), k, text(m_controls.namesList), text(m_controls.pricesList));
-    if (out.outOfRange) {
-        screens::refuseInput(this, texts::registerScreen::TotalTooLarge);
+    if (!out) {
+        screens::refuse(this, out.refusal());
         return;
     }
-    showTally(out);
+    showTally(*out);
 }
 
 void RegisterScreen::stepBack()
 {
-    const TallyOutput out = SaleTally::StepBack(ShopState::global());
-    if (out.outOfRange) {
-        screens::refuseInput(this, texts::registerScreen::CannotStepBack);
+    const Outcome<TallyOutput> out = SaleTally::StepBack(ShopState::global());
+    if (!out) {
+        screens::refuse(this, out.refusal());
         return;
     }
-    showTally(out);
+    showTally(*out);
 }
 
 void RegisterScreen::reset()
