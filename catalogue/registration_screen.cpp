@@ -246,14 +246,14 @@ bool RegistrationScreen::confirm()
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString priceText =
             m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
-        const PriceParse::Result price = PriceParse::parse(priceText);
+        const Outcome<Amount> price = PriceParse::parse(priceText);
         if (!price) {
-            screens::refuseInput(this, texts::registrationScreen::priceRefused(
-                                           Digits.at(k - 1), PriceParse::problemText(price.problem)));
+            screens::refuseInput(
+                this, texts::registrationScreen::priceRefused(Digits.at(k - 1), price.refusal().message));
             m_controls.priceBox(k)->setFocus();
             return false;
         }
-        prices.at(k - 1) = *price.amount;
+        prices.at(k - 1) = *price;
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {

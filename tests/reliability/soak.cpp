@@ -789,7 +789,7 @@ private:
                m_last + QStringLiteral(": a good confirm did not close the screen (%1)").arg(messageTexts()));
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
             expect(m.ItemName(k) == expected.name(k) &&
-                       m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
+                       m.ItemPrice(k) == *PriceParse::parse(expected.price(k)) &&
                        m.ItemPicture(k) == expected.picture(k),
                    m_last + QStringLiteral(": slot %1 is not in the shared record").arg(k));
             expect(shown(till().controls().slotButton(k)) == expected.name(k),
