@@ -165,8 +165,8 @@ void RegistrationScreen::load()
     setHeightTwips(4845);
     CentreOnScreen(*this);
 
-    if (const std::optional<CatalogueError> error = m_store.open()) {
-        Dialogs::current().stopMessage(this, error->message(), CatalogueError::Title);
+    if (const Outcome<void> opened = m_store.open(); !opened) {
+        screens::refuse(this, opened.refusal());
         return;
     }
     m_mapper = new QDataWidgetMapper(this);
@@ -282,16 +282,13 @@ bool RegistrationScreen::confirm()
     // The record takes exactly the texts of the 19 boxes.
     const CatalogueRecord record = boxTexts();
     delete std::exchange(m_mapper, nullptr);
-    std::optional<CatalogueError> saveError;
-    if (m_store.isOpen())
-        saveError = m_store.saveAndClose(record);
-    else
-        saveError = CatalogueError{CatalogueError::Step::Save,
-                                   CatalogueError::Kind::NotOpen,
-                                   QDir(m.StartDir).filePath(CatalogueStore::FileName),
-                                   {}};
-    if (saveError)
-        Dialogs::current().stopMessage(this, saveError->message(), CatalogueError::Title);
+    const Outcome<void> saved =
+        m_store.isOpen()
+            ? m_store.saveAndClose(record)
+            : CatalogueStore::refusal(CatalogueStore::Step::Save, Refusal::Kind::CatalogueNotOpen,
+                                      QDir(m.StartDir).filePath(CatalogueStore::FileName));
+    if (!saved)
+        screens::refuse(this, saved.refusal());
 
     screens::registry().unload(screens::Name::Registration);
     return true;

@@ -806,13 +806,13 @@ private:
     bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
     {
         CatalogConnection connection;
-        if (const std::optional<CatalogueError> e = connection.open(m_catalogue)) {
-            error = e->message();
+        if (const Outcome<void> opened = connection.open(m_catalogue); !opened) {
+            error = opened.refusal().message;
             return false;
         }
         CatalogRecordset recordset;
-        if (const std::optional<CatalogueError> e = recordset.open(connection)) {
-            error = e->message();
+        if (const Outcome<void> opened = recordset.open(connection); !opened) {
+            error = opened.refusal().message;
             connection.close();
             return false;
         }
