@@ -44,7 +44,6 @@ QString changeIs(Amount change);
 } // namespace changeScreen
 
 namespace receiptScreen {
-inline const QString PrintTitle = QStringLiteral("いんさつ");
 // The receipt was saved as a PDF file, there being no printer.
 QString savedToFile(const QString& file);
 } // namespace receiptScreen

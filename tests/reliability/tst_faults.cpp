@@ -272,9 +272,9 @@ private Q_SLOTS:
         messages().clear();
 
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
-        const PrintResult failed = receipt.print();
+        const Outcome<Printed> failed = receipt.print();
         QVERIFY(QDir::setCurrent(m_app->path()));
-        QVERIFY(!failed.ok);
+        QVERIFY(!failed);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "いんさつ");
         QVERIFY(messages().first().stop);
@@ -284,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
         QVERIFY(receipt.controls().border->isVisible());
 
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        QVERIFY(QFileInfo(printed.pdfFile).size() > 0);
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        QVERIFY(QFileInfo(printed->pdfFile).size() > 0);
 #else
         QSKIP("needs a folder where no file can be made");
 #endif
