@@ -22,8 +22,8 @@ constexpr int BusyTimeoutMs = 250;
 
 constexpr char SqliteMagic[] = "SQLite format 3"; // followed by a NUL byte: 16 bytes in all
 
-// A failure of the store before it is told as a refusal: open() turns a CannotRead of a new file into a
-// CannotCreate.
+// A failure of the store, kept in its parts until it is answered as a refusal, so that open() can still turn
+// a CannotRead of a file that did not exist into a CannotCreate.
 struct Failure
 {
     Step step;
