@@ -7,6 +7,7 @@
 // constructor, asks it for the screen it needs and calls the few methods below, which say in the screen's
 // own terms what another screen may write onto it.
 
+#include "outcome.h"
 #include "picture.h"
 
 #include <QString>
@@ -79,8 +80,12 @@ public:
     virtual void end() = 0;
 };
 
-// Refuses what was typed or pressed on `screen`: a stop message titled 入力エラー, the one shape in which
-// every screen reports a refused step (the step itself has changed nothing).
+// Reports a step refused on `screen`: a stop message with the refusal's message and title (入力エラー for
+// what was typed or pressed), the one shape in which every screen reports a refused step (the step itself
+// has changed nothing).
+void refuse(Dialogs& dialogs, QWidget* screen, const Refusal& refusal);
+// Refuses what was typed or pressed on `screen` for a reason the screen itself found: as refuse(), titled
+// 入力エラー.
 void refuseInput(Dialogs& dialogs, QWidget* screen, const QString& message);
 
 } // namespace screens

@@ -3,18 +3,19 @@
 // The screens' own Japanese texts: message titles, messages, what the characters say around amounts, and
 // the one way an amount is written with its 円.
 //
-// Texts that belong to one part of the core stay beside it (PriceParse::problemText, CatalogueError's
-// messages); everything a screen writes itself stands here, one namespace per screen, so the wording can be
-// read and changed in one place.
+// Texts that belong to one part of the core stay beside it (the refusals of PriceParse, CatalogueStore and
+// printing); the shop model's refusals and everything a screen writes itself stand here, so the wording can
+// be read and changed in one place.
 
 #include "amount.h"
+#include "outcome.h"
 
 #include <QString>
 
 namespace texts {
 
 // The title of every message that refuses what was typed or pressed.
-inline const QString InputError = QStringLiteral("入力エラー");
+inline const QString& InputError = Refusal::InputError;
 
 inline const QString Yen = QStringLiteral("円");
 
@@ -27,21 +28,22 @@ enum class Sign
 // The amount followed by 円.
 QString withYen(Amount amount, Sign sign = Sign::Spaced);
 
-namespace registerScreen {
+// The messages of the shop model's refusals (SaleTally, Tendering, ShopModel), shown by the register and the
+// change screen.
+namespace shopModel {
 inline const QString TotalTooLarge = QStringLiteral("ごうけいが おおきすぎて、これいじょう たせません。");
 inline const QString CannotStepBack = QStringLiteral("ごうけいが けいさんできないので、もどれません。");
-} // namespace registerScreen
-
-namespace changeScreen {
 inline const QString TooMuchMoney = QStringLiteral("これいじょう おかねを うけとれません");
 inline const QString ChangeTooLarge = QStringLiteral("おつりが おおきすぎて けいさんできません");
+} // namespace shopModel
+
+namespace changeScreen {
 // What the character says: the sale's total, and the change once it is worked out.
 QString totalIs(Amount total);
 QString changeIs(Amount change);
 } // namespace changeScreen
 
 namespace receiptScreen {
-inline const QString PrintTitle = QStringLiteral("いんさつ");
 // The receipt was saved as a PDF file, there being no printer.
 QString savedToFile(const QString& file);
 } // namespace receiptScreen

@@ -14,37 +14,50 @@
 
 namespace {
 
-using Kind = CatalogueError::Kind;
-using Step = CatalogueError::Step;
+using Kind = Refusal::Kind;
+using Step = CatalogueStore::Step;
 
 // How long a statement waits for another program's lock before it gives up and reports the file busy.
 constexpr int BusyTimeoutMs = 250;
 
 constexpr char SqliteMagic[] = "SQLite format 3"; // followed by a NUL byte: 16 bytes in all
 
-CatalogueError error(Step step, Kind kind, const QString& file, const QString& detail = {})
+// A failure of the store, kept in its parts until it is answered as a refusal, so that open() can still turn
+// a CannotRead of a file that did not exist into a CannotCreate.
+struct Failure
 {
-    return CatalogueError{step, kind, file, detail};
+    Step step;
+    Kind kind;
+    QString file;
+    QString detail;
+
+    operator Outcome<void>() const { return CatalogueStore::refusal(step, kind, file, detail); }
+};
+
+Failure error(Step step, Kind kind, const QString& file, const QString& detail = {})
+{
+    return Failure{step, kind, file, detail};
 }
 
 // Sorts a failure of the database into the kinds the user is told about. The driver keeps SQLite's result
 // code as the native error code; the low byte is the primary code.
-CatalogueError fromSql(Step step, const QSqlError& e, const QString& file)
+Failure fromSql(Step step, const QSqlError& e, const QString& file)
 {
     const int code = e.nativeErrorCode().toInt() & 0xFF;
     const QString detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     switch (code) {
     case 3: // SQLITE_PERM
     case 8: // SQLITE_READONLY
-        return error(step, Kind::ReadOnly, file, detail);
+        return error(step, Kind::CatalogueReadOnly, file, detail);
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED
-        return error(step, Kind::Locked, file, detail);
+        return error(step, Kind::CatalogueLocked, file, detail);
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
-        return error(step, Kind::Damaged, file, detail);
+        return error(step, Kind::CatalogueDamaged, file, detail);
     default:
-        return error(step, step == Step::Open ? Kind::CannotRead : Kind::WriteFailed, file, detail);
+        return error(step, step == Step::Open ? Kind::CatalogueCannotRead : Kind::CatalogueWriteFailed, file,
+                     detail);
     }
 }
 
@@ -106,62 +119,64 @@ QString CatalogueRecord::fieldName(int field)
     return kinds[field % 3] + digit;
 }
 
-QString CatalogueError::message() const
+Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& file, const QString& detail)
 {
     const QString headline = step == Step::Open
                                  ? QStringLiteral("商品データベース「%1」を開けません。").arg(file)
                                  : QStringLiteral("商品データベース「%1」に保存できません。").arg(file);
     QString reason;
     switch (kind) {
-    case Kind::NotOpen:
+    case Kind::CatalogueNotOpen:
         reason = QStringLiteral("データベースが開かれていません。");
         break;
-    case Kind::CannotRead:
+    case Kind::CatalogueCannotRead:
         reason = QStringLiteral("ファイルを読み込めません。");
         break;
-    case Kind::CannotCreate:
+    case Kind::CatalogueCannotCreate:
         reason = QStringLiteral("このフォルダーに新しいファイルを作れません。");
         break;
-    case Kind::AccessFile:
+    case Kind::CatalogueAccessFile:
         reason = QStringLiteral(
             "古い形式（Microsoft Access）のデータベースです。このプログラムが読み書きできるのは "
             "SQLite のデータベースだけです。");
         break;
-    case Kind::NotADatabase:
+    case Kind::CatalogueNotADatabase:
         reason = QStringLiteral("SQLite のデータベースではありません。");
         break;
-    case Kind::Damaged:
+    case Kind::CatalogueDamaged:
         reason = QStringLiteral("ファイルが壊れています。");
         break;
-    case Kind::NotATable:
+    case Kind::CatalogueNotATable:
         reason = QStringLiteral("「%1」が表ではありません。").arg(CatalogueStore::TableName);
         break;
-    case Kind::MissingColumn:
+    case Kind::CatalogueMissingColumn:
         reason = QStringLiteral("表「%1」に項目「%2」がありません。").arg(CatalogueStore::TableName, detail);
         break;
-    case Kind::ColumnNotText:
+    case Kind::CatalogueColumnNotText:
         reason = QStringLiteral("表「%1」の項目「%2」が文字の項目ではありません。")
                      .arg(CatalogueStore::TableName, detail);
         break;
-    case Kind::ReadOnly:
+    case Kind::CatalogueReadOnly:
         reason = QStringLiteral("ファイルが読み取り専用です。");
         break;
-    case Kind::Locked:
+    case Kind::CatalogueLocked:
         reason = QStringLiteral("ほかのプログラムがファイルを使っています。");
         break;
-    case Kind::WriteFailed:
+    case Kind::CatalogueWriteFailed:
         reason = QStringLiteral("書き込みに失敗しました。");
+        break;
+    default: // not a refusal of the store
         break;
     }
     // The database's own words help whoever looks after the file; the kinds above that carry a column name
     // have said everything already.
-    if (!detail.isEmpty() && kind != Kind::MissingColumn && kind != Kind::ColumnNotText)
+    if (!detail.isEmpty() && kind != Kind::CatalogueMissingColumn && kind != Kind::CatalogueColumnNotText)
         reason += QStringLiteral("（%1）").arg(detail);
     const QString footer =
         step == Step::Open
             ? QStringLiteral("ファイルはそのままにしてあります。登録した内容は保存されません。")
             : QStringLiteral("ファイルはそのままにしてあります。");
-    return headline + u'\n' + reason + u'\n' + footer;
+    return Refusal{kind, headline + u'\n' + reason + u'\n' + footer, Title};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -188,7 +203,7 @@ bool CatalogConnection::isWriteProtected(const QString& filePath)
     return !(info.permissions() & anyWrite) || !info.isWritable();
 }
 
-std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
+Outcome<void> CatalogConnection::open(const QString& filePath)
 {
     close();
     m_filePath = filePath;
@@ -198,15 +213,16 @@ std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
     // Look at the file before SQLite does: SQLite would take any file as its own and might write to it.
     if (existed) {
         if (!info.isFile())
-            return error(Step::Open, Kind::CannotRead, filePath);
+            return error(Step::Open, Kind::CatalogueCannotRead, filePath);
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
-            return error(Step::Open, Kind::CannotRead, filePath, file.errorString());
+            return error(Step::Open, Kind::CatalogueCannotRead, filePath, file.errorString());
         const QByteArray head = file.read(100);
         if (!head.isEmpty() && !head.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic))) {
             const QByteArray jet = head.mid(4, 15);
             const bool access = jet == "Standard Jet DB" || jet == "Standard ACE DB";
-            return error(Step::Open, access ? Kind::AccessFile : Kind::NotADatabase, filePath);
+            return error(Step::Open, access ? Kind::CatalogueAccessFile : Kind::CatalogueNotADatabase,
+                         filePath);
         }
         // An empty file is a database without anything in it yet, for SQLite as for us.
     }
@@ -219,9 +235,9 @@ std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options.join(u';'));
     if (!m_db.open()) {
-        CatalogueError e = fromSql(Step::Open, m_db.lastError(), filePath);
-        if (!existed && e.kind == Kind::CannotRead)
-            e.kind = Kind::CannotCreate;
+        Failure e = fromSql(Step::Open, m_db.lastError(), filePath);
+        if (!existed && e.kind == Kind::CatalogueCannotRead)
+            e.kind = Kind::CatalogueCannotCreate;
         close();
         return e;
     }
@@ -230,9 +246,9 @@ std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
     // apart here rather than halfway through.
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        CatalogueError e = fromSql(Step::Open, probe.lastError(), filePath);
-        if (!existed && e.kind == Kind::CannotRead)
-            e.kind = Kind::CannotCreate;
+        Failure e = fromSql(Step::Open, probe.lastError(), filePath);
+        if (!existed && e.kind == Kind::CatalogueCannotRead)
+            e.kind = Kind::CatalogueCannotCreate;
         probe = QSqlQuery();
         close();
         return e;
@@ -240,7 +256,7 @@ std::optional<CatalogueError> CatalogConnection::open(const QString& filePath)
     // A commit reaches the disk before it counts; with the rollback journal a killed program leaves the old
     // record or the new one, never a mixture.
     probe.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    return std::nullopt;
+    return {};
 }
 
 void CatalogConnection::close()
@@ -262,7 +278,7 @@ CatalogRecordset::~CatalogRecordset()
     close();
 }
 
-std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connection)
+Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
 {
     close();
     const QSqlDatabase db = connection.database();
@@ -277,7 +293,7 @@ std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connecti
             return fromSql(Step::Open, q.lastError(), file);
         if (!q.next()) {
             if (connection.isReadOnly())
-                return error(Step::Open, Kind::ReadOnly, file);
+                return error(Step::Open, Kind::CatalogueReadOnly, file);
             QStringList columns;
             for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
                 columns << quoted(db, CatalogueRecord::fieldName(f)) + QStringLiteral(" TEXT");
@@ -287,7 +303,7 @@ std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connecti
             if (!create.exec(sql))
                 return fromSql(Step::Open, create.lastError(), file);
         } else if (q.value(0).toString() != u"table") {
-            return error(Step::Open, Kind::NotATable, file);
+            return error(Step::Open, Kind::CatalogueNotATable, file);
         }
     }
 
@@ -304,9 +320,9 @@ std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connecti
             const QString name = CatalogueRecord::fieldName(f);
             const auto it = types.constFind(name);
             if (it == types.constEnd())
-                return error(Step::Open, Kind::MissingColumn, file, name);
+                return error(Step::Open, Kind::CatalogueMissingColumn, file, name);
             if (!keepsTexts(*it))
-                return error(Step::Open, Kind::ColumnNotText, file, name);
+                return error(Step::Open, Kind::CatalogueColumnNotText, file, name);
         }
     }
 
@@ -322,7 +338,7 @@ std::optional<CatalogueError> CatalogRecordset::open(CatalogConnection& connecti
         model->insertRow(0); // the blank new record; it reaches the table only with update()
     m_model = std::move(model);
     m_connection = &connection;
-    return std::nullopt;
+    return {};
 }
 
 void CatalogRecordset::close()
@@ -350,14 +366,14 @@ void CatalogRecordset::setRecord(const CatalogueRecord& record)
         m_model->setData(m_model->index(0, m_columns.at(f)), storable(record.fields.at(f)), Qt::EditRole);
 }
 
-std::optional<CatalogueError> CatalogRecordset::update()
+Outcome<void> CatalogRecordset::update()
 {
     if (!m_model || !m_connection)
-        return error(Step::Save, Kind::NotOpen, m_connection ? m_connection->filePath() : QString());
+        return error(Step::Save, Kind::CatalogueNotOpen, m_connection ? m_connection->filePath() : QString());
     const QString file = m_connection->filePath();
     // A file marked read-only after the store was opened is still left alone.
     if (m_connection->isReadOnly() || CatalogConnection::isWriteProtected(file))
-        return error(Step::Save, Kind::ReadOnly, file);
+        return error(Step::Save, Kind::CatalogueReadOnly, file);
 
     const QSqlDatabase db = m_connection->database();
     const QString table = quoted(db, CatalogueStore::TableName);
@@ -368,7 +384,7 @@ std::optional<CatalogueError> CatalogRecordset::update()
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fromSql(Step::Save, q.lastError(), file);
     const auto rollBack = [&](const QSqlError& e) {
-        const CatalogueError err = fromSql(Step::Save, e, file);
+        const Failure err = fromSql(Step::Save, e, file);
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return err;
     };
@@ -398,7 +414,7 @@ std::optional<CatalogueError> CatalogRecordset::update()
         return rollBack(q.lastError());
     if (q.numRowsAffected() != 1) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return error(Step::Save, Kind::WriteFailed, file);
+        return error(Step::Save, Kind::CatalogueWriteFailed, file);
     }
     q.finish();
     if (!q.exec(QStringLiteral("COMMIT")))
@@ -407,7 +423,7 @@ std::optional<CatalogueError> CatalogRecordset::update()
     // The table now holds what the model held; read it back so that row 0 is the stored record.
     m_model->select();
     m_recordCount = m_model->rowCount();
-    return std::nullopt;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -417,30 +433,30 @@ CatalogueStore::~CatalogueStore()
     close();
 }
 
-std::optional<CatalogueError> CatalogueStore::open()
+Outcome<void> CatalogueStore::open()
 {
     close();
-    if (auto e = m_connection.open(QDir::current().absoluteFilePath(FileName)))
-        return e;
-    if (auto e = m_recordset.open(m_connection)) {
+    if (Outcome<void> opened = m_connection.open(QDir::current().absoluteFilePath(FileName)); !opened)
+        return opened;
+    if (Outcome<void> opened = m_recordset.open(m_connection); !opened) {
         m_connection.close();
-        return e;
+        return opened;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<CatalogueError> CatalogueStore::save()
+Outcome<void> CatalogueStore::save()
 {
     return m_recordset.update();
 }
 
-std::optional<CatalogueError> CatalogueStore::save(const CatalogueRecord& record)
+Outcome<void> CatalogueStore::save(const CatalogueRecord& record)
 {
     m_recordset.setRecord(record);
     return m_recordset.update();
 }
 
-std::optional<CatalogueError> CatalogueStore::saveAndClose(const CatalogueRecord& record)
+Outcome<void> CatalogueStore::saveAndClose(const CatalogueRecord& record)
 {
     auto result = save(record);
     close();

@@ -18,15 +18,17 @@
 // one transaction, and then closes the store.
 //
 // The file is only ever written by that transaction. A file that is not a SQLite database, a table without
-// the 19 text columns, a read-only or busy file: each is answered with a CatalogueError whose message() names
-// the file; the file stays byte for byte as it was and the program goes on without the store.
+// the 19 text columns, a read-only or busy file: each is refused (Refusal::Kind::Catalogue…) with a message
+// that names the file, titled CatalogueStore::Title; the file stays byte for byte as it was and the program
+// goes on without the store.
+
+#include "outcome.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class QSqlTableModel;
 
@@ -58,39 +60,6 @@ struct CatalogueRecord
     friend bool operator==(const CatalogueRecord&, const CatalogueRecord&) = default;
 };
 
-struct CatalogueError
-{
-    enum class Step
-    {
-        Open,
-        Save,
-    };
-    enum class Kind
-    {
-        NotOpen,       // a save without a successful open
-        CannotRead,    // the file cannot be read: no permission, a folder, an error of the driver
-        CannotCreate,  // no new file can be made in the folder
-        AccessFile,    // a database in the old Access (Jet/ACE) format
-        NotADatabase,  // neither a SQLite database nor empty
-        Damaged,       // a SQLite header, but contents that SQLite refuses
-        NotATable,     // 所属テーブル is a view or an index
-        MissingColumn, // detail: the column 所属テーブル lacks
-        ColumnNotText, // detail: the column whose type would turn texts into numbers
-        ReadOnly,      // the file is write-protected
-        Locked,        // another program holds the database
-        WriteFailed,   // detail: the database's own words
-    };
-
-    Step step = Step::Open;
-    Kind kind = Kind::NotOpen;
-    QString file;   // full path of pipora.mdb
-    QString detail; // see Kind
-
-    // Japanese text for a message box titled Title: what failed, why, and that the file was left alone.
-    QString message() const;
-    inline static const QString Title = QStringLiteral("商品データベース");
-};
-
 // The connection to the catalogue file, under a connection name of its own.
 class CatalogConnection
 {
@@ -102,7 +71,7 @@ public:
 
     // Opens filePath after checking, before SQLite touches the file, that it is a SQLite database, an empty
     // file or no file at all. A write-protected file is opened read-only.
-    std::optional<CatalogueError> open(const QString& filePath);
+    Outcome<void> open(const QString& filePath);
     // Closes and removes the connection. Everything using database() must be gone by then.
     void close();
 
@@ -134,7 +103,7 @@ public:
 
     // Creates 所属テーブル when it is missing, checks its 19 columns, reads it in rowid order and, when it
     // has no row, adds a blank one (not yet stored).
-    std::optional<CatalogueError> open(CatalogConnection& connection);
+    Outcome<void> open(CatalogConnection& connection);
     void close();
     bool isOpen() const { return m_model != nullptr; }
 
@@ -151,7 +120,7 @@ public:
     // Writes row 0's 19 texts into the first row of the table, or adds that row to an empty table, in one
     // transaction; then reads the table again. On an error nothing in the file changed and the pending
     // edits stay.
-    std::optional<CatalogueError> update();
+    Outcome<void> update();
 
 private:
     CatalogConnection* m_connection = nullptr;
@@ -168,6 +137,19 @@ public:
     inline static const QString FileName = QStringLiteral("pipora.mdb");
     inline static const QString TableName = QStringLiteral("所属テーブル");
 
+    // The title of the message boxes of the store's refusals.
+    inline static const QString Title = QStringLiteral("商品データベース");
+
+    enum class Step
+    {
+        Open,
+        Save,
+    };
+    // The store's refusal of `step` on `file` for the reason `kind` (one of the Catalogue… kinds): what
+    // failed, why, and that the file was left alone. `detail` is the column a MissingColumn or ColumnNotText
+    // names, or the database's own words, added in brackets.
+    static Refusal refusal(Step step, Refusal::Kind kind, const QString& file, const QString& detail = {});
+
     CatalogueStore() = default;
     ~CatalogueStore();
     CatalogueStore(const CatalogueStore&) = delete;
@@ -175,7 +157,7 @@ public:
 
     // Opens pipora.mdb in the current directory; a store left open is closed first. On an error the store
     // stays closed.
-    std::optional<CatalogueError> open();
+    Outcome<void> open();
     bool isOpen() const { return m_recordset.isOpen(); }
     QString filePath() const { return m_connection.filePath(); }
 
@@ -185,10 +167,10 @@ public:
     void setRecord(const CatalogueRecord& record) { m_recordset.setRecord(record); }
 
     // Saves row 0 as it stands (after a mapper's submit, say), or the given texts.
-    std::optional<CatalogueError> save();
-    std::optional<CatalogueError> save(const CatalogueRecord& record);
+    Outcome<void> save();
+    Outcome<void> save(const CatalogueRecord& record);
     // The confirm's last store step: save the texts, then close whatever the outcome.
-    std::optional<CatalogueError> saveAndClose(const CatalogueRecord& record);
+    Outcome<void> saveAndClose(const CatalogueRecord& record);
     void close();
 
     CatalogConnection& connection() { return m_connection; }

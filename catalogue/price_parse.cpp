@@ -35,29 +35,13 @@ bool isMinus(QChar c)
     return c == u'-' || c == QChar(0xFF0D) || c == QChar(0x2212);
 }
 
-Result refused(Problem p)
-{
-    return Result{std::nullopt, p};
-}
+const Refusal Empty{Refusal::Kind::PriceEmpty, EmptyText};
+const Refusal NotANumber{Refusal::Kind::PriceNotANumber, NotANumberText};
+const Refusal OutOfRange{Refusal::Kind::PriceOutOfRange, OutOfRangeText};
 
 } // namespace
 
-QString problemText(Problem problem)
-{
-    switch (problem) {
-    case Problem::None:
-        return {};
-    case Problem::Empty:
-        return EmptyText;
-    case Problem::NotANumber:
-        return NotANumberText;
-    case Problem::OutOfRange:
-        return OutOfRangeText;
-    }
-    return {};
-}
-
-Result parse(QStringView text)
+Outcome<Amount> parse(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -66,7 +50,7 @@ Result parse(QStringView text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     if (begin == end)
-        return refused(Problem::Empty);
+        return Empty;
 
     bool negative = false;
     if (isPlus(text[begin])) {
@@ -105,9 +89,9 @@ Result parse(QStringView text)
         }
     }
     if (i != end || digits == 0)
-        return refused(Problem::NotANumber);
+        return NotANumber;
     if (tooLarge)
-        return refused(Problem::OutOfRange);
+        return OutOfRange;
 
     // Round the magnitude; halves go to the even neighbour, the same way on both sides of zero.
     const bool above = firstFraction > 5 || (firstFraction == 5 && restNonZero);
@@ -116,8 +100,8 @@ Result parse(QStringView text)
         ++whole;
 
     if (const std::optional<Amount> a = Amount::fromWide(negative ? -whole : whole))
-        return Result{a, Problem::None};
-    return refused(Problem::OutOfRange);
+        return *a;
+    return OutOfRange;
 }
 
 } // namespace PriceParse

@@ -6,41 +6,24 @@
 // either width of digits, a sign, a decimal point and surrounding blanks; a fraction rounds to the nearest
 // whole yen, halves to the even neighbour, worked on the decimal digits themselves so that no binary
 // rounding slips in ("2.5000000000000001" is above the half and rounds up). Anything else, and a whole number
-// outside -32768..32767, is refused with a reason, so the caller can stop before it changes anything.
+// outside -32768..32767, is refused (PriceEmpty, PriceNotANumber, PriceOutOfRange) with a message telling
+// why, so the caller can stop before it changes anything.
 
 #include "amount.h"
+#include "outcome.h"
 
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 namespace PriceParse {
 
-enum class Problem
-{
-    None,
-    Empty,      // nothing but blanks
-    NotANumber, // letters, exponents, two points, a sign alone ...
-    OutOfRange, // a number, but outside -32768..32767 once rounded
-};
-
-struct Result
-{
-    std::optional<Amount> amount; // set exactly when problem is None
-    Problem problem = Problem::None;
-
-    explicit operator bool() const { return amount.has_value(); }
-};
-
-// Texts for a message box (titled texts::InputError) telling why a price was refused.
+// The messages of the refusals, for a message box titled 入力エラー.
 inline const QString EmptyText = QStringLiteral("金額を入力してください");
 inline const QString NotANumberText = QStringLiteral("金額は数字で入力してください");
 inline const QString OutOfRangeText = QStringLiteral("金額は-32768から32767までの数で入力してください");
-QString problemText(Problem problem);
 
 // Accepts, around optional blanks (U+0020, U+3000, tab): an optional sign (+ - ＋ － −), then digits
 // (0-9 or ０-９) with at most one decimal point (. or ．) and at least one digit.
-Result parse(QStringView text);
+Outcome<Amount> parse(QStringView text);
 
 } // namespace PriceParse

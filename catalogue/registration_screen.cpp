@@ -166,8 +166,8 @@ void RegistrationScreen::load()
     setHeightTwips(4845);
     CentreOnScreen(*this);
 
-    if (const std::optional<CatalogueError> error = m_store.open()) {
-        m_dialogs.stopMessage(this, error->message(), CatalogueError::Title);
+    if (const Outcome<void> opened = m_store.open(); !opened) {
+        screens::refuse(m_dialogs, this, opened.refusal());
         return;
     }
     m_mapper = new QDataWidgetMapper(this);
@@ -247,15 +247,15 @@ bool RegistrationScreen::confirm()
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString priceText =
             m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
-        const PriceParse::Result price = PriceParse::parse(priceText);
+        const Outcome<Amount> price = PriceParse::parse(priceText);
         if (!price) {
-            screens::refuseInput(m_dialogs, this,
-                                 texts::registrationScreen::priceRefused(
-                                     Digits.at(k - 1), PriceParse::problemText(price.problem)));
+            screens::refuseInput(
+                m_dialogs, this,
+                texts::registrationScreen::priceRefused(Digits.at(k - 1), price.refusal().message));
             m_controls.priceBox(k)->setFocus();
             return false;
         }
-        prices.at(k - 1) = *price.amount;
+        prices.at(k - 1) = *price;
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {
@@ -285,16 +285,13 @@ bool RegistrationScreen::confirm()
     // The record takes exactly the texts of the 19 boxes.
     const CatalogueRecord record = boxTexts();
     delete std::exchange(m_mapper, nullptr);
-    std::optional<CatalogueError> saveError;
-    if (m_store.isOpen())
-        saveError = m_store.saveAndClose(record);
-    else
-        saveError = CatalogueError{CatalogueError::Step::Save,
-                                   CatalogueError::Kind::NotOpen,
-                                   QDir(m.StartDir).filePath(CatalogueStore::FileName),
-                                   {}};
-    if (saveError)
-        m_dialogs.stopMessage(this, saveError->message(), CatalogueError::Title);
+    const Outcome<void> saved =
+        m_store.isOpen()
+            ? m_store.saveAndClose(record)
+            : CatalogueStore::refusal(CatalogueStore::Step::Save, Refusal::Kind::CatalogueNotOpen,
+                                      QDir(m.StartDir).filePath(CatalogueStore::FileName));
+    if (!saved)
+        screens::refuse(m_dialogs, this, saved.refusal());
 
     m_navigator.unload(screens::Name::Registration);
     return true;

@@ -174,9 +174,9 @@ void ChangeScreen::load()
 
 void ChangeScreen::handOver(int yen)
 {
-    const std::optional<Amount> tendered = Tendering::AddTendered(m_shop, static_cast<qint16>(yen));
+    const Outcome<Amount> tendered = Tendering::AddTendered(m_shop, static_cast<qint16>(yen));
     if (!tendered) {
-        screens::refuseInput(m_dialogs, this, texts::changeScreen::TooMuchMoney);
+        screens::refuse(m_dialogs, this, tendered.refusal());
         return;
     }
     setText(m_controls.tenderedDisplay, tendered->spaced());
@@ -187,19 +187,16 @@ void ChangeScreen::handOver(int yen)
 void ChangeScreen::calculate()
 {
     ShopState& m = m_shop;
-    const Tendering::ChangeAnswer answer = Tendering::ComputeChange(m);
-    switch (answer.kind) {
-    case Tendering::ChangeAnswer::TooLittle:
-        return; // not enough yet: nothing shows, nothing is said
-    case Tendering::ChangeAnswer::OutOfRange:
-        screens::refuseInput(m_dialogs, this, texts::changeScreen::ChangeTooLarge);
+    const Outcome<Amount> change = Tendering::ComputeChange(m);
+    if (!change) {
+        // Not enough handed over yet: nothing shows, nothing is said.
+        if (change.refusal().kind != Refusal::Kind::NotEnoughTendered)
+            screens::refuse(m_dialogs, this, change.refusal());
         return;
-    case Tendering::ChangeAnswer::Change:
-        break;
     }
 
-    setText(m_controls.changeDisplay, answer.change.spaced());
-    announce(texts::changeScreen::changeIs(answer.change));
+    setText(m_controls.changeDisplay, change->spaced());
+    announce(texts::changeScreen::changeIs(*change));
 
     for (QPushButton* button : m_controls.moneyButtons)
         button->hide();
@@ -249,9 +246,9 @@ void ChangeScreen::showCurrentTotal()
 
 void ChangeScreen::receipt()
 {
-    const std::optional<ShopModel::FinishedSale> done = ShopModel::FinishSale(m_shop);
+    const Outcome<ShopModel::FinishedSale> done = ShopModel::FinishSale(m_shop);
     if (!done) {
-        screens::refuseInput(m_dialogs, this, texts::changeScreen::ChangeTooLarge);
+        screens::refuse(m_dialogs, this, done.refusal());
         return;
     }
 

@@ -1,25 +1,26 @@
 // Fuzzes the reading of a price box (PriceParse).
 //
 // For any text: an accepted price lies in -32768..32767 and its plain form reads back as the same amount;
-// a refusal carries its reason and no amount. The answer agrees with a reference reading written here
-// separately, on whole decimal strings: blanks (space, ideographic space, tab) around, an optional sign,
-// ASCII or full-width digits with at most one point, the fraction rounded half to even. And a text means
-// the same after the name clean-up's full-width conversion, which turns ASCII digits, signs, points and
-// blanks into the full-width ones that the price box also accepts.
+// a refusal carries a kind of the price's refusals and a message. The answer agrees with a reference reading
+// written here separately, on whole decimal strings: blanks (space, ideographic space, tab) around, an
+// optional sign, ASCII or full-width digits with at most one point, the fraction rounded half to even. And a
+// text means the same after the name clean-up's full-width conversion, which turns ASCII digits, signs,
+// points and blanks into the full-width ones that the price box also accepts.
 
 #include "fuzz_support.h"
 #include "name_cleanup.h"
 #include "price_parse.h"
 
+#include <optional>
 #include <string>
 
 namespace {
 
-using PriceParse::Problem;
+using Kind = Refusal::Kind;
 
 struct Expected
 {
-    Problem problem = Problem::None;
+    std::optional<Kind> problem; // none: accepted
     qint64 value = 0;
 };
 
@@ -33,7 +34,7 @@ Expected reference(const QString& text)
     while (e > b && blank(text[e - 1]))
         --e;
     if (b == e)
-        return {Problem::Empty};
+        return {Kind::PriceEmpty};
 
     bool negative = false;
     const char16_t first = text[b].unicode();
@@ -58,16 +59,16 @@ Expected reference(const QString& text)
         } else if ((c == u'.' || c == 0xFF0E) && !point) {
             point = true;
         } else {
-            return {Problem::NotANumber};
+            return {Kind::PriceNotANumber};
         }
     }
     if (whole.empty() && fraction.empty())
-        return {Problem::NotANumber};
+        return {Kind::PriceNotANumber};
 
     const std::size_t firstDigit = whole.find_first_not_of('0');
     whole = firstDigit == std::string::npos ? std::string() : whole.substr(firstDigit);
     if (whole.size() > 6) // a million or more, whatever the fraction
-        return {Problem::OutOfRange};
+        return {Kind::PriceOutOfRange};
     qint64 value = whole.empty() ? 0 : std::stoll(whole);
     if (!fraction.empty()) {
         const char f = fraction[0];
@@ -78,34 +79,40 @@ Expected reference(const QString& text)
     if (negative)
         value = -value;
     if (value < -32768 || value > 32767)
-        return {Problem::OutOfRange};
-    return {Problem::None, value};
+        return {Kind::PriceOutOfRange};
+    return {std::nullopt, value};
 }
 
-const char* problemName(Problem p)
+const char* problemName(std::optional<Kind> problem)
 {
-    switch (p) {
-    case Problem::None:
+    if (!problem)
         return "accepted";
-    case Problem::Empty:
+    switch (*problem) {
+    case Kind::PriceEmpty:
         return "empty";
-    case Problem::NotANumber:
+    case Kind::PriceNotANumber:
         return "not a number";
-    case Problem::OutOfRange:
+    case Kind::PriceOutOfRange:
         return "out of range";
+    default:
+        return "?";
     }
-    return "?";
 }
 
-QString describe(const PriceParse::Result& r)
+std::optional<Kind> problemOf(const Outcome<Amount>& r)
 {
-    return QString::fromLatin1(problemName(r.problem)) +
-           (r.amount ? QStringLiteral(" %1").arg(r.amount->value()) : QString());
+    return r ? std::nullopt : std::optional<Kind>(r.refusal().kind);
 }
 
-bool same(const PriceParse::Result& a, const PriceParse::Result& b)
+QString describe(const Outcome<Amount>& r)
 {
-    return a.problem == b.problem && a.amount == b.amount;
+    return QString::fromLatin1(problemName(problemOf(r))) +
+           (r ? QStringLiteral(" %1").arg(r->value()) : QString());
+}
+
+bool same(const Outcome<Amount>& a, const Outcome<Amount>& b)
+{
+    return bool(a) == bool(b) && (a ? *a == *b : a.refusal() == b.refusal());
 }
 
 } // namespace
@@ -113,27 +120,25 @@ bool same(const PriceParse::Result& a, const PriceParse::Result& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString input = fuzz::text(data, size);
-    const PriceParse::Result result = PriceParse::parse(input);
+    const Outcome<Amount> result = PriceParse::parse(input);
 
-    if (result.amount.has_value() != (result.problem == Problem::None) ||
-        bool(result) != result.amount.has_value())
-        fuzz::fail("an amount exactly when there is no problem", input, describe(result));
-    if (result.amount) {
-        const int v = result.amount->value();
+    if (result) {
+        const int v = result->value();
         if (v < Amount::Min || v > Amount::Max)
             fuzz::fail("an accepted price lies in -32768..32767", input, describe(result));
-        const PriceParse::Result again = PriceParse::parse(result.amount->plain());
-        if (!again || *again.amount != *result.amount)
+        const Outcome<Amount> again = PriceParse::parse(result->plain());
+        if (!again || *again != *result)
             fuzz::fail("the plain form reads back as the same amount", input, describe(again));
-        const PriceParse::Result spaced = PriceParse::parse(result.amount->spaced());
-        if (!spaced || *spaced.amount != *result.amount)
+        const Outcome<Amount> spaced = PriceParse::parse(result->spaced());
+        if (!spaced || *spaced != *result)
             fuzz::fail("the spaced form reads back as the same amount", input, describe(spaced));
-    } else if (PriceParse::problemText(result.problem).isEmpty()) {
-        fuzz::fail("a refusal has a message", input, describe(result));
+    } else if (result.refusal().message.isEmpty() || result.refusal().title != Refusal::InputError ||
+               QByteArray(problemName(result.refusal().kind)) == "?") {
+        fuzz::fail("a refusal is a price's, with a message, titled 入力エラー", input, describe(result));
     }
 
     const Expected expected = reference(input);
-    if (expected.problem != result.problem || (result.amount && result.amount->value() != expected.value))
+    if (expected.problem != problemOf(result) || (result && result->value() != expected.value))
         fuzz::fail("agrees with the reference reading", input,
                    describe(result) + QStringLiteral(" / reference: %1 %2")
                                           .arg(QString::fromLatin1(problemName(expected.problem)))

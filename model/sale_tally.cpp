@@ -4,12 +4,12 @@
 
 namespace SaleTally {
 
-TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
+Outcome<TallyOutput> AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
 {
     const Amount price = m.ItemPrice(k);
     const std::optional<Amount> total = m.SaleTotal.plus(price);
     if (!total)
-        return TallyOutput{.outOfRange = true};
+        return Refusal{Refusal::Kind::TotalOutOfRange, texts::shopModel::TotalTooLarge};
 
     TallyOutput out;
     out.Speech = m.ItemName(k) + texts::withYen(price);
@@ -26,13 +26,13 @@ TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QStrin
     return out;
 }
 
-TallyOutput StepBack(ShopState& m)
+Outcome<TallyOutput> StepBack(ShopState& m)
 {
     if (m.UndoReady == 0)
-        return {};
+        return TallyOutput{};
     const std::optional<Amount> total = m.SaleTotal.minus(m.LastPrice);
     if (!total)
-        return TallyOutput{.outOfRange = true};
+        return Refusal{Refusal::Kind::StepBackOutOfRange, texts::shopModel::CannotStepBack};
 
     TallyOutput out;
     out.Speech = QStringLiteral("ひとつもどります");

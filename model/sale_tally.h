@@ -8,6 +8,7 @@
 // data, the total and the one-step-back snapshot. The lists' texts are the sale as shown and printed: what
 // a child typed into them stays part of them, and the next add writes its line below that text.
 
+#include "outcome.h"
 #include "shop_state.h"
 
 #include <QString>
@@ -21,9 +22,6 @@ struct TallyOutput
     std::optional<QString> NamesText;  // new text of the names list; none: unchanged
     std::optional<QString> PricesText; // new text of the prices list; none: unchanged
 
-    // The step would take an amount out of -32768..32767. Nothing changed: no field, no text.
-    bool outOfRange = false;
-
     bool isEmpty() const { return !Speech && !TotalText && !NamesText && !PricesText; }
 };
 
@@ -31,10 +29,12 @@ namespace SaleTally {
 
 inline const QString LineEnd = QStringLiteral("\r\n");
 
-// Adds the product of slot k (1..6) to the sale.
-TallyOutput AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices);
-// Takes back the last add; nothing at all while no step back is possible.
-TallyOutput StepBack(ShopState& m);
+// Adds the product of slot k (1..6) to the sale. Refused (TotalOutOfRange) when the new total would leave
+// -32768..32767: nothing changed.
+Outcome<TallyOutput> AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices);
+// Takes back the last add; nothing at all while no step back is possible. Refused (StepBackOutOfRange) when
+// the total would leave the range: nothing changed.
+Outcome<TallyOutput> StepBack(ShopState& m);
 // What the register shows for a sale without lines: total "0", both lists empty; no speech.
 TallyOutput EmptySale();
 // Clears the sale, whatever its state: no lines, total 0, no step back. Answers EmptySale(). The one reset

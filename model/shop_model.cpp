@@ -5,11 +5,11 @@
 
 namespace ShopModel {
 
-std::optional<FinishedSale> FinishSale(ShopState& m)
+Outcome<FinishedSale> FinishSale(ShopState& m)
 {
-    const std::optional<Amount> change = Tendering::ReceiptChange(m);
+    const Outcome<Amount> change = Tendering::ReceiptChange(m);
     if (!change)
-        return std::nullopt;
+        return change.refusal();
     const FinishedSale done{.tendered = m.Tendered, .change = *change};
     m.Tendered = 0;
     SaleTally::ClearSale(m);

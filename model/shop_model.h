@@ -5,9 +5,8 @@
 // Finishing a sale is one operation on ShopState: it answers what the receipt writes for the payment; the
 // register then shows SaleTally::EmptySale(). The screens only show the answer.
 
+#include "outcome.h"
 #include "shop_state.h"
-
-#include <optional>
 
 namespace ShopModel {
 
@@ -18,8 +17,8 @@ struct FinishedSale
 };
 
 // "レシート": takes the payment for the receipt, then clears the money handed over and the sale (lines,
-// total, step back), exactly as リセット clears the sale. Nothing, and nothing changed, when the change does
-// not fit an amount.
-std::optional<FinishedSale> FinishSale(ShopState& m);
+// total, step back), exactly as リセット clears the sale. Refused (ChangeOutOfRange), with nothing changed,
+// when the change does not fit an amount.
+Outcome<FinishedSale> FinishSale(ShopState& m);
 
 } // namespace ShopModel

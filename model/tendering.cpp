@@ -1,26 +1,38 @@
 #include "tendering.h"
 
+#include "texts.h"
+
 #include <algorithm>
 
 namespace Tendering {
 
-std::optional<Amount> AddTendered(ShopState& m, Amount money)
+namespace {
+
+Refusal changeOutOfRange()
 {
-    const std::optional<Amount> sum = m.Tendered.plus(money);
-    if (sum)
-        m.Tendered = *sum;
-    return sum;
+    return Refusal{Refusal::Kind::ChangeOutOfRange, texts::shopModel::ChangeTooLarge};
 }
 
-ChangeAnswer ComputeChange(ShopState& m)
+} // namespace
+
+Outcome<Amount> AddTendered(ShopState& m, Amount money)
+{
+    const std::optional<Amount> sum = m.Tendered.plus(money);
+    if (!sum)
+        return Refusal{Refusal::Kind::TenderedOutOfRange, texts::shopModel::TooMuchMoney};
+    m.Tendered = *sum;
+    return *sum;
+}
+
+Outcome<Amount> ComputeChange(ShopState& m)
 {
     if (m.Tendered < m.SaleTotal)
-        return {ChangeAnswer::TooLittle, {}};
+        return Refusal{Refusal::Kind::NotEnoughTendered, {}};
     const std::optional<Amount> change = m.Tendered.minus(m.SaleTotal);
     if (!change)
-        return {ChangeAnswer::OutOfRange, {}};
+        return changeOutOfRange();
     m.ChangeLeft = *change;
-    return {ChangeAnswer::Change, *change};
+    return *change;
 }
 
 QList<int> LayoutChange(ShopState& m)
@@ -39,9 +51,11 @@ QList<int> LayoutChange(ShopState& m)
     return coins;
 }
 
-std::optional<Amount> ReceiptChange(const ShopState& m)
+Outcome<Amount> ReceiptChange(const ShopState& m)
 {
-    return m.Tendered.minus(m.SaleTotal);
+    if (const std::optional<Amount> change = m.Tendered.minus(m.SaleTotal))
+        return *change;
+    return changeOutOfRange();
 }
 
 } // namespace Tendering

@@ -6,6 +6,7 @@
 // as coins in the nine slots of the change screen's 3 x 3 grid, each slot taking only the coins of its row of
 // SlotCoins, largest first. Results come back as values; nothing here knows about widgets.
 
+#include "outcome.h"
 #include "shop_state.h"
 
 #include <QList>
@@ -36,30 +37,21 @@ inline const std::array<QList<int>, SlotCount> SlotCoins = {{
     {10},
 }};
 
-// Adds one piece of money to Tendered and answers the new Tendered; nothing when the sum would leave the
-// amount range (Tendered unchanged).
-std::optional<Amount> AddTendered(ShopState& m, Amount money);
+// Adds one piece of money to Tendered and answers the new Tendered. Refused (TenderedOutOfRange) when the
+// sum would leave the amount range: Tendered unchanged.
+Outcome<Amount> AddTendered(ShopState& m, Amount money);
 
-struct ChangeAnswer
-{
-    enum Kind
-    {
-        Change,     // ChangeLeft was set to `change`
-        TooLittle,  // Tendered < SaleTotal: nothing changed
-        OutOfRange, // the difference does not fit an amount: nothing changed
-    };
-    Kind kind = TooLittle;
-    Amount change;
-};
-
-// Works out the change of the sale and leaves it in ChangeLeft for LayoutChange.
-ChangeAnswer ComputeChange(ShopState& m);
+// Works out the change of the sale, leaves it in ChangeLeft for LayoutChange and answers it. Refused, with
+// nothing changed, when Tendered < SaleTotal (NotEnoughTendered, a refusal without a message: nothing is
+// shown) or when the difference does not fit an amount (ChangeOutOfRange).
+Outcome<Amount> ComputeChange(ShopState& m);
 
 // Lays ChangeLeft out as coins: the coins of slots 1, 2, ... in order (at most nine), each subtracted from
 // ChangeLeft. A change above LayoutLimit places nothing and stays in ChangeLeft.
 QList<int> LayoutChange(ShopState& m);
 
-// The change written on the receipt, Tendered - SaleTotal, whatever its sign; nothing when it does not fit.
-std::optional<Amount> ReceiptChange(const ShopState& m);
+// The change written on the receipt, Tendered - SaleTotal, whatever its sign. Refused (ChangeOutOfRange) when
+// it does not fit an amount.
+Outcome<Amount> ReceiptChange(const ShopState& m);
 
 } // namespace Tendering

@@ -26,7 +26,7 @@ QImage imageOf(const QPicture& picture, QSize size, int scale)
     return image;
 }
 
-PrintResult render(QWidget& widget, QPrinter& printer)
+Outcome<Printed> render(QWidget& widget, QPrinter& printer)
 {
     const FocusParked parked(widget);
     // QWidget::render() onto a printer paints through a bitmap; recorded as a picture and played onto the
@@ -38,7 +38,8 @@ PrintResult render(QWidget& widget, QPrinter& printer)
     printer.setDocName(widget.window()->windowTitle());
     QPainter painter;
     if (!painter.begin(&printer))
-        return {false, {}, QStringLiteral("いんさつを はじめられませんでした")};
+        return Refusal{Refusal::Kind::PrintNotStarted, QStringLiteral("いんさつを はじめられませんでした"),
+                       PrintTitle};
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QSizeF size = widget.size();
     const qreal scale = std::min({1.0, page.width() / size.width(), page.height() / size.height()});
@@ -47,9 +48,9 @@ PrintResult render(QWidget& widget, QPrinter& printer)
     painter.scale(scale, scale);
     painter.drawPicture(0, 0, picture);
     if (!painter.end())
-        return {false, {}, QStringLiteral("いんさつに しっぱいしました")};
+        return Refusal{Refusal::Kind::PrintFailed, QStringLiteral("いんさつに しっぱいしました"), PrintTitle};
 
-    return {true, {}, {}, imageOf(picture, widget.size(), 4)};
+    return Printed{.page = imageOf(picture, widget.size(), 4)};
 }
 
 } // namespace
@@ -70,18 +71,18 @@ QImage PrintImage(QWidget& widget, int scale)
     return imageOf(PrintPicture(widget), widget.size(), scale);
 }
 
-PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile)
+Outcome<Printed> PrintFormToPdf(QWidget& widget, const QString& pdfFile)
 {
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfFile);
-    PrintResult result = render(widget, printer);
-    if (result.ok)
-        result.pdfFile = pdfFile;
-    return result;
+    const Outcome<Printed> rendered = render(widget, printer);
+    if (!rendered)
+        return rendered;
+    return Printed{.pdfFile = pdfFile, .page = rendered->page};
 }
 
-PrintResult PrintForm(QWidget& widget)
+Outcome<Printed> PrintForm(QWidget& widget)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {

@@ -4,10 +4,13 @@
 // a dialog, at its designed size: a form pixel is 15 twips, so a form 8295 twips wide is 5.76 inches wide on
 // paper. The page is drawn, not photographed: texts go to the printer as text (sharp, and searchable in a
 // PDF). A form larger than the page is scaled down to fit. With no default printer the page goes to a PDF
-// file in the current directory instead, and the answer says where.
+// file in the current directory instead, and the answer says where. A page that cannot be printed is refused
+// (PrintNotStarted, PrintFailed) with a message for a stop box titled PrintTitle.
 //
 // Nothing of the keyboard focus shows on paper: while printing, the focus rests on the printed widget itself
 // (no text cursor, no focus frame) and then goes back where it was.
+
+#include "outcome.h"
 
 #include <QImage>
 #include <QPicture>
@@ -16,18 +19,19 @@
 
 class QWidget;
 
-struct PrintResult
+// The title of the messages about printing.
+inline const QString PrintTitle = QStringLiteral("いんさつ");
+
+struct Printed
 {
-    bool ok = false;
     QString pdfFile; // set when the page went to a PDF file instead of a printer
-    QString error;   // why nothing was printed
     QImage page;     // what went on the page, as an image to look at
 };
 
-PrintResult PrintForm(QWidget& widget);
+Outcome<Printed> PrintForm(QWidget& widget);
 
 // Prints to the named PDF file, whatever printers exist.
-PrintResult PrintFormToPdf(QWidget& widget, const QString& pdfFile);
+Outcome<Printed> PrintFormToPdf(QWidget& widget, const QString& pdfFile);
 
 // The drawing that goes on the page: the widget and its visible children, in the widget's own pixels.
 QPicture PrintPicture(QWidget& widget);

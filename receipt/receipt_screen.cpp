@@ -100,31 +100,30 @@ void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& ch
     TextFit::refit(m_controls.changeDisplay);
 }
 
-PrintResult ReceiptScreen::print()
+Outcome<Printed> ReceiptScreen::print()
 {
     QWidget* const hiddenWhilePrinting[] = {m_controls.printButton, m_controls.closeButton,
                                             m_controls.border};
-    PrintResult result;
-    {
+    const Outcome<Printed> result = [&] {
         // The focus waits on the receipt itself: hiding いんさつ would move it into the prices box, whose
         // text cursor would be printed. It comes back to the button once the buttons show again.
         const FocusParked parked(*client());
         for (QWidget* control : hiddenWhilePrinting)
             control->hide();
-        result = PrintForm(*client());
+        Outcome<Printed> printed = PrintForm(*client());
         for (QWidget* control : hiddenWhilePrinting)
             control->show();
-    }
+        return printed;
+    }();
 
     const bool wasActive = isActiveWindow();
-    if (!result.ok)
-        m_dialogs.stopMessage(this, result.error, texts::receiptScreen::PrintTitle);
-    else if (!result.pdfFile.isEmpty())
-        m_dialogs.infoMessage(this, texts::receiptScreen::savedToFile(result.pdfFile),
-                              texts::receiptScreen::PrintTitle);
+    if (!result)
+        screens::refuse(m_dialogs, this, result.refusal());
+    else if (!result->pdfFile.isEmpty())
+        m_dialogs.infoMessage(this, texts::receiptScreen::savedToFile(result->pdfFile), PrintTitle);
     // A window manager may hand the activation to the register when the message closes: the receipt, a
     // tool window, takes it back.
-    if (wasActive && (!result.ok || !result.pdfFile.isEmpty()))
+    if (wasActive && (!result || !result->pdfFile.isEmpty()))
         activateWindow();
     return result;
 }

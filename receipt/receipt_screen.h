@@ -43,7 +43,7 @@ public:
     void setSale(const QString& names, const QString& prices, const QString& totalCaption) override;
     void setPayment(const QString& tenderedCaption, const QString& changeCaption) override;
 
-    PrintResult print();
+    Outcome<Printed> print();
     void closeReceipt();
 
     const ReceiptControls& controls() const { return m_controls; }

@@ -204,23 +204,23 @@ void RegisterScreen::showNewestLine()
 
 void RegisterScreen::addProduct(int k)
 {
-    const TallyOutput out =
+    const Outcome<TallyOutput> out =
         SaleTally::AddItem(m_shop, k, text(m_controls.namesList), text(m_controls.pricesList));
-    if (out.outOfRange) {
-        screens::refuseInput(m_dialogs, this, texts::registerScreen::TotalTooLarge);
+    if (!out) {
+        screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
-    showTally(out);
+    showTally(*out);
 }
 
 void RegisterScreen::stepBack()
 {
-    const TallyOutput out = SaleTally::StepBack(m_shop);
-    if (out.outOfRange) {
-        screens::refuseInput(m_dialogs, this, texts::registerScreen::CannotStepBack);
+    const Outcome<TallyOutput> out = SaleTally::StepBack(m_shop);
+    if (!out) {
+        screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
-    showTally(out);
+    showTally(*out);
 }
 
 void RegisterScreen::reset()

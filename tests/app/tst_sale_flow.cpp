@@ -156,17 +156,17 @@ private Q_SLOTS:
         QCOMPARE(m.UndoReady, 0);
 
         // Printing leaves out the buttons and the magenta frame, and changes nothing on the receipt.
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        QVERIFY(QFileInfo::exists(printed.pdfFile));
-        QVERIFY(!m_dialogs->messages.isEmpty() && m_dialogs->messages.last().text.contains(printed.pdfFile));
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        QVERIFY(QFileInfo::exists(printed->pdfFile));
+        QVERIFY(!m_dialogs->messages.isEmpty() && m_dialogs->messages.last().text.contains(printed->pdfFile));
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
         QVERIFY(receipt.controls().border->isVisible());
         QCOMPARE(form::text(receipt.controls().changeDisplay), " 330円");
         int magenta = 0, pink = 0;
-        for (int y = 0; y < printed.page.height(); ++y)
-            for (int x = 0; x < printed.page.width(); ++x) {
-                const QRgb c = printed.page.pixel(x, y) & 0xFFFFFF;
+        for (int y = 0; y < printed->page.height(); ++y)
+            for (int x = 0; x < printed->page.width(); ++x) {
+                const QRgb c = printed->page.pixel(x, y) & 0xFFFFFF;
                 magenta += c == 0xFF00FF;
                 pink += c == 0xFFC0C0;
             }

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Kind = CatalogueError::Kind;
+using Kind = Refusal::Kind;
 
 // The 19 columns, spelled out here rather than taken from the code under test.
 const QStringList Columns = {
@@ -163,6 +163,16 @@ QByteArray randomBytes(int size, quint32 seed)
 
 } // namespace
 
+// The first line of a refusal of opening, or of saving, `file`.
+QString cannotOpen(const QString& file)
+{
+    return QStringLiteral("商品データベース「%1」を開けません。\n").arg(file);
+}
+QString cannotSave(const QString& file)
+{
+    return QStringLiteral("商品データベース「%1」に保存できません。\n").arg(file);
+}
+
 // Readable failures: the 19 texts of a record.
 char* toString(const CatalogueRecord& r)
 {
@@ -172,8 +182,8 @@ char* toString(const CatalogueRecord& r)
 // A step of the store that must succeed; on a failure the test shows the store's message.
 #define VERIFY_OK(step)                                                                                      \
     do {                                                                                                     \
-        const std::optional<CatalogueError> error_ = (step);                                                 \
-        QVERIFY2(!error_, error_ ? qPrintable(error_->message()) : "");                                      \
+        const Outcome<void> done_ = (step);                                                                  \
+        QVERIFY2(done_, done_ ? "" : qPrintable(done_.refusal().message));                                   \
     } while (false)
 
 class TestCatalogueStore : public QObject
@@ -461,36 +471,37 @@ private Q_SLOTS:
         QByteArray damaged = QByteArray("SQLite format 3", 16) + randomBytes(4080, 1);
         damaged[16] = 0x10; // a plausible page size, so that SQLite gets past the header
         damaged[17] = 0x00;
-        QTest::newRow("damaged SQLite file") << damaged << "" << int(Kind::Damaged) << "";
+        QTest::newRow("damaged SQLite file") << damaged << "" << int(Kind::CatalogueDamaged) << "";
         QByteArray jet = QByteArray::fromHex("00010000") + "Standard Jet DB" + QByteArray(1, '\0');
-        QTest::newRow("Access file") << jet + randomBytes(4096 - jet.size(), 2) << "" << int(Kind::AccessFile)
-                                     << "";
+        QTest::newRow("Access file") << jet + randomBytes(4096 - jet.size(), 2) << ""
+                                     << int(Kind::CatalogueAccessFile) << "";
         QByteArray ace = QByteArray::fromHex("00010000") + "Standard ACE DB" + QByteArray(1, '\0');
-        QTest::newRow("Access 2007 file") << ace + randomBytes(2000, 3) << "" << int(Kind::AccessFile) << "";
-        QTest::newRow("random bytes") << randomBytes(3000, 4) << "" << int(Kind::NotADatabase) << "";
+        QTest::newRow("Access 2007 file")
+            << ace + randomBytes(2000, 3) << "" << int(Kind::CatalogueAccessFile) << "";
+        QTest::newRow("random bytes") << randomBytes(3000, 4) << "" << int(Kind::CatalogueNotADatabase) << "";
         QTest::newRow("text file") << QByteArray("品名１,金額１\nりんご,120\n") << ""
-                                   << int(Kind::NotADatabase) << "";
-        QTest::newRow("one byte") << QByteArray("S") << "" << int(Kind::NotADatabase) << "";
+                                   << int(Kind::CatalogueNotADatabase) << "";
+        QTest::newRow("one byte") << QByteArray("S") << "" << int(Kind::CatalogueNotADatabase) << "";
 
         QString missing = columnList();
         missing.replace(QStringLiteral("\"画像４\" TEXT, "), QString());
         QTest::newRow("missing column") << QByteArray() << "CREATE TABLE 所属テーブル (" + missing + ")"
-                                        << int(Kind::MissingColumn) << "画像４";
+                                        << int(Kind::CatalogueMissingColumn) << "画像４";
         QString ascii = columnList();
         ascii.replace(QStringLiteral("使用者"), QStringLiteral("使用者1"));
         QTest::newRow("misspelt column") << QByteArray() << "CREATE TABLE 所属テーブル (" + ascii + ")"
-                                         << int(Kind::MissingColumn) << "使用者";
+                                         << int(Kind::CatalogueMissingColumn) << "使用者";
         QString numeric = columnList();
         numeric.replace(QStringLiteral("\"金額３\" TEXT"), QStringLiteral("\"金額３\" INTEGER"));
         QTest::newRow("number column") << QByteArray() << "CREATE TABLE 所属テーブル (" + numeric + ")"
-                                       << int(Kind::ColumnNotText) << "金額３";
+                                       << int(Kind::CatalogueColumnNotText) << "金額３";
         QTest::newRow("all columns numeric")
             << QByteArray() << "CREATE TABLE 所属テーブル (" + columnList("NUMERIC") + ")"
-            << int(Kind::ColumnNotText) << "品名１";
+            << int(Kind::CatalogueColumnNotText) << "品名１";
         QTest::newRow("a view") << QByteArray()
                                 << "CREATE TABLE t (" + columnList() +
                                        "); CREATE VIEW 所属テーブル AS SELECT * FROM t"
-                                << int(Kind::NotATable) << "";
+                                << int(Kind::CatalogueNotATable) << "";
     }
     void refusedFiles()
     {
@@ -510,19 +521,19 @@ private Q_SLOTS:
         const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
 
         CatalogueStore store;
-        const std::optional<CatalogueError> e = store.open();
-        QVERIFY(e);
-        QCOMPARE(int(e->kind), kind);
-        QCOMPARE(e->step, CatalogueError::Step::Open);
+        const Outcome<void> e = store.open();
+        QVERIFY(!e);
+        QCOMPARE(int(e.refusal().kind), kind);
+        QVERIFY(e.refusal().message.startsWith(cannotOpen(file())));
         if (!detail.isEmpty())
-            QCOMPARE(e->detail, detail);
-        QVERIFY(e->message().contains(file()));
+            QVERIFY(e.refusal().message.contains(QStringLiteral("項目「%1」").arg(detail)));
+        QCOMPARE(e.refusal().title, CatalogueStore::Title);
         QVERIFY(!store.isOpen());
         QCOMPARE(store.model(), nullptr);
 
-        const std::optional<CatalogueError> save = store.saveAndClose(shopRecord());
-        QVERIFY(save);
-        QCOMPARE(save->kind, Kind::NotOpen);
+        const Outcome<void> save = store.saveAndClose(shopRecord());
+        QVERIFY(!save);
+        QCOMPARE(save.refusal().kind, Kind::CatalogueNotOpen);
         QCOMPARE(bytesOf(file()), before);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), filesBefore);
     }
@@ -551,11 +562,10 @@ private Q_SLOTS:
         if (!beforeOpen)
             QVERIFY(QFile::setPermissions(file(), readOnly));
 
-        const std::optional<CatalogueError> e = store.saveAndClose(shopRecord());
-        QVERIFY(e);
-        QCOMPARE(e->kind, Kind::ReadOnly);
-        QCOMPARE(e->step, CatalogueError::Step::Save);
-        QVERIFY(e->message().contains(file()));
+        const Outcome<void> e = store.saveAndClose(shopRecord());
+        QVERIFY(!e);
+        QCOMPARE(e.refusal().kind, Kind::CatalogueReadOnly);
+        QVERIFY(e.refusal().message.startsWith(cannotSave(file())));
         QCOMPARE(bytesOf(file()), before);
     }
 
@@ -567,9 +577,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
 
         CatalogueStore store;
-        const std::optional<CatalogueError> e = store.open();
-        QVERIFY(e);
-        QCOMPARE(e->kind, Kind::ReadOnly);
+        const Outcome<void> e = store.open();
+        QVERIFY(!e);
+        QCOMPARE(e.refusal().kind, Kind::CatalogueReadOnly);
         QCOMPARE(bytesOf(file()), before);
     }
 
@@ -595,10 +605,10 @@ private Q_SLOTS:
             QCOMPARE(other.rows(QStringLiteral("SELECT count(*) FROM 所属テーブル")).at(0).at(0).toInt(), 1);
             const QByteArray before = bytesOf(file());
 
-            const std::optional<CatalogueError> e = store.save(shopRecord());
-            QVERIFY(e);
-            QCOMPARE(e->kind, Kind::Locked);
-            QCOMPARE(e->step, CatalogueError::Step::Save);
+            const Outcome<void> e = store.save(shopRecord());
+            QVERIFY(!e);
+            QCOMPARE(e.refusal().kind, Kind::CatalogueLocked);
+            QVERIFY(e.refusal().message.startsWith(cannotSave(file())));
             QCOMPARE(bytesOf(file()), before);
             QCOMPARE(other.records(), QList<CatalogueRecord>{recordOf(QStringLiteral("old"))});
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
@@ -617,9 +627,9 @@ private Q_SLOTS:
         QVERIFY(other.exec(QStringLiteral("UPDATE 所属テーブル SET 使用者 = 'x'")));
 
         CatalogueStore store;
-        const std::optional<CatalogueError> e = store.open();
-        QVERIFY(e);
-        QCOMPARE(e->kind, Kind::Locked);
+        const Outcome<void> e = store.open();
+        QVERIFY(!e);
+        QCOMPARE(e.refusal().kind, Kind::CatalogueLocked);
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
 
@@ -669,15 +679,18 @@ private Q_SLOTS:
 
     void messagesNameFileAndReason()
     {
-        const CatalogueError open{CatalogueError::Step::Open, Kind::MissingColumn,
-                                  QStringLiteral("/shop/pipora.mdb"), QStringLiteral("画像４")};
-        QCOMPARE(open.message(),
+        const Refusal open =
+            CatalogueStore::refusal(CatalogueStore::Step::Open, Kind::CatalogueMissingColumn,
+                                    QStringLiteral("/shop/pipora.mdb"), QStringLiteral("画像４"));
+        QCOMPARE(open.title, QStringLiteral("商品データベース"));
+        QCOMPARE(open.message,
                  QStringLiteral("商品データベース「/shop/pipora.mdb」を開けません。\n"
                                 "表「所属テーブル」に項目「画像４」がありません。\n"
                                 "ファイルはそのままにしてあります。登録した内容は保存されません。"));
-        const CatalogueError save{CatalogueError::Step::Save, Kind::Locked,
-                                  QStringLiteral("/shop/pipora.mdb"), QStringLiteral("database is locked")};
-        QCOMPARE(save.message(),
+        const Refusal save =
+            CatalogueStore::refusal(CatalogueStore::Step::Save, Kind::CatalogueLocked,
+                                    QStringLiteral("/shop/pipora.mdb"), QStringLiteral("database is locked"));
+        QCOMPARE(save.message,
                  QStringLiteral("商品データベース「/shop/pipora.mdb」に保存できません。\n"
                                 "ほかのプログラムがファイルを使っています。（database is locked）\n"
                                 "ファイルはそのままにしてあります。"));

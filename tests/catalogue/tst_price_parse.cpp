@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-using PriceParse::Problem;
+// The problem column's value for a price that is accepted.
+constexpr int Accepted = -1;
 
 class TestPriceParse : public QObject
 {
@@ -13,12 +14,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("yen");     // when accepted
-        QTest::addColumn<int>("problem"); // Problem as int
+        QTest::addColumn<int>("problem"); // the refusal's kind as int; -1: accepted
 
-        const int ok = int(Problem::None);
-        const int empty = int(Problem::Empty);
-        const int nan = int(Problem::NotANumber);
-        const int range = int(Problem::OutOfRange);
+        const int ok = Accepted;
+        const int empty = int(Refusal::Kind::PriceEmpty);
+        const int nan = int(Refusal::Kind::PriceNotANumber);
+        const int range = int(Refusal::Kind::PriceOutOfRange);
 
         QTest::newRow("plain") << "150" << 150 << ok;
         QTest::newRow("zero") << "0" << 0 << ok;
@@ -76,12 +77,14 @@ private Q_SLOTS:
         QFETCH(int, yen);
         QFETCH(int, problem);
 
-        const PriceParse::Result r = PriceParse::parse(text);
-        QCOMPARE(int(r.problem), problem);
-        QCOMPARE(r.amount.has_value(), problem == int(Problem::None));
-        if (r.amount)
-            QCOMPARE(r.amount->value(), yen);
-        QCOMPARE(PriceParse::problemText(r.problem).isEmpty(), problem == int(Problem::None));
+        const Outcome<Amount> r = PriceParse::parse(text);
+        QCOMPARE(bool(r), problem == Accepted);
+        if (r) {
+            QCOMPARE(r->value(), yen);
+        } else {
+            QCOMPARE(int(r.refusal().kind), problem);
+            QVERIFY(!r.refusal().message.isEmpty());
+        }
     }
 };
 

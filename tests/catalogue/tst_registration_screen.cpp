@@ -34,8 +34,8 @@ CatalogueRecord storedRecord(const QString& dir)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir);
     CatalogueStore store;
-    const std::optional<CatalogueError> error = store.open();
-    const CatalogueRecord record = error ? CatalogueRecord() : store.record();
+    const Outcome<void> opened = store.open();
+    const CatalogueRecord record = opened ? store.record() : CatalogueRecord();
     store.close();
     QDir::setCurrent(previous);
     return record;
@@ -46,8 +46,8 @@ void writeCatalogue(const QString& dir, const CatalogueRecord& record)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir);
     CatalogueStore store;
-    QVERIFY(!store.open());
-    QVERIFY(!store.saveAndClose(record));
+    QVERIFY(store.open());
+    QVERIFY(store.saveAndClose(record));
     QDir::setCurrent(previous);
 }
 

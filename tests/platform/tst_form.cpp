@@ -437,9 +437,9 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("page.pdf"));
-        const PrintResult result = PrintFormToPdf(*f.client(), file);
-        QVERIFY(result.ok);
-        QCOMPARE(result.pdfFile, file);
+        const Outcome<Printed> result = PrintFormToPdf(*f.client(), file);
+        QVERIFY(result);
+        QCOMPARE(result->pdfFile, file);
         QFile pdf(file);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
@@ -453,12 +453,12 @@ private Q_SLOTS:
         QDir::setCurrent(dir.path());
         QWidget w;
         w.resize(100, 50);
-        const PrintResult result = PrintForm(w);
+        const Outcome<Printed> result = PrintForm(w);
         QDir::setCurrent(previous);
-        QVERIFY(result.ok);
-        QVERIFY(result.pdfFile.startsWith(QDir(dir.path()).canonicalPath()) ||
-                result.pdfFile.startsWith(dir.path()));
-        QVERIFY(QFileInfo(result.pdfFile).size() > 0);
+        QVERIFY(result);
+        QVERIFY(result->pdfFile.startsWith(QDir(dir.path()).canonicalPath()) ||
+                result->pdfFile.startsWith(dir.path()));
+        QVERIFY(QFileInfo(result->pdfFile).size() > 0);
     }
 };
 

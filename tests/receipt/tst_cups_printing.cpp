@@ -186,9 +186,9 @@ private Q_SLOTS:
         const bool outputExisted = output.exists();
         const QStringList printedBefore = output.entryList({QStringLiteral("*.pdf")}, QDir::Files);
         app.dialogs->messages.clear();
-        const PrintResult printed = receipt.print();
-        QVERIFY2(printed.ok, qPrintable(printed.error));
-        QVERIFY(printed.pdfFile.isEmpty());
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY2(printed, printed ? "" : qPrintable(printed.refusal().message));
+        QVERIFY(printed->pdfFile.isEmpty());
         QVERIFY(app.dialogs->messages.isEmpty());
         QCOMPARE(shopFiles(), before);
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().border->isVisible());

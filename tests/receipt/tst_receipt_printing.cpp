@@ -51,17 +51,17 @@ private Q_SLOTS:
     {
         ReceiptScreen& receipt = finishedSale(*m_app);
         QVERIFY(receipt.isVisible());
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        QCOMPARE(QFileInfo(printed.pdfFile).absolutePath(), QFileInfo(m_app->path()).canonicalFilePath());
-        QVERIFY2(QFileInfo(printed.pdfFile)
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        QCOMPARE(QFileInfo(printed->pdfFile).absolutePath(), QFileInfo(m_app->path()).canonicalFilePath());
+        QVERIFY2(QFileInfo(printed->pdfFile)
                      .fileName()
                      .contains(QRegularExpression(QStringLiteral("^receipt-\\d{8}-\\d{6}\\.pdf$"))),
-                 qPrintable(printed.pdfFile));
+                 qPrintable(printed->pdfFile));
         QCOMPARE(m_app->dialogs->messages.size(), 1);
-        QVERIFY(m_app->dialogs->messages.first().text.endsWith(u'\n' + printed.pdfFile));
+        QVERIFY(m_app->dialogs->messages.first().text.endsWith(u'\n' + printed->pdfFile));
 
-        const QString text = pdfText(printed.pdfFile);
+        const QString text = pdfText(printed->pdfFile);
         QString flat = text; // pdftotext parts "領　収　書" at its ideographic spaces
         flat.remove(QRegularExpression(QStringLiteral("\\s")));
         for (const char* expected :
@@ -78,9 +78,9 @@ private Q_SLOTS:
     void designedSizeOnPage()
     {
         ReceiptScreen& receipt = finishedSale(*m_app);
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        const PdfPage page = readPdf(printed.pdfFile);
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        const PdfPage page = readPdf(printed->pdfFile);
         QVERIFY(!page.size.isEmpty());
 
         const QRectF total = page.find(QStringLiteral("ごうけい"));  // totalHeading at 4320, 4680
@@ -132,7 +132,7 @@ private Q_SLOTS:
         if (QWidget* had = receipt.focusWidget())
             had->clearFocus();
         settle();
-        const QImage clean = receipt.print().page;
+        const QImage clean = receipt.print()->page;
         QVERIFY(!clean.isNull());
 
         const ReceiptControls& c = receipt.controls();
@@ -147,9 +147,9 @@ private Q_SLOTS:
         }
         settle();
         const QImage before = receipt.grab().toImage();
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        QVERIFY(printed.page == clean);
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        QVERIFY(printed->page == clean);
         QCOMPARE(QApplication::focusWidget(), focused);
         settle();
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());

@@ -17,13 +17,13 @@ int main(int argc, char* argv[])
     }
     const CatalogueRecord records[2] = {crashRecord(u'A'), crashRecord(u'B')};
     CatalogueStore store;
-    if (const std::optional<CatalogueError> e = store.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e->message()));
+    if (const Outcome<void> opened = store.open(); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.refusal().message));
         return 3;
     }
     for (quint64 n = 0;; ++n) {
-        if (const std::optional<CatalogueError> e = store.save(records[n % 2])) {
-            std::fprintf(stderr, "%s\n", qPrintable(e->message()));
+        if (const Outcome<void> saved = store.save(records[n % 2]); !saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(saved.refusal().message));
             return 4;
         }
         if (n == 0) {

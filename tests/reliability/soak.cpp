@@ -789,7 +789,7 @@ private:
                m_last + QStringLiteral(": a good confirm did not close the screen (%1)").arg(messageTexts()));
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
             expect(m.ItemName(k) == expected.name(k) &&
-                       m.ItemPrice(k) == *PriceParse::parse(expected.price(k)).amount &&
+                       m.ItemPrice(k) == *PriceParse::parse(expected.price(k)) &&
                        m.ItemPicture(k) == expected.picture(k),
                    m_last + QStringLiteral(": slot %1 is not in the shared record").arg(k));
             expect(shown(till().controls().slotButton(k)) == expected.name(k),
@@ -806,13 +806,13 @@ private:
     bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
     {
         CatalogConnection connection;
-        if (const std::optional<CatalogueError> e = connection.open(m_catalogue)) {
-            error = e->message();
+        if (const Outcome<void> opened = connection.open(m_catalogue); !opened) {
+            error = opened.refusal().message;
             return false;
         }
         CatalogRecordset recordset;
-        if (const std::optional<CatalogueError> e = recordset.open(connection)) {
-            error = e->message();
+        if (const Outcome<void> opened = recordset.open(connection); !opened) {
+            error = opened.refusal().message;
             connection.close();
             return false;
         }

@@ -57,11 +57,11 @@ private Q_SLOTS:
             journals += QFileInfo(dir.filePath(QStringLiteral("pipora.mdb-journal"))).size() > 0;
             QDir::setCurrent(dir.path());
             CatalogueStore store;
-            const std::optional<CatalogueError> error = store.open();
+            const Outcome<void> opened = store.open();
             QDir::setCurrent(previous);
-            if (error)
+            if (!opened)
                 QFAIL(qPrintable(
-                    QStringLiteral("kill %1 (seed %2): %3").arg(i).arg(seed).arg(error->message())));
+                    QStringLiteral("kill %1 (seed %2): %3").arg(i).arg(seed).arg(opened.refusal().message)));
             QCOMPARE(store.recordset().recordCount(), 1);
             const CatalogueRecord found = store.record();
             QVERIFY2(

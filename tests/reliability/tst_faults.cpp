@@ -78,8 +78,8 @@ class TestFaults : public QObject
         const QString previous = QDir::currentPath();
         QDir::setCurrent(m_app->path());
         CatalogueStore store;
-        QVERIFY(!store.open());
-        QVERIFY(!store.saveAndClose(record));
+        QVERIFY(store.open());
+        QVERIFY(store.saveAndClose(record));
         QDir::setCurrent(previous);
     }
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
             QCOMPARE(list().controls().nameBox(1)->text(), "りんご");
         } else {
             QCOMPARE(messages().size(), 1);
-            QCOMPARE(messages().first().title, CatalogueError::Title);
+            QCOMPARE(messages().first().title, CatalogueStore::Title);
             QVERIFY(messages().first().stop);
             QVERIFY2(messages().first().text.contains(catalogue()), qPrintable(messages().first().text));
             QVERIFY2(messages().first().text.contains(reason), qPrintable(messages().first().text));
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(m_app->state().ItemPrice(2), Amount(150));
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Registration));
         const FakeDialogs::Message& saved = messages().last();
-        QCOMPARE(saved.title, CatalogueError::Title);
+        QCOMPARE(saved.title, CatalogueStore::Title);
         QVERIFY2(saved.text.contains(QStringLiteral("保存できません")), qPrintable(saved.text));
         if (showsStoredRecord)
             QVERIFY2(saved.text.contains(reason), qPrintable(saved.text));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
         m_app->registry->show(screens::Name::Registration);
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(messages().first().title, CatalogueError::Title);
+        QCOMPARE(messages().first().title, CatalogueStore::Title);
         QVERIFY2(messages().first().text.contains(QStringLiteral("/proc/pipora.mdb")) &&
                      messages().first().text.contains(
                          QStringLiteral("このフォルダーに新しいファイルを作れません")),
@@ -272,9 +272,9 @@ private Q_SLOTS:
         messages().clear();
 
         QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
-        const PrintResult failed = receipt.print();
+        const Outcome<Printed> failed = receipt.print();
         QVERIFY(QDir::setCurrent(m_app->path()));
-        QVERIFY(!failed.ok);
+        QVERIFY(!failed);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "いんさつ");
         QVERIFY(messages().first().stop);
@@ -284,9 +284,9 @@ private Q_SLOTS:
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
         QVERIFY(receipt.controls().border->isVisible());
 
-        const PrintResult printed = receipt.print();
-        QVERIFY(printed.ok);
-        QVERIFY(QFileInfo(printed.pdfFile).size() > 0);
+        const Outcome<Printed> printed = receipt.print();
+        QVERIFY(printed);
+        QVERIFY(QFileInfo(printed->pdfFile).size() > 0);
 #else
         QSKIP("needs a folder where no file can be made");
 #endif

@@ -20,8 +20,8 @@ struct Till
         prices = out.PricesText.value_or(prices);
         return out;
     }
-    TallyOutput add(int k) { return apply(SaleTally::AddItem(m, k, names, prices)); }
-    TallyOutput back() { return apply(SaleTally::StepBack(m)); }
+    TallyOutput add(int k) { return apply(*SaleTally::AddItem(m, k, names, prices)); }
+    TallyOutput back() { return apply(*SaleTally::StepBack(m)); }
     TallyOutput reset() { return apply(SaleTally::ResetSale(m)); }
 };
 
@@ -132,9 +132,9 @@ private Q_SLOTS:
         t.names = QStringLiteral("まえ\r\n");
 
         // 68 more is refused: not a field, not a text changes.
-        const TallyOutput refused = SaleTally::AddItem(t.m, 2, t.names, t.prices);
-        QVERIFY(refused.outOfRange);
-        QVERIFY(refused.isEmpty());
+        const Outcome<TallyOutput> refused = SaleTally::AddItem(t.m, 2, t.names, t.prices);
+        QVERIFY(!refused);
+        QCOMPARE(refused.refusal().kind, Refusal::Kind::TotalOutOfRange);
         QCOMPARE(t.m.SaleTotal, Amount(32700));
         QCOMPARE(t.m.LastPrice, Amount(5));
         QCOMPARE(t.m.UndoReady, 0);
@@ -149,9 +149,9 @@ private Q_SLOTS:
         low.LastPrice = 1;
         low.UndoReady = 1;
         low.PrevNameList = QStringLiteral("x");
-        const TallyOutput backRefused = SaleTally::StepBack(low);
-        QVERIFY(backRefused.outOfRange);
-        QVERIFY(backRefused.isEmpty());
+        const Outcome<TallyOutput> backRefused = SaleTally::StepBack(low);
+        QVERIFY(!backRefused);
+        QCOMPARE(backRefused.refusal().kind, Refusal::Kind::StepBackOutOfRange);
         QCOMPARE(low.SaleTotal, Amount(-32768));
         QCOMPARE(low.UndoReady, 1);
     }

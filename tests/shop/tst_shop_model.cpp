@@ -29,11 +29,11 @@ struct Shop
     void step(QChar c)
     {
         if (c == u'b')
-            show(SaleTally::StepBack(m));
+            show(*SaleTally::StepBack(m));
         else if (c == u'r')
             show(SaleTally::ResetSale(m));
         else
-            show(SaleTally::AddItem(m, c.digitValue(), names, prices));
+            show(*SaleTally::AddItem(m, c.digitValue(), names, prices));
     }
     QString lineNames() const
     {
@@ -169,7 +169,7 @@ private Q_SLOTS:
         shop.m.Tendered = static_cast<qint16>(tendered);
         const QString namesSnapshot = shop.m.PrevNameList;
 
-        const std::optional<ShopModel::FinishedSale> done = ShopModel::FinishSale(shop.m);
+        const Outcome<ShopModel::FinishedSale> done = ShopModel::FinishSale(shop.m);
         QVERIFY(done);
         QCOMPARE(done->tendered, Amount(static_cast<qint16>(tendered)));
         QTEST(int(done->change.value()), "change");
@@ -217,7 +217,9 @@ private Q_SLOTS:
         shop.m.Tendered = static_cast<qint16>(tendered);
         const QList<SaleLine> lines = shop.m.Lines;
 
-        QVERIFY(!ShopModel::FinishSale(shop.m));
+        const Outcome<ShopModel::FinishedSale> refused = ShopModel::FinishSale(shop.m);
+        QVERIFY(!refused);
+        QCOMPARE(refused.refusal().kind, Refusal::Kind::ChangeOutOfRange);
         QCOMPARE(shop.m.SaleTotal, Amount(static_cast<qint16>(total)));
         QCOMPARE(shop.m.Tendered, Amount(static_cast<qint16>(tendered)));
         QCOMPARE(shop.m.UndoReady, 1);

@@ -35,9 +35,9 @@ private Q_SLOTS:
         ShopState m;
         m.SaleTotal = 200;
         m.Tendered = static_cast<qint16>(200 + change);
-        const Tendering::ChangeAnswer answer = Tendering::ComputeChange(m);
-        QCOMPARE(answer.kind, Tendering::ChangeAnswer::Change);
-        QCOMPARE(int(answer.change.value()), change);
+        const Outcome<Amount> answer = Tendering::ComputeChange(m);
+        QVERIFY(answer);
+        QCOMPARE(int(answer->value()), change);
         QCOMPARE(int(m.ChangeLeft.value()), change);
         QTEST(Tendering::LayoutChange(m), "coins");
         QTEST(int(m.ChangeLeft.value()), "left");
@@ -60,7 +60,7 @@ private Q_SLOTS:
         m.SaleTotal = 300;
         m.Tendered = 299;
         m.ChangeLeft = 7;
-        QCOMPARE(Tendering::ComputeChange(m).kind, Tendering::ChangeAnswer::TooLittle);
+        QCOMPARE(Tendering::ComputeChange(m).refusal().kind, Refusal::Kind::NotEnoughTendered);
         QCOMPARE(m.ChangeLeft, Amount(7));
         QCOMPARE(m.Tendered, Amount(299));
     }
@@ -71,7 +71,8 @@ private Q_SLOTS:
         for (int press = 1; press <= 32; ++press)
             QVERIFY(Tendering::AddTendered(m, 1000));
         QCOMPARE(m.Tendered, Amount(32000));
-        QVERIFY(!Tendering::AddTendered(m, 1000)); // the 33rd press is refused
+        QCOMPARE(Tendering::AddTendered(m, 1000).refusal().kind,
+                 Refusal::Kind::TenderedOutOfRange); // the 33rd press is refused
         QCOMPARE(m.Tendered, Amount(32000));
         QCOMPARE(*Tendering::AddTendered(m, 500), Amount(32500));
     }
@@ -82,9 +83,9 @@ private Q_SLOTS:
         m.SaleTotal = -1000;
         m.Tendered = 32000;
         m.ChangeLeft = 4;
-        QCOMPARE(Tendering::ComputeChange(m).kind, Tendering::ChangeAnswer::OutOfRange);
+        QCOMPARE(Tendering::ComputeChange(m).refusal().kind, Refusal::Kind::ChangeOutOfRange);
         QCOMPARE(m.ChangeLeft, Amount(4));
-        QVERIFY(!Tendering::ReceiptChange(m));
+        QCOMPARE(Tendering::ReceiptChange(m).refusal().kind, Refusal::Kind::ChangeOutOfRange);
 
         m.SaleTotal = 270;
         m.Tendered = 0;
