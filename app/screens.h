@@ -33,6 +33,9 @@ public:
     // The product of slot k (1..6): button caption, price label caption, picture.
     virtual void setProduct(int k, const QString& name, const QString& priceCaption,
                             const Picture& picture) = 0;
+    // The size in device pixels at which slot k shows its picture: a picture fitted to it in advance shows
+    // exactly as the full one would.
+    virtual QSize pictureSize(int k) const = 0;
     // The user's name on the banner.
     virtual void setUserName(const QString& name) = 0;
     virtual QString userName() const = 0;

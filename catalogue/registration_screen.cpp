@@ -242,6 +242,9 @@ bool RegistrationScreen::confirm()
     ShopState& m = m_shop;
 
     // Every price and picture is checked before anything is written, so a refused confirm changes nothing.
+    // Each picture is kept only at the size the register shows it: six decoded photographs at full size
+    // would hold megabytes until the last one is read.
+    const screens::Register& shown = screens::registry().registerScreen();
     std::array<Amount, CatalogueRecord::SlotCount> prices;
     std::array<Picture, CatalogueRecord::SlotCount> pictures;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
@@ -265,7 +268,7 @@ bool RegistrationScreen::confirm()
             m_controls.pictureBox(k)->setFocus();
             return false;
         }
-        pictures.at(k - 1) = *picture;
+        pictures.at(k - 1) = picture->fittedTo(shown.pictureSize(k));
     }
 
     CurrentDirectory::set(m.StartDir);

@@ -3,6 +3,7 @@
 #include "animated_character.h"
 #include "balloon_window.h"
 #include "character_log.h"
+#include "mapped_files.h"
 #include "speech_loader.h"
 #include "windows_drawn.h"
 
@@ -20,6 +21,9 @@ void CharacterStage::warmUpOnceDrawn()
     if (std::exchange(m_warmUpStarted, true))
         return;
     whenEveryWindowDrawn(qApp, [] {
+        // The first paint leaves megabytes of the Japanese fonts' files resident for the few glyphs it drew
+        // (mapped_files.h); they go back before the speech stack is mapped, so that the two do not add up.
+        MappedFiles::releaseReadOnly(MappedFiles::isFontFile);
         if (SpeechModule* speech = speechModule())
             speech->warmUp();
         FigureWindow::warmUp();

@@ -198,8 +198,13 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 
 void PictureBox::setPicture(const Picture& picture)
 {
-    m_picture = picture.fittedTo(size() * devicePixelRatioF());
+    m_picture = picture.fittedTo(fitSize());
     update();
+}
+
+QSize PictureBox::fitSize() const
+{
+    return size() * devicePixelRatioF();
 }
 
 void PictureBox::setClickable(bool on)

@@ -157,7 +157,10 @@ class PictureBox : public QWidget
 
 public:
     explicit PictureBox(QWidget* parent = nullptr);
+    // Shows `picture` scaled down to fitSize() when it is larger.
     void setPicture(const Picture& picture);
+    // The size in device pixels that a picture is shown at.
+    QSize fitSize() const;
     const Picture& picture() const { return m_picture; }
     bool hasPicture() const { return !m_picture.isNull(); }
     void setClickable(bool on);

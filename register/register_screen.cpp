@@ -151,6 +151,11 @@ void RegisterScreen::setProduct(int k, const QString& name, const QString& price
     img->setAccessibleName(name);
 }
 
+QSize RegisterScreen::pictureSize(int k) const
+{
+    return m_controls.slotPicture(k)->fitSize();
+}
+
 void RegisterScreen::setUserName(const QString& name)
 {
     setText(m_controls.userNameBanner, name);

@@ -60,6 +60,7 @@ public:
     void load();
 
     void setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture) override;
+    QSize pictureSize(int k) const override;
     void setUserName(const QString& name) override;
     QString userName() const override;
     void clearSale() override;

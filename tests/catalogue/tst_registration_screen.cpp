@@ -249,6 +249,31 @@ private Q_SLOTS:
         QTest::newRow("full-width digits") << "１２０" << 120 << " 120円"
                                            << "１２０";
     }
+    // A photograph larger than the register's picture box is kept only at the box's size, and the register
+    // shows exactly what it would make of the full photograph.
+    void confirmShowsALargePictureAsTheFullOne()
+    {
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        const QString path = m_app->path(QStringLiteral("ringo.jpg"));
+        QVERIFY(photo.save(path));
+        m_app->start();
+        list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
+        list().controls().pictureBox(1)->setText(QStringLiteral("ringo.jpg"));
+        list().controls().userNameBox->setText(QStringLiteral("ピポラ"));
+        QVERIFY(list().confirm());
+        AppFixture::settle();
+
+        const form::PictureBox* box = till().controls().slotPicture(1);
+        const std::optional<Picture> full = LoadPicture(path);
+        QVERIFY(full);
+        QVERIFY(box->fitSize().width() < 640);
+        QCOMPARE(box->picture().image().size(), box->fitSize());
+        QCOMPARE(box->picture().image(), full->fittedTo(box->fitSize()).image());
+    }
+
     void confirmFillsEverything()
     {
         QFETCH(QString, price);
