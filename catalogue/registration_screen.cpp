@@ -244,7 +244,7 @@ bool RegistrationScreen::confirm()
     // Every price and picture is checked before anything is written, so a refused confirm changes nothing.
     // Each picture is kept only at the size the register shows it: six decoded photographs at full size
     // would hold megabytes until the last one is read.
-    const screens::Register& shown = screens::registry().registerScreen();
+    screens::Register& reg = m_navigator.registerScreen();
     std::array<Amount, CatalogueRecord::SlotCount> prices;
     std::array<Picture, CatalogueRecord::SlotCount> pictures;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
@@ -268,11 +268,10 @@ bool RegistrationScreen::confirm()
             m_controls.pictureBox(k)->setFocus();
             return false;
         }
-        pictures.at(k - 1) = picture->fittedTo(shown.pictureSize(k));
+        pictures.at(k - 1) = picture->fittedTo(reg.pictureSize(k));
     }
 
     CurrentDirectory::set(m.StartDir);
-    screens::Register& reg = m_navigator.registerScreen();
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         m.ItemName(k) = m_controls.nameBox(k)->text();
         if (m_controls.priceBox(k)->text().isEmpty())

@@ -44,6 +44,7 @@ public:
     void setUserName(const QString& name) override { calls << QStringLiteral("user name ") + name; }
     QString userName() const override { return {}; }
     void clearSale() override { calls << QStringLiteral("register cleared"); }
+    QSize pictureSize(int) const override { return {}; }
     void setSale(const QString& names, const QString&, const QString& totalCaption) override
     {
         calls << QStringLiteral("receipt sale ") + names + u' ' + totalCaption;
