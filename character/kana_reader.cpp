@@ -132,9 +132,90 @@ QString KanaReader::toKatakana(const QString& text)
     return out;
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A phrase's shape: the phrase with every run of ASCII digits as one "0", and the runs in order. MeCab takes
+// any run of digits as one unknown word of the same kind and reads it as written, so phrases of one shape
+// read alike but for their digits ("代金は 380円です" and "代金は 1,200円です" both as "代金は 0円です").
+struct Shape
+{
+    QString text;
+    QStringList numbers;
+};
+
+Shape shapeOf(const QString& normal)
+{
+    Shape shape;
+    shape.text.reserve(normal.size());
+    for (qsizetype i = 0; i < normal.size();) {
+        if (!isAsciiDigit(normal[i])) {
+            shape.text += normal[i++];
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < normal.size() && isAsciiDigit(normal[i]))
+            ++i;
+        shape.numbers << normal.sliced(start, i - start);
+        shape.text += u'0';
+    }
+    return shape;
+}
+
+// The reading of a shape with its digits put back; null when the reading does not hold each "0" of the
+// shape exactly once, on its own.
+QString withNumbers(const QString& shapeReading, const QStringList& numbers)
+{
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < shapeReading.size(); ++i) {
+        const QChar c = shapeReading[i];
+        if (!isAsciiDigit(c)) {
+            out += c;
+            continue;
+        }
+        const bool alone = c == u'0' && (i + 1 == shapeReading.size() || !isAsciiDigit(shapeReading[i + 1]));
+        if (!alone || next == numbers.size())
+            return {};
+        out += numbers[next++];
+    }
+    return next == numbers.size() ? out : QString();
+}
+
+} // namespace
+
 QString KanaReader::reading(const QString& text) const
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC).simplified();
+    if (!m_tagger)
+        return readNormal(normal);
+    // The character says the same few phrases over and over with other amounts in them: each shape is
+    // read by MeCab once. That also keeps the dictionary's pages from being brought in again for every
+    // announcement, a few megabytes each time while a sale's windows are on the screen.
+    const Shape shape = shapeOf(normal);
+    if (const auto known = m_readings.constFind(shape.text); known != m_readings.cend()) {
+        if (QString out = withNumbers(*known, shape.numbers); !out.isNull())
+            return out;
+    }
+    const QString shapeReading = readNormal(shape.text);
+    QString out = withNumbers(shapeReading, shape.numbers);
+    if (out.isNull()) // read otherwise once its digits are in: read as it stands, and not kept
+        out = readNormal(normal);
+    else {
+        if (m_readings.size() >= MaxKeptReadings)
+            m_readings.clear();
+        m_readings.insert(shape.text, shapeReading);
+    }
+    releaseDictionaryPages();
+    return out;
+}
+
+QString KanaReader::readNormal(const QString& normal) const
+{
     // Every amount the character announces is digits followed by 円, its minus sign right before the digits,
     // even after a word ("りんご-50円", "代金は-380円です"), where a minus would otherwise pass for a hyphen.
     // That minus is said マイナス; the text on either side is read on its own, as the sign already splits it.
@@ -153,7 +234,6 @@ QString KanaReader::reading(const QString& text) const
         last = m.capturedEnd();
     }
     out += readPart(normal.sliced(last));
-    releaseDictionaryPages();
     return out;
 }
 

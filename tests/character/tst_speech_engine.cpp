@@ -20,6 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void reading_data();
     void reading();
+    void readingsOfOneShape_data();
+    void readingsOfOneShape();
     void wholeNumberKana_data();
     void wholeNumberKana();
     void numbersToKana_data();
@@ -65,6 +67,44 @@ void TestSpeechEngine::reading_data()
 }
 
 void TestSpeechEngine::reading()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(SpeechEngine::instance().reading(text), expected);
+}
+
+// Phrases that differ only in their numbers, one after another as a sale says them: each must read as when
+// it is read alone, whatever was read before it (the digits of the one before never show through).
+void TestSpeechEngine::readingsOfOneShape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString amounts[] = {u"380"_s, u"1"_s, u"2"_s, u"3"_s,     u"4"_s,     u"5"_s,   u"6"_s, u"7"_s,
+                               u"8"_s,   u"9"_s, u"0"_s, u"1,000"_s, u"12345"_s, u"1.5"_s, u"７"_s};
+    for (const QString& n : amounts) {
+        QTest::addRow("total %s", qPrintable(n))
+            << u"代金は "_s + n + u"円です"_s
+            << u"ダイキンワ "_s + n.normalized(QString::NormalizationForm_KC) + u"エンデス"_s;
+        QTest::addRow("change %s", qPrintable(n))
+            << u"おつりは "_s + n + u"円になります"_s
+            << u"オツリワ "_s + n.normalized(QString::NormalizationForm_KC) + u"エンニナリマス"_s;
+        QTest::addRow("product %s", qPrintable(n))
+            << u"りんご "_s + n + u"円"_s
+            << u"リンゴ "_s + n.normalized(QString::NormalizationForm_KC) + u"エン"_s;
+    }
+    QTest::newRow("minus") << u"代金は-380円です"_s << u"ダイキンワマイナス380エンデス"_s;
+    QTest::newRow("minus, other amount") << u"代金は-25円です"_s << u"ダイキンワマイナス25エンデス"_s;
+    QTest::newRow("two numbers") << u"3こで 200円"_s << u"3コデ 200エン"_s;
+    QTest::newRow("two numbers, others") << u"12こで 4,800円"_s << u"12コデ 4,800エン"_s;
+    QTest::newRow("digits and letters") << u"7UP 150円"_s << u"7UP 150エン"_s;
+    QTest::newRow("digits and letters, others") << u"9UP 1,150円"_s << u"9UP 1,150エン"_s;
+    QTest::newRow("kanji counter") << u"2本で 300円"_s << u"2ホンデ 300エン"_s;
+    QTest::newRow("kanji counter, others") << u"3本で 450円"_s << u"3ホンデ 450エン"_s;
+    QTest::newRow("minutes") << u"3分"_s << u"3フン"_s;
+    QTest::newRow("no number") << u"代金は円です"_s << u"ダイキンワエンデス"_s;
+}
+
+void TestSpeechEngine::readingsOfOneShape()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
