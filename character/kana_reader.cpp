@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <mecab.h>
 
@@ -20,15 +19,17 @@ QString dicDirFromRc(const QString& rcPath)
     QFile rc(rcPath);
     if (!rc.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    static const QRegularExpression line(QStringLiteral(R"(^\s*dicdir\s*=\s*(.*?)\s*$)"));
+    const QLatin1StringView key("dicdir");
     while (!rc.atEnd()) {
-        const QString text = QString::fromUtf8(rc.readLine());
-        const QRegularExpressionMatch m = line.match(text);
-        if (m.hasMatch()) {
-            QString dir = m.captured(1);
-            dir.replace(QStringLiteral("$(rcpath)"), QFileInfo(rcPath).absolutePath());
-            return dir;
-        }
+        const QString line = QString::fromUtf8(rc.readLine()).trimmed();
+        if (!line.startsWith(key))
+            continue;
+        const QString rest = line.sliced(key.size()).trimmed();
+        if (!rest.startsWith(u'='))
+            continue;
+        QString dir = rest.sliced(1).trimmed();
+        dir.replace(QStringLiteral("$(rcpath)"), QFileInfo(rcPath).absolutePath());
+        return dir;
     }
     return {};
 }
@@ -139,6 +140,25 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Whether text[at] is the minus sign of an amount in yen: "-" or "−" right before digits (with commas
+// among them, and a decimal part) that 円 follows.
+bool isAmountMinus(const QString& text, qsizetype at)
+{
+    if (text[at] != u'-' && text[at] != QChar(0x2212))
+        return false;
+    qsizetype i = at + 1;
+    if (i >= text.size() || !isAsciiDigit(text[i]))
+        return false;
+    while (i < text.size() && (isAsciiDigit(text[i]) || text[i] == u','))
+        ++i;
+    if (i + 1 < text.size() && text[i] == u'.' && isAsciiDigit(text[i + 1])) {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            ++i;
+    }
+    return i < text.size() && text[i] == u'円';
+}
+
 // A phrase's shape: the phrase with every run of ASCII digits as one "0", and the runs in order. MeCab takes
 // any run of digits as one unknown word of the same kind and reads it as written, so phrases of one shape
 // read alike but for their digits ("代金は 380円です" and "代金は 1,200円です" both as "代金は 0円です").
@@ -219,19 +239,18 @@ QString KanaReader::readNormal(const QString& normal) const
     // Every amount the character announces is digits followed by 円, its minus sign right before the digits,
     // even after a word ("りんご-50円", "代金は-380円です"), where a minus would otherwise pass for a hyphen.
     // That minus is said マイナス; the text on either side is read on its own, as the sign already splits it.
-    static const QRegularExpression amountMinus(
-        QStringLiteral(R"([-\x{2212}](?=[0-9][0-9,]*(?:\.[0-9]+)?円))"));
     QString out;
     qsizetype last = 0;
-    for (auto it = amountMinus.globalMatch(normal); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString before = normal.sliced(last, m.capturedStart() - last);
+    for (qsizetype i = 0; i < normal.size(); ++i) {
+        if (!isAmountMinus(normal, i))
+            continue;
+        const QString before = normal.sliced(last, i - last);
         const bool blank = before.endsWith(u' ');
         out += readPart(blank ? before.chopped(1) : before);
         if (blank)
             out += u' ';
         out += QStringLiteral(u"マイナス");
-        last = m.capturedEnd();
+        last = i + 1;
     }
     out += readPart(normal.sliced(last));
     return out;

@@ -1,9 +1,11 @@
 // The speech pipeline with the real MeCab dictionary and espeak-ng voice: readings, numbers, synthesis.
 
 #include "japanese_numbers.h"
+#include "kana_reader.h"
 #include "speech_engine.h"
 #include "wav_file.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void spokenText();
     void amountMinus_data();
     void amountMinus();
+    void dictionaryFolderFromMecabrc_data();
+    void dictionaryFolderFromMecabrc();
     void synthesize_data();
     void synthesize();
     void unknownModeKeepsJapaneseVoice();
@@ -219,6 +223,10 @@ void TestSpeechEngine::amountMinus_data()
                                        << u"ダイキンワ マイナスサンビャクハチジューエンデス"_s;
     QTest::newRow("change") << u"おつりは-120円になります"_s << u"オツリワマイナス120エンニナリマス"_s
                             << u"オツリワマイナスヒャクニジューエンニナリマス"_s;
+    QTest::newRow("decimal amount") << u"りんご-1.5円"_s << u"リンゴマイナス1.5エン"_s
+                                    << u"リンゴマイナスイチテンゴエン"_s;
+    QTest::newRow("digits not followed by yen")
+        << u"りんご-5こ 120円"_s << u"リンゴ-5コ 120エン"_s << u"リンゴ ゴコ ヒャクニジューエン"_s;
     QTest::newRow("amount alone") << u"-150円"_s << u"マイナス150エン"_s << u"マイナスヒャクゴジューエン"_s;
     QTest::newRow("hyphen in a name, positive price")
         << u"ＡＢ－１ 120円"_s << u"エイビー-1 120エン"_s << u"エイビー イチ ヒャクニジューエン"_s;
@@ -226,6 +234,39 @@ void TestSpeechEngine::amountMinus_data()
                                                       << u"エイビー イチマイナスヒャクニジューエン"_s;
     QTest::newRow("positive amount unchanged")
         << u"りんご 50円"_s << u"リンゴ 50エン"_s << u"リンゴ ゴジューエン"_s;
+}
+
+void TestSpeechEngine::dictionaryFolderFromMecabrc_data()
+{
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<QString>("folder"); // "" when the file names none; $RC is the file's folder
+    QTest::newRow("plain") << QByteArray("dicdir = /var/lib/mecab/dic/debian\n")
+                           << u"/var/lib/mecab/dic/debian"_s;
+    QTest::newRow("blanks and other lines")
+        << QByteArray("; comment\ncost-factor = 800\n  dicdir\t=  /opt/dic  \n") << u"/opt/dic"_s;
+    QTest::newRow("relative to the file") << QByteArray("dicdir = $(rcpath)/dic\n") << u"$RC/dic"_s;
+    QTest::newRow("other key") << QByteArray("dicdirs = /opt/dic\n") << QString();
+    QTest::newRow("no equals sign") << QByteArray("dicdir /opt/dic\n") << QString();
+}
+
+void TestSpeechEngine::dictionaryFolderFromMecabrc()
+{
+    QFETCH(QByteArray, rc);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"mecabrc"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rc);
+    file.close();
+    const QByteArray previous = qgetenv("MECABRC");
+    qputenv("MECABRC", QFile::encodeName(file.fileName()));
+    const QStringList dirs = KanaReader::defaultDictionaryDirs();
+    qputenv("MECABRC", previous);
+    folder.replace(u"$RC"_s, dir.path());
+    if (folder.isEmpty())
+        QVERIFY(!dirs.isEmpty() && dirs.first() != u"/opt/dic"_s);
+    else
+        QCOMPARE(dirs.value(0), folder);
 }
 
 void TestSpeechEngine::amountMinus()
