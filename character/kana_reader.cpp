@@ -234,6 +234,11 @@ QString KanaReader::reading(const QString& text) const
     return out;
 }
 
+bool KanaReader::knows(const QString& text) const
+{
+    return m_readings.contains(shapeOf(text.normalized(QString::NormalizationForm_KC).simplified()).text);
+}
+
 QString KanaReader::readNormal(const QString& normal) const
 {
     // Every amount the character announces is digits followed by 円, its minus sign right before the digits,

@@ -44,6 +44,8 @@ public:
     // before the digits of an amount in yen reads マイナス wherever it stands ("りんご-50円" →
     // "リンゴマイナス50エン"). Phrases that differ only in their digits are read by MeCab once.
     QString reading(const QString& text) const;
+    // Whether a phrase of the shape of `text` has been read and its reading is kept.
+    bool knows(const QString& text) const;
 
     // Where MeCab is told to look (MECABRC, ~/.mecabrc, /etc/mecabrc), then the usual install folders of
     // the UTF-8 IPA dictionary, then a mecab/dic/ipadic folder beside the program.

@@ -156,6 +156,12 @@ QString SpeechEngine::reading(const QString& text) const
     return m_reader->reading(text);
 }
 
+void SpeechEngine::readAhead(const QStringList& phrases) const
+{
+    for (const QString& phrase : phrases)
+        m_reader->reading(phrase);
+}
+
 QString SpeechEngine::spokenText(const QString& text) const
 {
     QString spoken = JapaneseNumbers::numbersToKana(reading(text));

@@ -60,6 +60,9 @@ public:
 
     // The spoken katakana of `text`, numbers still in digits ("代金は 380円です" → "ダイキンワ 380エンデス").
     QString reading(const QString& text) const;
+    // Reads `phrases` now, so that the phrases of their shapes (KanaReader::reading) are known before they
+    // are first said.
+    void readAhead(const QStringList& phrases) const;
     // What is handed to the voice: the reading with numbers in kana and everything the voice cannot say
     // (unread kanji, stray symbols) left out ("ダイキンワ サンビャクハチジューエンデス").
     QString spokenText(const QString& text) const;

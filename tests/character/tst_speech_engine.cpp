@@ -24,6 +24,7 @@ private Q_SLOTS:
     void reading();
     void readingsOfOneShape_data();
     void readingsOfOneShape();
+    void readingsKeptByShape();
     void wholeNumberKana_data();
     void wholeNumberKana();
     void numbersToKana_data();
@@ -113,6 +114,25 @@ void TestSpeechEngine::readingsOfOneShape()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(SpeechEngine::instance().reading(text), expected);
+}
+
+// Which readings a reader keeps: one per shape (each run of digits alike, commas apart), a bounded number.
+void TestSpeechEngine::readingsKeptByShape()
+{
+    const KanaReader reader(KanaReader::defaultDictionaryDirs(), {});
+    QVERIFY(reader.hasDictionary());
+    QVERIFY(!reader.knows(u"代金は 5円です"_s));
+    QCOMPARE(reader.reading(u"代金は 380円です"_s), u"ダイキンワ 380エンデス"_s);
+    QVERIFY(reader.knows(u"代金は 5円です"_s));
+    QVERIFY(reader.knows(u"代金は　７円です"_s)); // as normalised
+    QVERIFY(!reader.knows(u"代金は 1,000円です"_s));
+    QVERIFY(!reader.knows(u"おつりは 5円になります"_s));
+    // Many other phrases: the first kept goes, and is read as well as before when it comes again.
+    for (int i = 0; i < 300; ++i)
+        reader.reading(QString(QChar(0x30A2 + i % 80)) + QChar(0x30A2 + i / 80) + u" 1円"_s);
+    QVERIFY(!reader.knows(u"代金は 5円です"_s));
+    QCOMPARE(reader.reading(u"代金は 5円です"_s), u"ダイキンワ 5エンデス"_s);
+    QVERIFY(reader.knows(u"代金は 380円です"_s));
 }
 
 void TestSpeechEngine::wholeNumberKana_data()
