@@ -45,7 +45,9 @@ public:
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
 
     static SpeechEngine& instance();
-    static void warmUp() { instance(); }
+    // Makes the engine now. `readAhead` phrases are read as soon as the dictionary is open, before the voice
+    // loads, so that the phrases of their shapes (KanaReader::reading) are known before they are first said.
+    static void warmUp(const QStringList& readAhead = {});
     // Sets where the engine looks for its data; only before the first instance() (later calls are ignored).
     static void configure(const Options& options);
 
@@ -60,9 +62,6 @@ public:
 
     // The spoken katakana of `text`, numbers still in digits ("代金は 380円です" → "ダイキンワ 380エンデス").
     QString reading(const QString& text) const;
-    // Reads `phrases` now, so that the phrases of their shapes (KanaReader::reading) are known before they
-    // are first said.
-    void readAhead(const QStringList& phrases) const;
     // What is handed to the voice: the reading with numbers in kana and everything the voice cannot say
     // (unread kanji, stray symbols) left out ("ダイキンワ サンビャクハチジューエンデス").
     QString spokenText(const QString& text) const;

@@ -52,8 +52,7 @@ public:
     }
     void warmUp() override
     {
-        SpeechEngine::warmUp();
-        SpeechEngine::instance().readAhead(SalePhrases);
+        SpeechEngine::warmUp(SalePhrases);
         AudioPlayer::warmUp();
     }
     std::unique_ptr<Voice> newVoice() override { return std::make_unique<PlayerVoice>(); }
