@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <mecab.h>
 
@@ -20,15 +19,17 @@ QString dicDirFromRc(const QString& rcPath)
     QFile rc(rcPath);
     if (!rc.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    static const QRegularExpression line(QStringLiteral(R"(^\s*dicdir\s*=\s*(.*?)\s*$)"));
+    const QLatin1StringView key("dicdir");
     while (!rc.atEnd()) {
-        const QString text = QString::fromUtf8(rc.readLine());
-        const QRegularExpressionMatch m = line.match(text);
-        if (m.hasMatch()) {
-            QString dir = m.captured(1);
-            dir.replace(QStringLiteral("$(rcpath)"), QFileInfo(rcPath).absolutePath());
-            return dir;
-        }
+        const QString line = QString::fromUtf8(rc.readLine()).trimmed();
+        if (!line.startsWith(key))
+            continue;
+        const QString rest = line.sliced(key.size()).trimmed();
+        if (!rest.startsWith(u'='))
+            continue;
+        QString dir = rest.sliced(1).trimmed();
+        dir.replace(QStringLiteral("$(rcpath)"), QFileInfo(rcPath).absolutePath());
+        return dir;
     }
     return {};
 }
@@ -132,28 +133,131 @@ QString KanaReader::toKatakana(const QString& text)
     return out;
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Whether text[at] is the minus sign of an amount in yen: "-" or "−" right before digits (with commas
+// among them, and a decimal part) that 円 follows.
+bool isAmountMinus(const QString& text, qsizetype at)
+{
+    if (text[at] != u'-' && text[at] != QChar(0x2212))
+        return false;
+    qsizetype i = at + 1;
+    if (i >= text.size() || !isAsciiDigit(text[i]))
+        return false;
+    while (i < text.size() && (isAsciiDigit(text[i]) || text[i] == u','))
+        ++i;
+    if (i + 1 < text.size() && text[i] == u'.' && isAsciiDigit(text[i + 1])) {
+        ++i;
+        while (i < text.size() && isAsciiDigit(text[i]))
+            ++i;
+    }
+    return i < text.size() && text[i] == u'円';
+}
+
+// A phrase's shape: the phrase with every run of ASCII digits as one "0", and the runs in order. MeCab takes
+// any run of digits as one unknown word of the same kind and reads it as written, so phrases of one shape
+// read alike but for their digits ("代金は 380円です" and "代金は 1,200円です" both as "代金は 0円です").
+struct Shape
+{
+    QString text;
+    QStringList numbers;
+};
+
+Shape shapeOf(const QString& normal)
+{
+    Shape shape;
+    shape.text.reserve(normal.size());
+    for (qsizetype i = 0; i < normal.size();) {
+        if (!isAsciiDigit(normal[i])) {
+            shape.text += normal[i++];
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < normal.size() && isAsciiDigit(normal[i]))
+            ++i;
+        shape.numbers << normal.sliced(start, i - start);
+        shape.text += u'0';
+    }
+    return shape;
+}
+
+// The reading of a shape with its digits put back; null when the reading does not hold each "0" of the
+// shape exactly once, on its own.
+QString withNumbers(const QString& shapeReading, const QStringList& numbers)
+{
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < shapeReading.size(); ++i) {
+        const QChar c = shapeReading[i];
+        if (!isAsciiDigit(c)) {
+            out += c;
+            continue;
+        }
+        const bool alone = c == u'0' && (i + 1 == shapeReading.size() || !isAsciiDigit(shapeReading[i + 1]));
+        if (!alone || next == numbers.size())
+            return {};
+        out += numbers[next++];
+    }
+    return next == numbers.size() ? out : QString();
+}
+
+} // namespace
+
 QString KanaReader::reading(const QString& text) const
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC).simplified();
+    if (!m_tagger)
+        return readNormal(normal);
+    // The character says the same few phrases over and over with other amounts in them: each shape is
+    // read by MeCab once. That also keeps the dictionary's pages from being brought in again for every
+    // announcement, a few megabytes each time while a sale's windows are on the screen.
+    const Shape shape = shapeOf(normal);
+    if (const auto known = m_readings.constFind(shape.text); known != m_readings.cend()) {
+        if (QString out = withNumbers(*known, shape.numbers); !out.isNull())
+            return out;
+    }
+    const QString shapeReading = readNormal(shape.text);
+    QString out = withNumbers(shapeReading, shape.numbers);
+    if (out.isNull()) // read otherwise once its digits are in: read as it stands, and not kept
+        out = readNormal(normal);
+    else {
+        if (m_readings.size() >= MaxKeptReadings)
+            m_readings.clear();
+        m_readings.insert(shape.text, shapeReading);
+    }
+    releaseDictionaryPages();
+    return out;
+}
+
+bool KanaReader::knows(const QString& text) const
+{
+    return m_readings.contains(shapeOf(text.normalized(QString::NormalizationForm_KC).simplified()).text);
+}
+
+QString KanaReader::readNormal(const QString& normal) const
+{
     // Every amount the character announces is digits followed by 円, its minus sign right before the digits,
     // even after a word ("りんご-50円", "代金は-380円です"), where a minus would otherwise pass for a hyphen.
     // That minus is said マイナス; the text on either side is read on its own, as the sign already splits it.
-    static const QRegularExpression amountMinus(
-        QStringLiteral(R"([-\x{2212}](?=[0-9][0-9,]*(?:\.[0-9]+)?円))"));
     QString out;
     qsizetype last = 0;
-    for (auto it = amountMinus.globalMatch(normal); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString before = normal.sliced(last, m.capturedStart() - last);
+    for (qsizetype i = 0; i < normal.size(); ++i) {
+        if (!isAmountMinus(normal, i))
+            continue;
+        const QString before = normal.sliced(last, i - last);
         const bool blank = before.endsWith(u' ');
         out += readPart(blank ? before.chopped(1) : before);
         if (blank)
             out += u' ';
         out += QStringLiteral(u"マイナス");
-        last = m.capturedEnd();
+        last = i + 1;
     }
     out += readPart(normal.sliced(last));
-    releaseDictionaryPages();
     return out;
 }
 

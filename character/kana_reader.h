@@ -12,6 +12,7 @@
 // ウシドンブリ). It is made for the IPA dictionary; with another system dictionary MeCab refuses it and the
 // system dictionary reads alone.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,10 @@ public:
     // The spoken katakana of `text` after NFKC normalisation ("代金は 380円です" → "ダイキンワ 380エンデス").
     // A run of white space becomes one blank; white space at either end is dropped. A minus sign right
     // before the digits of an amount in yen reads マイナス wherever it stands ("りんご-50円" →
-    // "リンゴマイナス50エン").
+    // "リンゴマイナス50エン"). Phrases that differ only in their digits are read by MeCab once.
     QString reading(const QString& text) const;
+    // Whether a phrase of the shape of `text` has been read and its reading is kept.
+    bool knows(const QString& text) const;
 
     // Where MeCab is told to look (MECABRC, ~/.mecabrc, /etc/mecabrc), then the usual install folders of
     // the UTF-8 IPA dictionary, then a mecab/dic/ipadic folder beside the program.
@@ -55,6 +58,8 @@ public:
     static QString toKatakana(const QString& text);
 
 private:
+    // The reading of normalised text, MeCab asked every time.
+    QString readNormal(const QString& normal) const;
     // The reading of a part of normalised text, with no amount's minus sign in it.
     QString readPart(const QString& normal) const;
     // MeCab maps its dictionary files and looks words up all over them: the pages a reading touched are
@@ -64,4 +69,7 @@ private:
     std::unique_ptr<MeCab::Tagger> m_tagger;
     QString m_dictionaryDir;
     QString m_userDictionary;
+    // Readings of the phrase shapes read so far (kana_reader.cpp), at most MaxKeptReadings of them.
+    static constexpr qsizetype MaxKeptReadings = 256;
+    mutable QHash<QString, QString> m_readings;
 };

@@ -9,6 +9,7 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 struct ProcessEngine
 {
     std::optional<SpeechEngine::Options> options;
+    QStringList readAhead;
     std::unique_ptr<SpeechEngine> engine;
 };
 
@@ -73,6 +75,14 @@ void SpeechEngine::configure(const Options& options)
     process.options = options;
 }
 
+void SpeechEngine::warmUp(const QStringList& readAhead)
+{
+    ProcessEngine& process = processEngine();
+    if (!process.engine)
+        process.readAhead = readAhead;
+    instance();
+}
+
 SpeechEngine& SpeechEngine::instance()
 {
     ProcessEngine& process = processEngine();
@@ -89,6 +99,10 @@ SpeechEngine::SpeechEngine(const Options& options)
                                                 ? KanaReader::defaultDictionaryDirs()
                                                 : options.mecabDictionaryDirs,
                                             shopDictionaries);
+    // While the process is at its smallest: the dictionary's pages these bring in go back before the voice's
+    // data is loaded.
+    for (const QString& phrase : std::exchange(processEngine().readAhead, {}))
+        m_reader->reading(phrase);
     if (!m_reader->hasDictionary())
         qCWarning(lcSpeech) << "no UTF-8 MeCab dictionary found; kanji will not be spoken";
     else if (m_reader->userDictionary().isEmpty())

@@ -45,7 +45,9 @@ public:
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
 
     static SpeechEngine& instance();
-    static void warmUp() { instance(); }
+    // Makes the engine now. `readAhead` phrases are read as soon as the dictionary is open, before the voice
+    // loads, so that the phrases of their shapes (KanaReader::reading) are known before they are first said.
+    static void warmUp(const QStringList& readAhead = {});
     // Sets where the engine looks for its data; only before the first instance() (later calls are ignored).
     static void configure(const Options& options);
 

@@ -1,6 +1,7 @@
 #include "screen_registry.h"
 
 #include "change_screen.h"
+#include "heap_trim.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -112,6 +113,8 @@ void ScreenRegistry::unload(screens::Name name)
     // so the next use creates it anew, and delete it once the handler has returned.
     if (form::Form* screen = std::exchange(slot(name), nullptr)) {
         screen->hide();
+        // What the screen held goes back to the system once it is gone (heap_trim.h).
+        QObject::connect(screen, &QObject::destroyed, [] { HeapTrim::soon(); });
         screen->deleteLater();
     }
 }

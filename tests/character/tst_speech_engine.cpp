@@ -1,9 +1,11 @@
 // The speech pipeline with the real MeCab dictionary and espeak-ng voice: readings, numbers, synthesis.
 
 #include "japanese_numbers.h"
+#include "kana_reader.h"
 #include "speech_engine.h"
 #include "wav_file.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -20,6 +22,9 @@ private Q_SLOTS:
     void initTestCase();
     void reading_data();
     void reading();
+    void readingsOfOneShape_data();
+    void readingsOfOneShape();
+    void readingsKeptByShape();
     void wholeNumberKana_data();
     void wholeNumberKana();
     void numbersToKana_data();
@@ -28,6 +33,8 @@ private Q_SLOTS:
     void spokenText();
     void amountMinus_data();
     void amountMinus();
+    void dictionaryFolderFromMecabrc_data();
+    void dictionaryFolderFromMecabrc();
     void synthesize_data();
     void synthesize();
     void unknownModeKeepsJapaneseVoice();
@@ -69,6 +76,63 @@ void TestSpeechEngine::reading()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(SpeechEngine::instance().reading(text), expected);
+}
+
+// Phrases that differ only in their numbers, one after another as a sale says them: each must read as when
+// it is read alone, whatever was read before it (the digits of the one before never show through).
+void TestSpeechEngine::readingsOfOneShape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString amounts[] = {u"380"_s, u"1"_s, u"2"_s, u"3"_s,     u"4"_s,     u"5"_s,   u"6"_s, u"7"_s,
+                               u"8"_s,   u"9"_s, u"0"_s, u"1,000"_s, u"12345"_s, u"1.5"_s, u"７"_s};
+    for (const QString& n : amounts) {
+        QTest::addRow("total %s", qPrintable(n))
+            << u"代金は "_s + n + u"円です"_s
+            << u"ダイキンワ "_s + n.normalized(QString::NormalizationForm_KC) + u"エンデス"_s;
+        QTest::addRow("change %s", qPrintable(n))
+            << u"おつりは "_s + n + u"円になります"_s
+            << u"オツリワ "_s + n.normalized(QString::NormalizationForm_KC) + u"エンニナリマス"_s;
+        QTest::addRow("product %s", qPrintable(n))
+            << u"りんご "_s + n + u"円"_s
+            << u"リンゴ "_s + n.normalized(QString::NormalizationForm_KC) + u"エン"_s;
+    }
+    QTest::newRow("minus") << u"代金は-380円です"_s << u"ダイキンワマイナス380エンデス"_s;
+    QTest::newRow("minus, other amount") << u"代金は-25円です"_s << u"ダイキンワマイナス25エンデス"_s;
+    QTest::newRow("two numbers") << u"3こで 200円"_s << u"3コデ 200エン"_s;
+    QTest::newRow("two numbers, others") << u"12こで 4,800円"_s << u"12コデ 4,800エン"_s;
+    QTest::newRow("digits and letters") << u"7UP 150円"_s << u"7UP 150エン"_s;
+    QTest::newRow("digits and letters, others") << u"9UP 1,150円"_s << u"9UP 1,150エン"_s;
+    QTest::newRow("kanji counter") << u"2本で 300円"_s << u"2ホンデ 300エン"_s;
+    QTest::newRow("kanji counter, others") << u"3本で 450円"_s << u"3ホンデ 450エン"_s;
+    QTest::newRow("minutes") << u"3分"_s << u"3フン"_s;
+    QTest::newRow("no number") << u"代金は円です"_s << u"ダイキンワエンデス"_s;
+}
+
+void TestSpeechEngine::readingsOfOneShape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(SpeechEngine::instance().reading(text), expected);
+}
+
+// Which readings a reader keeps: one per shape (each run of digits alike, commas apart), a bounded number.
+void TestSpeechEngine::readingsKeptByShape()
+{
+    const KanaReader reader(KanaReader::defaultDictionaryDirs(), {});
+    QVERIFY(reader.hasDictionary());
+    QVERIFY(!reader.knows(u"代金は 5円です"_s));
+    QCOMPARE(reader.reading(u"代金は 380円です"_s), u"ダイキンワ 380エンデス"_s);
+    QVERIFY(reader.knows(u"代金は 5円です"_s));
+    QVERIFY(reader.knows(u"代金は　７円です"_s)); // as normalised
+    QVERIFY(!reader.knows(u"代金は 1,000円です"_s));
+    QVERIFY(!reader.knows(u"おつりは 5円になります"_s));
+    // Many other phrases: the first kept goes, and is read as well as before when it comes again.
+    for (int i = 0; i < 300; ++i)
+        reader.reading(QString(QChar(0x30A2 + i % 80)) + QChar(0x30A2 + i / 80) + u" 1円"_s);
+    QVERIFY(!reader.knows(u"代金は 5円です"_s));
+    QCOMPARE(reader.reading(u"代金は 5円です"_s), u"ダイキンワ 5エンデス"_s);
+    QVERIFY(reader.knows(u"代金は 380円です"_s));
 }
 
 void TestSpeechEngine::wholeNumberKana_data()
@@ -179,6 +243,10 @@ void TestSpeechEngine::amountMinus_data()
                                        << u"ダイキンワ マイナスサンビャクハチジューエンデス"_s;
     QTest::newRow("change") << u"おつりは-120円になります"_s << u"オツリワマイナス120エンニナリマス"_s
                             << u"オツリワマイナスヒャクニジューエンニナリマス"_s;
+    QTest::newRow("decimal amount") << u"りんご-1.5円"_s << u"リンゴマイナス1.5エン"_s
+                                    << u"リンゴマイナスイチテンゴエン"_s;
+    QTest::newRow("digits not followed by yen")
+        << u"りんご-5こ 120円"_s << u"リンゴ-5コ 120エン"_s << u"リンゴ ゴコ ヒャクニジューエン"_s;
     QTest::newRow("amount alone") << u"-150円"_s << u"マイナス150エン"_s << u"マイナスヒャクゴジューエン"_s;
     QTest::newRow("hyphen in a name, positive price")
         << u"ＡＢ－１ 120円"_s << u"エイビー-1 120エン"_s << u"エイビー イチ ヒャクニジューエン"_s;
@@ -186,6 +254,39 @@ void TestSpeechEngine::amountMinus_data()
                                                       << u"エイビー イチマイナスヒャクニジューエン"_s;
     QTest::newRow("positive amount unchanged")
         << u"りんご 50円"_s << u"リンゴ 50エン"_s << u"リンゴ ゴジューエン"_s;
+}
+
+void TestSpeechEngine::dictionaryFolderFromMecabrc_data()
+{
+    QTest::addColumn<QByteArray>("rc");
+    QTest::addColumn<QString>("folder"); // "" when the file names none; $RC is the file's folder
+    QTest::newRow("plain") << QByteArray("dicdir = /var/lib/mecab/dic/debian\n")
+                           << u"/var/lib/mecab/dic/debian"_s;
+    QTest::newRow("blanks and other lines")
+        << QByteArray("; comment\ncost-factor = 800\n  dicdir\t=  /opt/dic  \n") << u"/opt/dic"_s;
+    QTest::newRow("relative to the file") << QByteArray("dicdir = $(rcpath)/dic\n") << u"$RC/dic"_s;
+    QTest::newRow("other key") << QByteArray("dicdirs = /opt/dic\n") << QString();
+    QTest::newRow("no equals sign") << QByteArray("dicdir /opt/dic\n") << QString();
+}
+
+void TestSpeechEngine::dictionaryFolderFromMecabrc()
+{
+    QFETCH(QByteArray, rc);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"mecabrc"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(rc);
+    file.close();
+    const QByteArray previous = qgetenv("MECABRC");
+    qputenv("MECABRC", QFile::encodeName(file.fileName()));
+    const QStringList dirs = KanaReader::defaultDictionaryDirs();
+    qputenv("MECABRC", previous);
+    folder.replace(u"$RC"_s, dir.path());
+    if (folder.isEmpty())
+        QVERIFY(!dirs.isEmpty() && dirs.first() != u"/opt/dic"_s);
+    else
+        QCOMPARE(dirs.value(0), folder);
 }
 
 void TestSpeechEngine::amountMinus()
