@@ -2,6 +2,7 @@
 
 #include "audio_player.h"
 #include "speech_engine.h"
+#include "texts.h"
 #include "voice.h"
 
 namespace {
@@ -38,10 +39,11 @@ private:
 
 // Every sale says its total and its change on the change screen, over that screen's first drawing; no press
 // on the register says a phrase of their shapes before. Read at warm-up, before any sale's screen is made,
-// they find the dictionary's pages for them brought in and handed back while the process is small. They
-// are the change screen's words (app/texts.cpp) with any amount; were those to change, only this reading
-// ahead would miss.
-const QStringList SalePhrases = {QStringLiteral("代金は 0円です"), QStringLiteral("おつりは 0円になります")};
+// they find the dictionary's pages for them brought in and handed back while the process is small.
+QStringList salePhrases()
+{
+    return {texts::changeScreen::totalIs(Amount{}), texts::changeScreen::changeIs(Amount{})};
+}
 
 class Module final : public SpeechModule
 {
@@ -52,7 +54,7 @@ public:
     }
     void warmUp() override
     {
-        SpeechEngine::warmUp(SalePhrases);
+        SpeechEngine::warmUp(salePhrases());
         AudioPlayer::warmUp();
     }
     std::unique_ptr<Voice> newVoice() override { return std::make_unique<PlayerVoice>(); }
