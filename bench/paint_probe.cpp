@@ -8,7 +8,8 @@
 //     pipora-probe painted <CLOCK_MONOTONIC ns> <CPU time of the process so far, µs>
 // on standard output, followed by
 //     pipora-probe speech-mapped <the speech stack's libraries then mapped, comma-separated, or ->
-// It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
+// With PIPORA_PROBE_SMAPS set, it also copies /proc/self/smaps at that moment to the file it names, to see
+// what is resident at the first paint. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
 // prints
 //     pipora-probe memory <VmHWM kB> <VmRSS kB>
 // and ends the process at once, without the program's own shutdown.
@@ -16,6 +17,7 @@
 #include "paint_watch.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -82,6 +84,11 @@ void startProbe()
                                     usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
             std::printf("pipora-probe painted %lld %lld\n", static_cast<long long>(frame.doneNs), cpuUs);
             std::printf("pipora-probe speech-mapped %s\n", speechMapped().c_str());
+            if (const QByteArray copy = qgetenv("PIPORA_PROBE_SMAPS"); !copy.isEmpty()) {
+                QFile in(QStringLiteral("/proc/self/smaps")), out(QString::fromLocal8Bit(copy));
+                if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                    out.write(in.readAll());
+            }
             std::fflush(stdout);
             if (lingerMs <= 0)
                 finish();
