@@ -54,8 +54,11 @@ void applyFont(QWidget* w, const Font& font)
     if (!font.family && font.points == 0 && font.style == Plain)
         return;
     QFont f = w->font();
+    // The design's face names are resolved here to the installed faces they stand for: Qt would look for
+    // the design's name first, miss it and work out a list of fallbacks for each script before trying the
+    // substitute.
     if (font.family)
-        f.setFamily(QString::fromUtf8(font.family));
+        f.setFamily(QFont::substitute(QString::fromUtf8(font.family)));
     if (font.points > 0)
         f.setPointSizeF(font.points);
     f.setBold(font.style & Bold);
