@@ -9,8 +9,8 @@
 // on standard output, followed by
 //     pipora-probe speech-mapped <the speech stack's libraries then mapped, comma-separated, or ->
 // With PIPORA_PROBE_SMAPS set, it also copies /proc/self/smaps at that moment to the file it names, to see
-// what is resident at the first paint. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more (default 0),
-// prints
+// what is resident at the first paint. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more
+// (default 0), prints
 //     pipora-probe memory <VmHWM kB> <VmRSS kB>
 // and ends the process at once, without the program's own shutdown.
 

@@ -1,5 +1,7 @@
 #include "heap_trim.h"
 
+#include "mapped_files.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -18,6 +20,7 @@ void trimHeap()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    MappedFiles::releaseAllLibraries();
 }
 
 struct State

@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <cstdint>
+
+#include <elf.h>
+#include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace MappedFiles {
 
@@ -36,6 +41,79 @@ int releaseReadOnly(const std::function<bool(QByteArrayView path)>& matches)
     std::free(line);
     std::fclose(maps);
     return released;
+}
+
+namespace {
+
+// True when the object's dynamic section asks the loader to write into its code (text relocations): then
+// its read-only pages are the loader's copies, not the file's, and must stay.
+bool hasTextRelocations(const dl_phdr_info& object)
+{
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = object.dlpi_phdr[i];
+        if (header.p_type != PT_DYNAMIC)
+            continue;
+        for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + header.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int releaseLibraries(const std::function<Segments(QByteArrayView fileName)>& which)
+{
+    struct Walk
+    {
+        const std::function<Segments(QByteArrayView)>& which;
+        int released = 0;
+    } walk{which};
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void* data) {
+            auto& walk = *static_cast<Walk*>(data);
+            const QByteArrayView name(object->dlpi_name ? object->dlpi_name : "");
+            const Segments segments = walk.which(name.sliced(name.lastIndexOf('/') + 1));
+            // The kernel's own page of code (the vDSO) is not a file's.
+            if (segments == Segments::None || name.startsWith("linux-vdso") ||
+                name.startsWith("linux-gate") || hasTextRelocations(*object))
+                return 0;
+            const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            // The range the loader relocates and then makes read-only: always kept, whatever segment holds
+            // it.
+            uintptr_t relroFrom = 0, relroTo = 0;
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = object->dlpi_phdr[i];
+                if (header.p_type == PT_GNU_RELRO) {
+                    relroFrom = (object->dlpi_addr + header.p_vaddr) & ~(page - 1);
+                    relroTo = (object->dlpi_addr + header.p_vaddr + header.p_memsz + page - 1) & ~(page - 1);
+                }
+            }
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = object->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD || (header.p_flags & PF_W))
+                    continue;
+                if (segments == Segments::Data && (header.p_flags & PF_X))
+                    continue;
+                // Whole pages inside the segment only: a page shared with a writable segment stays.
+                const uintptr_t from = (object->dlpi_addr + header.p_vaddr + page - 1) & ~(page - 1);
+                const uintptr_t to = (object->dlpi_addr + header.p_vaddr + header.p_filesz) & ~(page - 1);
+                if (from < relroTo && relroFrom < to)
+                    continue;
+                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
+                    ++walk.released;
+            }
+            return 0;
+        },
+        &walk);
+    return walk.released;
+}
+
+int releaseAllLibraries()
+{
+    return releaseLibraries([](QByteArrayView) { return Segments::All; });
 }
 
 bool isFontFile(QByteArrayView path)

@@ -1,12 +1,16 @@
 #include "mapped_files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,23 +19,87 @@ namespace {
 constexpr qsizetype PageSize = 4096;
 constexpr qsizetype FilePages = 64;
 
-// Resident pages of [start, start + length), as the kernel counts them for the process.
+// Resident pages of [start, start + length), as the kernel counts them for the process. Read with plain
+// system calls, so that counting runs none of the libraries being counted.
 qsizetype residentPages(const void* start, qsizetype length)
 {
-    QFile pagemap(QStringLiteral("/proc/self/pagemap"));
-    if (!pagemap.open(QIODevice::ReadOnly))
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY);
+    if (fd < 0)
         return -1;
     const auto first = reinterpret_cast<quintptr>(start) / PageSize;
-    if (!pagemap.seek(qint64(first) * 8))
-        return -1;
-    const QByteArray entries = pagemap.read(length / PageSize * 8);
     qsizetype present = 0;
-    for (qsizetype i = 0; i + 8 <= entries.size(); i += 8) {
+    for (qsizetype k = 0; k < length / PageSize; ++k) {
         quint64 entry = 0;
-        std::memcpy(&entry, entries.constData() + i, 8);
+        if (pread(fd, &entry, sizeof entry, off_t((first + quintptr(k)) * 8)) != sizeof entry) {
+            present = -1;
+            break;
+        }
         present += (entry >> 63) & 1;
     }
+    ::close(fd);
     return present;
+}
+
+// The code and the read-only data of a loaded library, by the start of its file name.
+struct LibraryPages
+{
+    std::vector<std::pair<const char*, qsizetype>> code, data; // whole pages: start, length
+
+    static LibraryPages of(const char* fileName)
+    {
+        struct Search
+        {
+            const char* fileName;
+            LibraryPages found;
+        } search{fileName, {}};
+        dl_iterate_phdr(
+            [](dl_phdr_info* object, size_t, void* data) {
+                auto& s = *static_cast<Search*>(data);
+                const char* slash = object->dlpi_name ? std::strrchr(object->dlpi_name, '/') : nullptr;
+                if (!slash || std::strncmp(slash + 1, s.fileName, std::strlen(s.fileName)) != 0)
+                    return 0;
+                for (int i = 0; i < object->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& h = object->dlpi_phdr[i];
+                    if (h.p_type != PT_LOAD || (h.p_flags & PF_W))
+                        continue;
+                    const quintptr from =
+                        (object->dlpi_addr + h.p_vaddr + PageSize - 1) & ~quintptr(PageSize - 1);
+                    const quintptr to =
+                        (object->dlpi_addr + h.p_vaddr + h.p_filesz) & ~quintptr(PageSize - 1);
+                    if (to > from)
+                        ((h.p_flags & PF_X) ? s.found.code : s.found.data)
+                            .emplace_back(reinterpret_cast<const char*>(from), qsizetype(to - from));
+                }
+                return 0;
+            },
+            &search);
+        return search.found;
+    }
+
+    static qsizetype resident(const std::vector<std::pair<const char*, qsizetype>>& ranges)
+    {
+        qsizetype pages = 0;
+        for (const auto& [start, length] : ranges)
+            pages += residentPages(start, length);
+        return pages;
+    }
+};
+
+// Work that runs through what the loader relocated (virtual calls, function pointers, exception tables,
+// constant tables) in Qt Core and the C++ library.
+bool librariesWork()
+{
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::ReadWrite) || buffer.write("ピポラ 120円") <= 0 || !buffer.seek(0))
+        return false;
+    const QString read = QString::fromUtf8(buffer.readAll());
+    try {
+        throw std::runtime_error(read.toStdString());
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what()) == u"ピポラ 120円" && read.toUpper().size() == read.size() &&
+               QString::number(1234.5, 'f', 1) == u"1234.5";
+    }
+    return false;
 }
 
 // A file of FilePages pages, page k filled with the byte k.
@@ -146,6 +214,54 @@ private Q_SLOTS:
         QCOMPARE(count, 0);
         QCOMPARE(m.data[0], 'x');
         QCOMPARE(residentPages(m.data, m.length) > 0, true);
+    }
+
+    // A library's segments leave the resident memory as asked, and everything it does afterwards still works:
+    // what the loader wrote (relocations, the tables it made read-only after) stays.
+    void releasesLibrarySegments_data()
+    {
+        QTest::addColumn<MappedFiles::Segments>("segments");
+        QTest::addColumn<bool>("codeReleased");
+        QTest::addColumn<bool>("dataReleased");
+        QTest::newRow("read-only data") << MappedFiles::Segments::Data << false << true;
+        QTest::newRow("code and read-only data") << MappedFiles::Segments::All << true << true;
+        QTest::newRow("nothing") << MappedFiles::Segments::None << false << false;
+    }
+    void releasesLibrarySegments()
+    {
+        QFETCH(MappedFiles::Segments, segments);
+        QFETCH(bool, codeReleased);
+        QFETCH(bool, dataReleased);
+        QVERIFY(librariesWork());
+        const LibraryPages core = LibraryPages::of("libQt6Core.so");
+        QVERIFY(!core.code.empty() && !core.data.empty());
+        const qsizetype codeBefore = LibraryPages::resident(core.code);
+        const qsizetype dataBefore = LibraryPages::resident(core.data);
+        QVERIFY(codeBefore > 0 && dataBefore > 0);
+
+        const int released = MappedFiles::releaseLibraries([segments](QByteArrayView name) {
+            return name.startsWith("libQt6Core.so") ? segments : MappedFiles::Segments::None;
+        });
+        const qsizetype codeAfter = LibraryPages::resident(core.code);
+        const qsizetype dataAfter = LibraryPages::resident(core.data);
+
+        QCOMPARE(released > 0, codeReleased || dataReleased);
+        // Counting itself runs a little of the library again; what was released is far below what was there.
+        QCOMPARE(codeAfter < codeBefore / 2, codeReleased);
+        QCOMPARE(dataAfter < dataBefore / 2, dataReleased);
+        QVERIFY(librariesWork());
+    }
+
+    // Every library at once, the C and C++ libraries and this program among them: the process goes on.
+    void releasingEveryLibraryLosesNothing()
+    {
+        QVERIFY(librariesWork());
+        QVERIFY(MappedFiles::releaseAllLibraries() > 0);
+        QVERIFY(librariesWork());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Mapping m(writeFile(dir, QStringLiteral("after.dat")), PROT_READ);
+        QVERIFY(m.data && m.readsTheFile());
     }
 };
 
