@@ -35,9 +35,8 @@ bool onlyStartUpRuns(QByteArrayView fileName)
 
 void handBack()
 {
-    MappedFiles::releaseReadOnly(MappedFiles::isFontFile);
     MappedFiles::releaseLibraries([](QByteArrayView fileName) {
-        return onlyStartUpRuns(fileName) ? MappedFiles::Segments::All : MappedFiles::Segments::Data;
+        return onlyStartUpRuns(fileName) ? MappedFiles::Segments::All : MappedFiles::Segments::None;
     });
 }
 
