@@ -1,14 +1,15 @@
 // pipora-bench-startup: start-up time and start-up memory of pipora against a bare Qt Widgets window.
 //
-//     pipora-bench-startup PROBE PIPORA BARE SHOP_DIR [RUNS]
+//     pipora-bench-startup PROBE PIPORA BARE SAME SHOP_DIR [RUNS]
 //
-// Starts PIPORA (in SHOP_DIR, so the catalogue is real) and BARE alternately, RUNS times each after one
-// unmeasured start of each, with the paint probe PROBE preloaded. A start is timed from just before the
-// launcher forks to the moment the probe saw the last of the program's first windows drawn: the register
-// and the registration screen for pipora, the one window for BARE. One more start of
-// each lingers after its first paint (so pipora's speech engine has loaded) and reports its peak RSS.
-// Prints medians (wall clock, and the CPU time the program used until its paint, which other work on a
-// busy machine moves less) and the ratios against their targets; it never fails on a slow machine.
+// Starts PIPORA (in SHOP_DIR, so the catalogue is real), BARE and SAME (the same two windows built straight
+// with Qt, bench/same_windows.cpp) in turn, RUNS times each after one unmeasured start of each, with the
+// paint probe PROBE preloaded. A start is timed from just before the launcher forks to the moment the probe
+// saw the last of the program's first windows drawn: the register and the registration screen for pipora, the
+// one window for BARE. One more start of each lingers after its first paint (so pipora's speech engine has
+// loaded) and reports its peak RSS. Prints medians (wall clock, and the CPU time the program used until its
+// paint, which other work on a busy machine moves less) and the ratios against their targets; it never fails
+// on a slow machine.
 
 #include <algorithm>
 #include <cerrno>
@@ -136,30 +137,38 @@ const char* verdict(bool met)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s PROBE PIPORA BARE SHOP_DIR [RUNS]\n", argv[0]);
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: %s PROBE PIPORA BARE SAME SHOP_DIR [RUNS]\n", argv[0]);
         return 2;
     }
     const std::string probe = argv[1];
-    const Program pipora{argv[2], "register,registration", argv[4]};
-    const Program bare{argv[3], "bare", argv[4]};
-    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 15;
+    const Program pipora{argv[2], "register,registration", argv[5]};
+    const Program bare{argv[3], "bare", argv[5]};
+    const Program same{argv[4], "register,registration", argv[5]};
+    const int runs = argc > 6 ? std::max(1, std::atoi(argv[6])) : 15;
 
-    // One unmeasured start of each fills the page cache and font caches for both alike.
-    if (!start(probe, pipora, 0) || !start(probe, bare, 0))
+    // One unmeasured start of each fills the page cache and font caches for all alike.
+    if (!start(probe, pipora, 0) || !start(probe, bare, 0) || !start(probe, same, 0))
         return 1;
     std::string speechAtPaint;
     std::vector<double> piporaMs, bareMs, piporaPlatformMs, barePlatformMs, piporaCpuMs, bareCpuMs;
+    std::vector<double> sameMs, samePlatformMs, sameCpuMs;
     for (int i = 0; i < runs; ++i) {
-        // Alternate which goes first, so neither always follows the other.
-        const Program* order[] = {i % 2 ? &bare : &pipora, i % 2 ? &pipora : &bare};
-        for (const Program* program : order) {
+        // Rotate which goes first, so none always follows the same one.
+        const Program* programs[] = {&pipora, &bare, &same};
+        for (int k = 0; k < 3; ++k) {
+            const Program* program = programs[(i + k) % 3];
             const auto run = start(probe, *program, 0);
             if (!run)
                 return 1;
-            (program == &pipora ? piporaMs : bareMs).push_back(double(run->paintedNs) / 1e6);
-            (program == &pipora ? piporaPlatformMs : barePlatformMs).push_back(double(run->platformNs) / 1e6);
-            (program == &pipora ? piporaCpuMs : bareCpuMs).push_back(double(run->cpuUs) / 1e3);
+            auto& ms = program == &pipora ? piporaMs : program == &bare ? bareMs : sameMs;
+            auto& platformMs = program == &pipora ? piporaPlatformMs
+                               : program == &bare ? barePlatformMs
+                                                  : samePlatformMs;
+            auto& cpuMs = program == &pipora ? piporaCpuMs : program == &bare ? bareCpuMs : sameCpuMs;
+            ms.push_back(double(run->paintedNs) / 1e6);
+            platformMs.push_back(double(run->platformNs) / 1e6);
+            cpuMs.push_back(double(run->cpuUs) / 1e3);
             if (program == &pipora && run->speechMapped != "-" &&
                 speechAtPaint.find(run->speechMapped) == std::string::npos)
                 speechAtPaint += (speechAtPaint.empty() ? "" : " ") + run->speechMapped;
@@ -174,12 +183,17 @@ int main(int argc, char* argv[])
                     name, median(paint), *std::min_element(paint.begin(), paint.end()),
                     *std::max_element(paint.begin(), paint.end()), median(platform), median(cpu));
     };
-    std::printf("start-up: process start to first paint, median of %d each, alternating\n", runs);
+    std::printf("start-up: process start to first paint, median of %d each, in turn\n", runs);
     line("bare window", bareMs, barePlatformMs, bareCpuMs);
     line("pipora register+registration", piporaMs, piporaPlatformMs, piporaCpuMs);
+    line("the same windows, Qt only", sameMs, samePlatformMs, sameCpuMs);
     std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
     std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
                 "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));
+    std::printf(
+        "  %-22s %7.2fx     (CPU %.2fx: the two windows' widgets and texts alone, built straight with\n"
+        "                                   Qt; what any program showing them pays)\n",
+        "same windows' ratio", median(sameMs) / bareMedian, median(sameCpuMs) / median(bareCpuMs));
     std::printf("  speech stack mapped at the first paint: %s\n",
                 speechAtPaint.empty() ? "none (target: none)"
                                       : (speechAtPaint + "  MISSED (target: none)").c_str());

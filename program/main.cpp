@@ -4,6 +4,7 @@
 // loads the speaking character. Every screen is created at first use and lives in the ScreenRegistry of the
 // one Program, which owns the shop's state, the dialogs and the characters that the screens are given.
 
+#include "deferred_icon_style.h"
 #include "dialogs.h"
 #include "form.h"
 #include "program.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[])
         return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pipora"));
+    // The menu bar's overflow icon is read when drawn, not while the register is built
+    // (deferred_icon_style.h).
+    QApplication::setStyle(new DeferredIconStyle);
     // No display name: Qt would append it to every window title ("商品の登録 — ピポラ").
     installStandardTranslations();
     form::installFontSubstitutions();
