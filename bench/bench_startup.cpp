@@ -191,9 +191,8 @@ int main(int argc, char* argv[])
     std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
                 "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));
     std::printf(
-        "  %-22s %7.2fx     (CPU %.2fx: the two windows' widgets and texts alone, built straight with\n"
-        "                                   Qt; what any program showing them pays)\n",
-        "same windows' ratio", median(sameMs) / bareMedian, median(sameCpuMs) / median(bareCpuMs));
+        "  %-22s %7.2fx     (CPU %.2fx) the same two windows built with Qt alone: any program pays it\n",
+        "same windows, Qt only", median(sameMs) / bareMedian, median(sameCpuMs) / median(bareCpuMs));
     std::printf("  speech stack mapped at the first paint: %s\n",
                 speechAtPaint.empty() ? "none (target: none)"
                                       : (speechAtPaint + "  MISSED (target: none)").c_str());
