@@ -3,9 +3,12 @@
 // The two start-up windows built straight with Qt Widgets: a window of the register's size with its menu
 // bar, its headings, its total and its buttons in the same Japanese faces and sizes, and in front of it a
 // window of the registration screen's size with its labels and its eighteen boxes filled with the sample
-// shop. No catalogue, no forms engine, no character, no centring: only what must be on the screen. The
-// start-up benchmark times it like pipora and the bare window, to show how much of pipora's start-up any
-// program showing these two windows with Qt pays.
+// shop. No catalogue, no forms engine, no character, no centring: only what must be on the screen, with
+// the one start-up saving that any such program can have too (the menu bar's overflow icon left unread,
+// deferred_icon_style.h). The start-up benchmark times it like pipora and the bare window, to show how
+// much of pipora's start-up any program showing these two windows with Qt pays.
+
+#include "deferred_icon_style.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -39,6 +42,7 @@ template <typename W> W* with(W* widget, const QFont& font)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);
     const char* p = "IPAPGothic";
     const char* g = "IPAGothic";
 
