@@ -1,10 +1,11 @@
 #include "mapped_files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <elf.h>
 #include <link.h>
@@ -81,30 +82,45 @@ int releaseLibraries(const std::function<Segments(QByteArrayView fileName)>& whi
                 name.startsWith("linux-gate") || hasTextRelocations(*object))
                 return 0;
             const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-            // The range the loader relocates and then makes read-only: always kept, whatever segment holds
-            // it.
-            uintptr_t relroFrom = 0, relroTo = 0;
+            const uintptr_t base = object->dlpi_addr;
+            // What the loader writes: the writable segments and the range it relocates and then makes
+            // read-only, each widened to whole pages. None of it is ever released.
+            std::vector<std::pair<uintptr_t, uintptr_t>> written;
             for (int i = 0; i < object->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& header = object->dlpi_phdr[i];
-                if (header.p_type == PT_GNU_RELRO) {
-                    relroFrom = (object->dlpi_addr + header.p_vaddr) & ~(page - 1);
-                    relroTo = (object->dlpi_addr + header.p_vaddr + header.p_memsz + page - 1) & ~(page - 1);
-                }
+                if (header.p_type == PT_GNU_RELRO || (header.p_type == PT_LOAD && (header.p_flags & PF_W)))
+                    written.emplace_back((base + header.p_vaddr) & ~(page - 1),
+                                         (base + header.p_vaddr + header.p_memsz + page - 1) & ~(page - 1));
             }
+            auto touchesWritten = [&written](uintptr_t from, uintptr_t to) {
+                for (const auto& [wFrom, wTo] : written)
+                    if (from < wTo && wFrom < to)
+                        return true;
+                return false;
+            };
+            // The segments to release, each narrowed to the whole pages inside it; neighbours joined across
+            // the page between them when that page is no writable one, so that one call (and one flush of
+            // every processor's address cache) serves them all.
+            std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
             for (int i = 0; i < object->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& header = object->dlpi_phdr[i];
                 if (header.p_type != PT_LOAD || (header.p_flags & PF_W))
                     continue;
                 if (segments == Segments::Data && (header.p_flags & PF_X))
                     continue;
-                // Whole pages inside the segment only: a page shared with a writable segment stays.
-                const uintptr_t from = (object->dlpi_addr + header.p_vaddr + page - 1) & ~(page - 1);
-                const uintptr_t to = (object->dlpi_addr + header.p_vaddr + header.p_filesz) & ~(page - 1);
-                if (from < relroTo && relroFrom < to)
+                const uintptr_t from = (base + header.p_vaddr + page - 1) & ~(page - 1);
+                const uintptr_t to = (base + header.p_vaddr + header.p_filesz) & ~(page - 1);
+                if (to <= from || touchesWritten(from, to))
                     continue;
-                if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
-                    ++walk.released;
+                if (!ranges.empty() && from >= ranges.back().second && from - ranges.back().second <= page &&
+                    !touchesWritten(ranges.back().second, from))
+                    ranges.back().second = to;
+                else
+                    ranges.emplace_back(from, to);
             }
+            for (const auto& [from, to] : ranges)
+                if (madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0)
+                    ++walk.released;
             return 0;
         },
         &walk);

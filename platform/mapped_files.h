@@ -33,7 +33,8 @@ enum class Segments
     All,  // release its code and read-only data
 };
 // Releases, in every loaded library (and the program itself), the segments that `which` names for its file
-// name ("libQt6Sql.so.6"). Returns how many segments were released.
+// name ("libQt6Sql.so.6"). Returns how many ranges were released (a library's neighbouring segments go
+// as one).
 int releaseLibraries(const std::function<Segments(QByteArrayView fileName)>& which);
 // Every library's code and read-only data.
 int releaseAllLibraries();
