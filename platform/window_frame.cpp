@@ -30,17 +30,39 @@ struct FreeReply
 };
 template <class T> using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
+// The three atoms of the frame protocol. An atom's number never changes while the display connection lasts,
+// so they are asked for once, together (one round trip to the X server instead of one per use: start-up asked
+// thirteen times).
+struct FrameAtoms
 {
-    const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    xcb_connection_t* connection = nullptr;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t request = XCB_ATOM_NONE;
+    xcb_atom_t extents = XCB_ATOM_NONE;
+};
+
+const FrameAtoms& frameAtoms(xcb_connection_t* c)
+{
+    // One display connection per process (Qt's); kept for it, asked again should another one come.
+    static FrameAtoms known;
+    if (known.connection == c)
+        return known;
+    auto intern = [c](const char* name) { return xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name); };
+    const xcb_intern_atom_cookie_t cookies[] = {
+        intern("_NET_SUPPORTED"), intern("_NET_REQUEST_FRAME_EXTENTS"), intern("_NET_FRAME_EXTENTS")};
+    xcb_atom_t atoms[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    known = {c, atoms[0], atoms[1], atoms[2]};
+    return known;
 }
 
 // Whether the running window manager lists `wanted` in _NET_SUPPORTED on the root window.
 bool supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted)
 {
-    const xcb_atom_t netSupported = atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t netSupported = frameAtoms(c).supported;
     const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, netSupported, XCB_ATOM_ATOM, 0, 4096), nullptr));
     if (!reply || reply->format != 32)
@@ -82,7 +104,7 @@ std::optional<QMargins> known(const QWidget& window)
     xcb_connection_t* c = connection();
     if (!c || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    return readExtents(c, xcb_window_t(window.internalWinId()), atom(c, "_NET_FRAME_EXTENTS"));
+    return readExtents(c, xcb_window_t(window.internalWinId()), frameAtoms(c).extents);
 #else
     Q_UNUSED(window);
     return std::nullopt;
@@ -97,8 +119,8 @@ std::optional<QMargins> expected(QWidget& window)
         return std::nullopt;
     const auto id = xcb_window_t(window.winId());
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = frameAtoms(c).request;
+    const xcb_atom_t extents = frameAtoms(c).extents;
     if (!screen || !request || !extents || !supported(c, screen->root, request))
         return std::nullopt;
     if (const std::optional<QMargins> known = readExtents(c, id, extents))
