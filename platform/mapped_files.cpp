@@ -7,12 +7,21 @@
 #include <utility>
 #include <vector>
 
+// Linux: the process's mappings are read from /proc and its loaded objects from the dynamic loader. Elsewhere
+// nothing is released.
+#if defined(__linux__)
+#define PIPORA_MAPPED_FILES 1
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#else
+#define PIPORA_MAPPED_FILES 0
+#endif
 
 namespace MappedFiles {
+
+#if PIPORA_MAPPED_FILES
 
 int releaseReadOnly(const std::function<bool(QByteArrayView path)>& matches)
 {
@@ -126,6 +135,20 @@ int releaseLibraries(const std::function<Segments(QByteArrayView fileName)>& whi
         &walk);
     return walk.released;
 }
+
+#else
+
+int releaseReadOnly(const std::function<bool(QByteArrayView path)>&)
+{
+    return 0;
+}
+
+int releaseLibraries(const std::function<Segments(QByteArrayView fileName)>&)
+{
+    return 0;
+}
+
+#endif
 
 int releaseAllLibraries()
 {
