@@ -19,6 +19,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -150,49 +151,49 @@ int main(int argc, char* argv[])
     // One unmeasured start of each fills the page cache and font caches for all alike.
     if (!start(probe, pipora, 0) || !start(probe, bare, 0) || !start(probe, same, 0))
         return 1;
+    // The measured starts of one program: ms to the first paint, ms to the display connection, CPU ms.
+    struct Samples
+    {
+        std::vector<double> paint, platform, cpu;
+    };
+    Samples piporaRuns, bareRuns, sameRuns;
     std::string speechAtPaint;
-    std::vector<double> piporaMs, bareMs, piporaPlatformMs, barePlatformMs, piporaCpuMs, bareCpuMs;
-    std::vector<double> sameMs, samePlatformMs, sameCpuMs;
     for (int i = 0; i < runs; ++i) {
         // Rotate which goes first, so none always follows the same one.
-        const Program* programs[] = {&pipora, &bare, &same};
+        const std::pair<const Program*, Samples*> programs[] = {
+            {&pipora, &piporaRuns}, {&bare, &bareRuns}, {&same, &sameRuns}};
         for (int k = 0; k < 3; ++k) {
-            const Program* program = programs[(i + k) % 3];
+            const auto [program, samples] = programs[(i + k) % 3];
             const auto run = start(probe, *program, 0);
             if (!run)
                 return 1;
-            auto& ms = program == &pipora ? piporaMs : program == &bare ? bareMs : sameMs;
-            auto& platformMs = program == &pipora ? piporaPlatformMs
-                               : program == &bare ? barePlatformMs
-                                                  : samePlatformMs;
-            auto& cpuMs = program == &pipora ? piporaCpuMs : program == &bare ? bareCpuMs : sameCpuMs;
-            ms.push_back(double(run->paintedNs) / 1e6);
-            platformMs.push_back(double(run->platformNs) / 1e6);
-            cpuMs.push_back(double(run->cpuUs) / 1e3);
+            samples->paint.push_back(double(run->paintedNs) / 1e6);
+            samples->platform.push_back(double(run->platformNs) / 1e6);
+            samples->cpu.push_back(double(run->cpuUs) / 1e3);
             if (program == &pipora && run->speechMapped != "-" &&
                 speechAtPaint.find(run->speechMapped) == std::string::npos)
                 speechAtPaint += (speechAtPaint.empty() ? "" : " ") + run->speechMapped;
         }
     }
-    const double piporaMedian = median(piporaMs);
-    const double bareMedian = median(bareMs);
-    const double ratio = piporaMedian / bareMedian;
-    auto line = [](const char* name, const std::vector<double>& paint, const std::vector<double>& platform,
-                   const std::vector<double>& cpu) {
+    const double bareMedian = median(bareRuns.paint);
+    const double bareCpu = median(bareRuns.cpu);
+    const double ratio = median(piporaRuns.paint) / bareMedian;
+    auto line = [](const char* name, const Samples& runs) {
         std::printf("  %-22s %7.1f ms  (min %.1f, max %.1f; display connected at %.1f ms; CPU %.1f ms)\n",
-                    name, median(paint), *std::min_element(paint.begin(), paint.end()),
-                    *std::max_element(paint.begin(), paint.end()), median(platform), median(cpu));
+                    name, median(runs.paint), *std::min_element(runs.paint.begin(), runs.paint.end()),
+                    *std::max_element(runs.paint.begin(), runs.paint.end()), median(runs.platform),
+                    median(runs.cpu));
     };
     std::printf("start-up: process start to first paint, median of %d each, in turn\n", runs);
-    line("bare window", bareMs, barePlatformMs, bareCpuMs);
-    line("pipora register+registration", piporaMs, piporaPlatformMs, piporaCpuMs);
-    line("the same windows, Qt only", sameMs, samePlatformMs, sameCpuMs);
+    line("bare window", bareRuns);
+    line("pipora register+registration", piporaRuns);
+    line("the same windows, Qt only", sameRuns);
     std::printf("  %-22s %7.2fx     target <= 1.30x  %s\n", "ratio", ratio, verdict(ratio <= 1.3));
     std::printf("  %-22s %7.2fx     (CPU time to first paint; less moved by other work on the machine)\n",
-                "CPU ratio", median(piporaCpuMs) / median(bareCpuMs));
+                "CPU ratio", median(piporaRuns.cpu) / bareCpu);
     std::printf(
         "  %-22s %7.2fx     (CPU %.2fx) the same two windows built with Qt alone: any program pays it\n",
-        "same windows, Qt only", median(sameMs) / bareMedian, median(sameCpuMs) / median(bareCpuMs));
+        "same windows, Qt only", median(sameRuns.paint) / bareMedian, median(sameRuns.cpu) / bareCpu);
     std::printf("  speech stack mapped at the first paint: %s\n",
                 speechAtPaint.empty() ? "none (target: none)"
                                       : (speechAtPaint + "  MISSED (target: none)").c_str());
