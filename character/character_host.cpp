@@ -3,7 +3,6 @@
 #include "animated_character.h"
 #include "balloon_window.h"
 #include "character_log.h"
-#include "mapped_files.h"
 #include "speech_loader.h"
 #include "windows_drawn.h"
 
@@ -21,11 +20,6 @@ void CharacterStage::warmUpOnceDrawn()
     if (std::exchange(m_warmUpStarted, true))
         return;
     whenEveryWindowDrawn(qApp, [] {
-        // The first paint leaves megabytes of the Japanese fonts' files and of the libraries' code resident
-        // for the few glyphs and the drawing it did (mapped_files.h); they go back before the speech stack is
-        // mapped, so that the two do not add up.
-        MappedFiles::releaseReadOnly(MappedFiles::isFontFile);
-        MappedFiles::releaseAllLibraries();
         if (SpeechModule* speech = speechModule())
             speech->warmUp();
         FigureWindow::warmUp();

@@ -1,7 +1,5 @@
 #include "kana_reader.h"
 
-#include "mapped_files.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -80,7 +78,6 @@ KanaReader::KanaReader(const QStringList& dictionaryDirs, const QStringList& use
             m_tagger = std::move(tagger);
             m_dictionaryDir = QDir::cleanPath(dir);
             m_userDictionary = user;
-            releaseDictionaryPages();
             return;
         }
     }
@@ -230,7 +227,6 @@ QString KanaReader::reading(const QString& text) const
             m_readings.clear();
         m_readings.insert(shape.text, shapeReading);
     }
-    releaseDictionaryPages();
     return out;
 }
 
@@ -259,21 +255,6 @@ QString KanaReader::readNormal(const QString& normal) const
     }
     out += readPart(normal.sliced(last));
     return out;
-}
-
-void KanaReader::releaseDictionaryPages() const
-{
-    if (!m_tagger)
-        return;
-    // The kernel names a mapping by the file's real path, whatever links the folder was reached through.
-    const QString canonicalDir = QFileInfo(m_dictionaryDir).canonicalFilePath();
-    if (canonicalDir.isEmpty())
-        return;
-    const QByteArray dir = QFile::encodeName(canonicalDir) + '/';
-    const QByteArray user = QFile::encodeName(QFileInfo(m_userDictionary).canonicalFilePath());
-    MappedFiles::releaseReadOnly([&dir, &user](QByteArrayView path) {
-        return path.startsWith(dir) || (!user.isEmpty() && path == user);
-    });
 }
 
 QString KanaReader::readPart(const QString& normal) const

@@ -62,9 +62,6 @@ private:
     QString readNormal(const QString& normal) const;
     // The reading of a part of normalised text, with no amount's minus sign in it.
     QString readPart(const QString& normal) const;
-    // MeCab maps its dictionary files and looks words up all over them: the pages a reading touched are
-    // handed back once it is done (mapped_files.h), so the process does not keep megabytes of them resident.
-    void releaseDictionaryPages() const;
 
     std::unique_ptr<MeCab::Tagger> m_tagger;
     QString m_dictionaryDir;

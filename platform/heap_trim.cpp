@@ -1,7 +1,5 @@
 #include "heap_trim.h"
 
-#include "mapped_files.h"
-
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -20,7 +18,6 @@ void trimHeap()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
-    MappedFiles::releaseAllLibraries();
 }
 
 struct State

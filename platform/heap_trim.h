@@ -3,11 +3,10 @@
 // Free heap handed back to the system at calm moments.
 //
 // A sale's screens (the change screen, the receipt) are made anew for every sale and deleted after it. What
-// they allocated goes back to the C library's heap, which keeps the freed pages resident for the next
-// allocation: the process's resident memory after a sale stays where the sale left it. Once such a screen is
-// gone, the free pages of the heap are handed back (glibc's malloc_trim); the next sale gets them again from
-// the kernel when it needs them. So are the pages of the libraries' code the sale ran (mapped_files.h),
-// which the kernel mapped 64 kB at a time: the next sale maps again the few it runs.
+// they allocated goes back to the C library's heap, which keeps the freed pages for the next allocation:
+// anonymous memory that no other program can have, however long the till then stands idle. Once such a
+// screen is gone, the free pages of the heap are handed back (glibc's malloc_trim); the next sale gets them
+// again from the kernel when it needs them.
 
 #include <functional>
 
@@ -17,8 +16,8 @@ namespace HeapTrim {
 // destroyed now is gone). Requests made before that happens are served by one trim.
 void soon();
 
-// What a trim does: malloc_trim(0) where the C library has it, then the libraries' pages. Tests replace it to
-// see when trims happen; returns the one replaced.
+// What a trim does: malloc_trim(0) where the C library has it. Tests replace it to see when trims happen;
+// returns the one replaced.
 using Trimmer = std::function<void()>;
 Trimmer setTrimmer(Trimmer trimmer);
 

@@ -25,7 +25,6 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Opens the register, the start-up screen; its load handler shows the registration screen in front.
-    // Then hands back the pages that only starting up needed (start_up_pages.h), before the first paint.
     void start();
 
     ShopState& shop() { return m_shop; }
