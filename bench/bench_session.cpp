@@ -3,6 +3,8 @@
 //     pipora-bench-session display [PRESSES]       press -> display, recording character (display cost only)
 //     pipora-bench-session real [PRESSES] [SALES]  press -> display with the real character, and memory
 //     pipora-bench-session audio [PRESSES]         press -> first audio, real character and speech
+//     pipora-bench-session first                   the first press after start-up -> first audio, alone
+//     pipora-bench-session long [PHRASES]          the longest phrases synthesised: the screens keep drawing
 //
 // Run it in a copy of the sample shop (the current directory): the start-up loads the real catalogue,
 // and the registration screen is confirmed as an adult would, so the six products carry names and prices.
@@ -16,12 +18,22 @@
 // announcement to its audio output (AudioPlayer::started; with no output device, the moment the clip
 // was synthesised and its clock started). The character is stopped and hidden again after each one, so
 // every press finds it as a child's first press of a sale would. The first press comes 300 ms after the
-// first paint of both start-up windows, when the speech module has only just been loaded and warmed up.
+// first paint of both start-up windows, when the speech module has only just been loaded and warmed up;
+// `first` measures only that press, so that scripts/bench can take it from several fresh starts.
 //
-// Memory: VmHWM (peak RSS) after start-up, after the presses and after SALES full sales (products,
-// checkout, money, calculate, receipt, close), and VmRSS across the sales. With the real character the
-// announcements queue faster than the character can say them, so the bench cuts them short at each reset
-// and after each sale (AnimatedCharacter::stopAll), as a new customer would.
+// The longest phrases: a product named with eight kanji at -32768 yen, the longest phrase a press makes,
+// pressed again and again. While it is synthesised and said, a 2 ms timer notes every turn of the event
+// loop and redraws a button of the register every 8 ms: the longest stall of the loop and the longest time
+// between two frames of that button tell whether synthesis ever holds up the screens. In other rounds,
+// without the timer, the CPU time of the user-interface thread and of every other thread over the phrase
+// tells where the synthesis ran.
+//
+// Memory: anonymous memory and PSS (bench::Memory says why these; RSS for information) after start-up,
+// after the presses and after SALES full sales (products, checkout, money, calculate, receipt, close), and
+// across the sales, against the same windows built with Qt alone (PIPORA_BENCH_FLOOR_ANON_KB and
+// PIPORA_BENCH_FLOOR_PSS_KB from the start-up benchmark). With the real character the announcements queue
+// faster than the character can say them, so the bench cuts them short at each reset and after each sale
+// (AnimatedCharacter::stopAll), as a new customer would.
 //
 // Prints its figures beside their targets; it never fails on a slow machine.
 
@@ -38,6 +50,7 @@
 #include "sale_tally.h"
 #include "screen_registry.h"
 #include "shop_state.h"
+#include "texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,6 +63,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -101,7 +115,8 @@ const char* verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
-// With PIPORA_BENCH_SMAPS set, the mappings that hold the most resident memory, for finding what costs.
+// With PIPORA_BENCH_SMAPS set, the mappings that hold the most anonymous memory, with their resident size,
+// for finding what costs.
 void printLargestMappings()
 {
     if (!qEnvironmentVariableIsSet("PIPORA_BENCH_SMAPS"))
@@ -109,40 +124,98 @@ void printLargestMappings()
     QFile smaps(QStringLiteral("/proc/self/smaps"));
     if (!smaps.open(QIODevice::ReadOnly))
         return;
-    QHash<QString, long> rss;
+    struct Held
+    {
+        long anonymous = 0, rss = 0;
+    };
+    QHash<QString, Held> held;
     QString name;
     for (const QByteArray& line : smaps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 5 && fields[0].contains('-') && !line.endsWith(':')) {
             name = fields.size() >= 6 ? QString::fromLocal8Bit(fields.mid(5).join(' '))
                                       : QStringLiteral("[anon]");
+        } else if (line.startsWith("Anonymous:")) {
+            held[name].anonymous += fields.value(1).toLong();
         } else if (line.startsWith("Rss:")) {
-            rss[name] += fields.value(1).toLong();
+            held[name].rss += fields.value(1).toLong();
         }
     }
-    QList<std::pair<long, QString>> largest;
-    for (auto it = rss.cbegin(); it != rss.cend(); ++it)
+    QList<std::pair<Held, QString>> largest;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
         largest.append({it.value(), it.key()});
-    std::sort(largest.begin(), largest.end(), std::greater<>());
+    std::sort(largest.begin(), largest.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.anonymous, a.first.rss) > std::tie(b.first.anonymous, b.first.rss);
+    });
+    std::printf("      anonymous       RSS\n");
     for (qsizetype i = 0; i < std::min<qsizetype>(25, largest.size()); ++i)
-        std::printf("      %7ld kB  %s\n", largest[i].first, qPrintable(largest[i].second));
+        std::printf("      %7ld kB  %7ld kB  %s\n", largest[i].first.anonymous, largest[i].first.rss,
+                    qPrintable(largest[i].second));
 }
 
-// The session's peak RSS target against the bare window: presses and sales may raise the start-up peak
-// (<= 1.5x) a little, as far as this.
-constexpr double kSessionPeakTarget = 1.6;
+// After 1000 presses and 50 sales the process may hold up to this many times the anonymous memory of the
+// same windows built with Qt alone (1.5x right after start-up).
+constexpr double kSessionAnonymousTarget = 1.8;
 
-// Prints the peak and current RSS, and the peak against the bare window's when scripts/bench passed it.
+// Prints anonymous memory, PSS and RSS now, and anonymous memory and PSS against the same windows' when
+// scripts/bench passed them.
 bench::Memory printMemory(const char* when)
 {
     const bench::Memory m = bench::memory();
-    std::printf("  %-26s VmHWM %6.1f MB  VmRSS %6.1f MB", when, m.peakKb / 1024.0, m.currentKb / 1024.0);
-    if (const double bare = qEnvironmentVariableIntValue("PIPORA_BENCH_BARE_PEAK_KB"); bare > 0)
-        std::printf("   %.2fx the bare window  target <= %.2fx  %s", m.peakKb / bare, kSessionPeakTarget,
-                    verdict(m.peakKb <= kSessionPeakTarget * bare));
+    std::printf("  %-26s anonymous %6.1f MB  PSS %6.1f MB  (RSS %5.1f MB, peak %5.1f MB)", when,
+                m.anonymousKb / 1024.0, m.pssKb / 1024.0, m.rssKb / 1024.0, m.peakRssKb / 1024.0);
+    const double floorAnonymous = qEnvironmentVariableIntValue("PIPORA_BENCH_FLOOR_ANON_KB");
+    const double floorPss = qEnvironmentVariableIntValue("PIPORA_BENCH_FLOOR_PSS_KB");
+    if (floorAnonymous > 0 && floorPss > 0)
+        std::printf("\n  %-26s anonymous %.2fx the same windows  target <= %.2fx  %s;  PSS %.2fx", "",
+                    m.anonymousKb / floorAnonymous, kSessionAnonymousTarget,
+                    verdict(m.anonymousKb <= kSessionAnonymousTarget * floorAnonymous), m.pssKb / floorPss);
     std::printf("\n");
     printLargestMappings();
     return m;
+}
+
+// CPU time used so far by the whole process, or by the calling thread, in ms.
+double cpuMs(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+double processCpuMs()
+{
+    return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+double threadCpuMs()
+{
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// The longest time between two neighbouring moments of `times` (sorted) in a span that overlaps
+// [from, to], the span up to `to` after the last moment included, and when it began (ms after `from`).
+struct Gap
+{
+    double ms = 0;
+    double atMs = 0;
+};
+Gap longestGap(const std::vector<std::int64_t>& times, std::int64_t from, std::int64_t to)
+{
+    Gap longest;
+    auto consider = [&](std::int64_t a, std::int64_t b) {
+        if (double(b - a) / 1e6 > longest.ms)
+            longest = {double(b - a) / 1e6, double(a - from) / 1e6};
+    };
+    std::int64_t previous = -1;
+    for (const std::int64_t t : times) {
+        if (previous >= 0 && t > from && previous < to)
+            consider(previous, t);
+        previous = t;
+        if (t >= to)
+            break;
+    }
+    if (previous >= 0 && previous < to)
+        consider(std::max(previous, from), to);
+    return longest;
 }
 
 // The whole program, started as main() starts it, in the current directory.
@@ -176,7 +249,7 @@ public:
             std::fprintf(stderr, "the start-up screens did not come up\n");
             return false;
         }
-        startUpPeakKb = bench::memory().peakKb;
+        startUp = bench::memory();
         if (!QTest::qWaitForWindowExposed(&till))
             return false;
         const std::int64_t settledNs = paintedNs + std::int64_t(settleMs) * 1000000;
@@ -184,8 +257,11 @@ public:
         return true;
     }
 
-    // VmHWM when both start-up screens had been drawn.
-    long startUpPeakKb = 0;
+    // Memory when both start-up screens had been drawn.
+    bench::Memory startUp;
+
+    // Told of every frame drawn.
+    std::function<void(const bench::PaintWatch::Frame&)> onEveryFrame;
 
     RegisterScreen& till() { return m_registry.registerScreen(); }
     AnimatedCharacter* character() { return dynamic_cast<AnimatedCharacter*>(till().character()); }
@@ -261,6 +337,8 @@ public:
 private:
     void onFrame(const bench::PaintWatch::Frame& frame)
     {
+        if (onEveryFrame)
+            onEveryFrame(frame);
         if (!m_painted.contains(frame.window))
             m_lastFirstPaintNs = frame.doneNs;
         m_painted.insert(frame.window);
@@ -286,14 +364,21 @@ private:
 bool measureDisplay(Session& session, int presses, int gapMs, const char* title)
 {
     Stats stats;
+    AnimatedCharacter* character = session.character();
+    auto speaking = [character] {
+        return character && character->voice() && character->voice()->isPlaying();
+    };
+    int whileSpeaking = 0;
     for (int i = 0; i < presses; ++i) {
         if (i > 0 && i % SaleLength == 0)
             session.resetSale();
+        const bool before = speaking();
         const double ms = session.pressProduct(i % 6);
         if (ms < 0) {
             std::fprintf(stderr, "press %d was never drawn\n", i);
             return false;
         }
+        whileSpeaking += before || speaking() ? 1 : 0;
         stats.ms.push_back(ms);
         pump(gapMs);
     }
@@ -302,6 +387,8 @@ bool measureDisplay(Session& session, int presses, int gapMs, const char* title)
     std::printf("  p50 %6.2f ms   p99 %6.2f ms   max %6.2f ms   target p99 <= 16 ms  %s\n",
                 stats.percentile(0.5), stats.percentile(0.99), stats.max(),
                 verdict(stats.percentile(0.99) <= 16));
+    if (character)
+        std::printf("  the character was speaking at %d of the %d presses\n", whileSpeaking, presses);
     return true;
 }
 
@@ -321,7 +408,9 @@ int runReal(int presses, int sales)
     if (!measureDisplay(session, presses, 30, "real character (speaking while pressed)"))
         return 1;
     std::printf("memory, in-process with the real character (the harness itself adds QtTest)\n");
-    std::printf("  %-26s VmHWM %6.1f MB\n", "after start-up", session.startUpPeakKb / 1024.0);
+    std::printf("  %-26s anonymous %6.1f MB  PSS %6.1f MB  (RSS %5.1f MB)\n", "after start-up",
+                session.startUp.anonymousKb / 1024.0, session.startUp.pssKb / 1024.0,
+                session.startUp.rssKb / 1024.0);
     pump(200);
     printMemory(qPrintable(QStringLiteral("after %1 presses").arg(presses)));
     long firstSaleKb = 0, tenthSaleKb = 0;
@@ -333,31 +422,80 @@ int runReal(int presses, int sales)
         }
         if (i == 0) {
             pump(200);
-            firstSaleKb = printMemory("after the first sale").currentKb;
+            firstSaleKb = printMemory("after the first sale").anonymousKb;
         }
         if ((i + 1) % 10 == 0) {
-            const long kb = bench::memory().currentKb;
-            trend += QStringLiteral(" %1").arg(kb / 1024.0, 0, 'f', 1);
+            const long kb = bench::memory().anonymousKb;
+            trend += QStringLiteral(" %1").arg(kb / 1024.0, 0, 'f', 2);
             if (i + 1 == 10)
                 tenthSaleKb = kb;
         }
     }
     pump(200);
-    const bench::Memory after = printMemory(qPrintable(QStringLiteral("after %1 full sales").arg(sales)));
-    const double growthMb = (after.currentKb - firstSaleKb) / 1024.0;
-    std::printf("  VmRSS growth over sales 2..%d: %+.2f MB   target <= 1 MB  %s\n", sales, growthMb,
+    const bench::Memory after =
+        printMemory(qPrintable(QStringLiteral("after %1 presses, %2 sales").arg(presses).arg(sales)));
+    const double growthMb = (after.anonymousKb - firstSaleKb) / 1024.0;
+    std::printf("  anonymous growth over sales 2..%d: %+.2f MB   target <= 1 MB  %s\n", sales, growthMb,
                 verdict(growthMb <= 1.0));
     if (tenthSaleKb > 0 && sales > 10)
-        std::printf(
-            "    of which after the 10th sale: %+.2f MB (the first sales fill font and dictionary caches)\n",
-            (after.currentKb - tenthSaleKb) / 1024.0);
-    std::printf("    VmRSS every ten sales (MB):%s\n", qPrintable(trend));
+        std::printf("    of which after the 10th sale: %+.2f MB\n",
+                    (after.anonymousKb - tenthSaleKb) / 1024.0);
+    std::printf("    anonymous every ten sales (MB):%s\n", qPrintable(trend));
     return 0;
 }
 
 // The first press comes this long after the first paint of both start-up windows: while the speech module
 // has only just been loaded and warmed up, as a child quick to press would find it.
 constexpr int kFirstPressAfterPaintMs = 300;
+
+// When the character's last Speak began to play and when its voice started (its first samples with the
+// audio output).
+class VoiceClock
+{
+public:
+    explicit VoiceClock(AnimatedCharacter* character)
+    {
+        QObject::connect(character, &AnimatedCharacter::requestStarted, character,
+                         [this](const QString& request) {
+                             if (request.startsWith(QStringLiteral("Speak ")))
+                                 speakNs = nowNs();
+                         });
+        // Told on the user-interface thread, whichever thread the voice starts on.
+        QObject::connect(character, &AnimatedCharacter::voiceStarted, character, [this] {
+            voiceNs = nowNs();
+            voiceUiCpuMs = threadCpuMs();
+        });
+    }
+    void reset() { speakNs = voiceNs = 0; }
+    bool waitForVoice(int timeoutMs) const
+    {
+        return pumpUntil([this] { return voiceNs != 0; }, timeoutMs);
+    }
+
+    std::int64_t speakNs = 0;
+    std::int64_t voiceNs = 0;
+    double voiceUiCpuMs = 0; // the user-interface thread's CPU time then
+};
+
+// A press of product `slot` (1..6) as the first of a sale, with the character quiet: ms until the first
+// samples, or a negative value when none came.
+double pressUntilHeard(Session& session, VoiceClock& clock, int slot)
+{
+    session.stopCharacter();
+    // Never out of range; the sale's lines do not pile up either.
+    SaleTally::ClearSale(session.shop());
+    clock.reset();
+    const std::int64_t t0 = session.click(session.till().controls().slotButton(slot));
+    if (!clock.waitForVoice(5000))
+        return -1;
+    return double(clock.voiceNs - t0) / 1e6;
+}
+
+const char* outputName(AnimatedCharacter* character)
+{
+    return character->voice() && character->voice()->isAudible() ? "audio output device"
+                                                                 : "no audio device: the clip's clock starts";
+}
 
 int runAudio(int presses)
 {
@@ -369,34 +507,24 @@ int runAudio(int presses)
         std::fprintf(stderr, "no character\n");
         return 1;
     }
-    std::int64_t speakStartNs = 0, audioNs = 0;
-    QObject::connect(character, &AnimatedCharacter::requestStarted, character, [&](const QString& request) {
-        if (request.startsWith(QStringLiteral("Speak ")))
-            speakStartNs = nowNs();
-    });
-    QObject::connect(character, &AnimatedCharacter::voiceStarted, character, [&] { audioNs = nowNs(); });
-
+    VoiceClock clock(character);
     Stats total, queue, voice;
-    bool audible = false;
+    const char* output = nullptr;
     for (int i = 0; i < presses; ++i) {
-        session.stopCharacter();
-        // Every press a first product, never out of range; the sale's lines do not pile up either.
-        SaleTally::ClearSale(session.shop());
-        speakStartNs = audioNs = 0;
-        const std::int64_t t0 = session.click(session.till().controls().slotButton(i % 6 + 1));
-        if (!pumpUntil([&] { return audioNs != 0; }, 5000)) {
+        const double ms = pressUntilHeard(session, clock, i % 6 + 1);
+        if (ms < 0) {
             std::fprintf(stderr, "press %d was never heard\n", i);
             return 1;
         }
-        audible = audible || (character->voice() && character->voice()->isAudible());
-        total.ms.push_back(double(audioNs - t0) / 1e6);
-        queue.ms.push_back(double(speakStartNs - t0) / 1e6);
-        voice.ms.push_back(double(audioNs - speakStartNs) / 1e6);
+        output = outputName(character);
+        total.ms.push_back(ms);
+        const double voiceMs = double(clock.voiceNs - clock.speakNs) / 1e6;
+        queue.ms.push_back(ms - voiceMs);
+        voice.ms.push_back(voiceMs);
         pump(5);
     }
     session.stopCharacter();
-    std::printf("press -> first audio, real character, %d presses of six products (%s)\n", presses,
-                audible ? "audio output device" : "no audio device: the clip's clock starts");
+    std::printf("press -> first audio, real character, %d presses of six products (%s)\n", presses, output);
     std::printf("  press -> first samples out     p50 %6.1f ms   p99 %6.1f ms   target p99 <= 30 ms  %s\n",
                 total.percentile(0.5), total.percentile(0.99), verdict(total.percentile(0.99) <= 30));
     std::printf("    press -> the voice's turn    p50 %6.1f ms   p99 %6.1f ms   (MoveTo, Show before it)\n",
@@ -405,6 +533,143 @@ int runAudio(int presses)
                 voice.percentile(0.5), voice.percentile(0.99), voice.max());
     std::printf("  the first press, %d ms after the first paint: %.1f ms   target <= 30 ms  %s\n",
                 kFirstPressAfterPaintMs, total.ms.front(), verdict(total.ms.front() <= 30));
+    return 0;
+}
+
+// Only the first press after start-up; prints FIRST_PRESS_MS=<ms> for scripts/bench to gather.
+int runFirst()
+{
+    Session session(false);
+    if (!session.setUp(kFirstPressAfterPaintMs))
+        return 1;
+    AnimatedCharacter* character = session.character();
+    if (!character)
+        return 1;
+    VoiceClock clock(character);
+    const double ms = pressUntilHeard(session, clock, 1);
+    if (ms < 0)
+        return 1;
+    std::printf("FIRST_PRESS_MS=%.1f\n", ms);
+    std::printf("FIRST_PRESS_OUTPUT=%s\n", outputName(character));
+    return 0;
+}
+
+int runLongPhrases(int phrases)
+{
+    Session session(false);
+    if (!session.setUp())
+        return 1;
+    AnimatedCharacter* character = session.character();
+    if (!character || !character->voice()) {
+        std::fprintf(stderr, "no character or no voice\n");
+        return 1;
+    }
+    // The longest phrase a press makes: a name of eight characters, the longest price.
+    constexpr int slot = 6;
+    session.shop().ItemName(slot) = QStringLiteral("特選国産牛肉弁当");
+    session.shop().ItemPrice(slot) = Amount(Amount::Min);
+    VoiceClock clock(character);
+    const char* output = nullptr;
+    // Presses the long phrase's product in a new sale (so the total shown changes) and waits until it has
+    // been said to its end; false when it was not drawn or not said.
+    auto sayLongPhrase = [&](std::int64_t& pressedNs, double& drawnMs) {
+        session.resetSale();
+        pump(100);
+        clock.reset();
+        pressedNs = nowNs();
+        drawnMs = session.pressProduct(slot - 1);
+        if (drawnMs < 0 || !clock.waitForVoice(5000)) {
+            std::fprintf(stderr, "the long phrase was not %s\n", drawnMs < 0 ? "drawn" : "heard");
+            return false;
+        }
+        output = outputName(character);
+        return pumpUntil([&] { return !character->voice()->isPlaying(); }, 10000);
+    };
+
+    // The heartbeat: every turn of the event loop noted, a button of the register redrawn every 8 ms.
+    QWidget* redrawn = session.till().controls().checkoutButton;
+    std::vector<std::int64_t> turns, frames;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(2);
+    int beats = 0;
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
+        turns.push_back(nowNs());
+        if (++beats % 4 == 0)
+            redrawn->update();
+    });
+    session.onEveryFrame = [&](const bench::PaintWatch::Frame& frame) {
+        if (frame.contains(redrawn))
+            frames.push_back(frame.doneNs);
+    };
+
+    Stats stall, nearStart, frameGap, quietStall, quietFrameGap, display, firstSamples;
+    double stallAtMs = 0; // when the longest stall began, after the press
+    for (int i = 0; i < phrases; ++i) {
+        turns.clear();
+        frames.clear();
+        heartbeat.start();
+        std::int64_t t0 = 0;
+        double drawnMs = 0;
+        if (!sayLongPhrase(t0, drawnMs))
+            return 1;
+        const std::int64_t t1 = nowNs();
+        display.ms.push_back(drawnMs);
+        firstSamples.ms.push_back(double(clock.voiceNs - t0) / 1e6);
+        const Gap loopGap = longestGap(turns, t0, t1);
+        if (loopGap.ms > stall.max())
+            stallAtMs = loopGap.atMs;
+        stall.ms.push_back(loopGap.ms);
+        nearStart.ms.push_back(longestGap(turns, t0, clock.voiceNs + 300 * 1000000LL).ms);
+        frameGap.ms.push_back(longestGap(frames, t0, t1).ms);
+        // As long again with nothing said: what the machine's other work alone does to the same figures.
+        turns.clear();
+        frames.clear();
+        const std::int64_t q0 = nowNs();
+        pump(int((t1 - t0) / 1000000));
+        const std::int64_t q1 = nowNs();
+        heartbeat.stop();
+        quietStall.ms.push_back(longestGap(turns, q0, q1).ms);
+        quietFrameGap.ms.push_back(longestGap(frames, q0, q1).ms);
+    }
+    session.onEveryFrame = {};
+
+    // Where the work ran: the CPU time of this (the user-interface) thread and of all others, without the
+    // heartbeat, from the press to the first samples and to the last.
+    Stats uiToFirst, uiCpu, otherCpu, spoken;
+    for (int i = 0; i < phrases; ++i) {
+        const double process0 = processCpuMs(), ui0 = threadCpuMs();
+        std::int64_t t0 = 0;
+        double drawnMs = 0;
+        if (!sayLongPhrase(t0, drawnMs))
+            return 1;
+        spoken.ms.push_back(double(nowNs() - t0) / 1e6);
+        const double ui = threadCpuMs() - ui0;
+        uiToFirst.ms.push_back(clock.voiceUiCpuMs - ui0);
+        uiCpu.ms.push_back(ui);
+        otherCpu.ms.push_back(processCpuMs() - process0 - ui);
+    }
+    session.stopCharacter();
+    std::printf("the longest phrase a press makes (\"%s\", %.1f s), said %d times each way (%s)\n",
+                qPrintable(session.shop().ItemName(slot) + texts::withYen(session.shop().ItemPrice(slot))),
+                spoken.percentile(0.5) / 1000, phrases, output);
+    std::printf("  press -> total and lists drawn       max %6.1f ms   target <= 16 ms  %s\n", display.max(),
+                verdict(display.max() <= 16));
+    std::printf("  press -> first samples out           max %6.1f ms   target <= 30 ms  %s\n",
+                firstSamples.max(), verdict(firstSamples.max() <= 30));
+    std::printf("  the event loop's longest stall       max %6.1f ms   target <= 16 ms  %s\n", stall.max(),
+                verdict(stall.max() <= 16));
+    std::printf("    it began %.0f ms after the press; up to 300 ms after the first samples: max %.1f ms\n",
+                stallAtMs, nearStart.max());
+    std::printf("    as long with nothing said: max %.1f ms (the machine's other work)\n", quietStall.max());
+    std::printf(
+        "  longest time between two frames      max %6.1f ms   (nothing said: %.1f ms; redrawn every 8 ms)\n",
+        frameGap.max(), quietFrameGap.max());
+    std::printf(
+        "  CPU of the user-interface thread     p50 %6.1f ms to the first samples, %.1f ms to the last\n",
+        uiToFirst.percentile(0.5), uiCpu.percentile(0.5));
+    std::printf("  CPU of the other threads             p50 %6.1f ms to the last sample\n",
+                otherCpu.percentile(0.5));
     return 0;
 }
 
@@ -427,8 +692,13 @@ int main(int argc, char* argv[])
         rc = runReal(number(2, 1000), number(3, 50));
     else if (mode == QLatin1String("audio"))
         rc = runAudio(number(2, 200));
+    else if (mode == QLatin1String("first"))
+        rc = runFirst();
+    else if (mode == QLatin1String("long"))
+        rc = runLongPhrases(number(2, 5));
     else
-        std::fprintf(stderr, "usage: %s display|real|audio [PRESSES] [SALES]\n", qPrintable(args.value(0)));
+        std::fprintf(stderr, "usage: %s display|real|audio|first|long [COUNT] [SALES]\n",
+                     qPrintable(args.value(0)));
     std::fflush(stdout);
     return rc;
 }

@@ -6,10 +6,12 @@
 // with Qt, bench/same_windows.cpp) in turn, RUNS times each after one unmeasured start of each, with the
 // paint probe PROBE preloaded. A start is timed from just before the launcher forks to the moment the probe
 // saw the last of the program's first windows drawn: the register and the registration screen for pipora, the
-// one window for BARE. One more start of each lingers after its first paint (so pipora's speech engine has
-// loaded) and reports its peak RSS. Prints medians (wall clock, and the CPU time the program used until its
-// paint, which other work on a busy machine moves less) and the ratios against their targets; it never fails
-// on a slow machine.
+// one window for BARE. Then a few more starts of each linger 1.5 s after their first paint (so pipora's
+// speech engine has loaded) and report their memory: anonymous memory and PSS (bench::Memory in
+// paint_watch.h says why these, and RSS only for information). Prints medians (wall clock, and the CPU time
+// the program used until its paint, which other work on a busy machine moves less) and the ratios against
+// their targets; it never fails on a slow machine. Its last lines, FLOOR_ANON_KB= and FLOOR_PSS_KB=, hand
+// the same windows' memory to the session benchmark.
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +43,9 @@ struct Run
     long long platformNs = 0; // from fork to Qt's connection to the display (the probe's start-up hook)
     long long paintedNs = 0;  // from fork to the first paint of every window
     long long cpuUs = 0;      // CPU time the program had used by then
-    long peakKb = 0;          // VmHWM when the probe ended the program (lingering starts only)
+    // When the probe ended the program (lingering starts only), in kB.
+    long anonymousKb = 0, pssKb = 0, rssKb = 0, peakRssKb = 0;
+    bool measured = false;
     std::string speechMapped; // the speech stack's libraries mapped at the first paint ("-": none)
 };
 
@@ -101,7 +105,7 @@ std::optional<Run> start(const std::string& probe, const Program& program, int l
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         long long ns = 0;
-        long peak = 0, current = 0;
+        long anonymous = 0, pss = 0, rss = 0, peak = 0;
         long long cpu = 0;
         if (std::sscanf(line.c_str(), "pipora-probe application %lld", &ns) == 1) {
             run.platformNs = ns - t0;
@@ -111,8 +115,13 @@ std::optional<Run> start(const std::string& probe, const Program& program, int l
             painted = true;
         } else if (line.rfind("pipora-probe speech-mapped ", 0) == 0) {
             run.speechMapped = line.substr(std::strlen("pipora-probe speech-mapped "));
-        } else if (std::sscanf(line.c_str(), "pipora-probe memory %ld %ld", &peak, &current) == 2) {
-            run.peakKb = peak;
+        } else if (std::sscanf(line.c_str(), "pipora-probe memory %ld %ld %ld %ld", &anonymous, &pss, &rss,
+                               &peak) == 4) {
+            run.anonymousKb = anonymous;
+            run.pssKb = pss;
+            run.rssKb = rss;
+            run.peakRssKb = peak;
+            run.measured = true;
         }
     }
     if (!painted) {
@@ -198,17 +207,49 @@ int main(int argc, char* argv[])
                 speechAtPaint.empty() ? "none (target: none)"
                                       : (speechAtPaint + "  MISSED (target: none)").c_str());
 
-    // Memory after start-up: lingering long enough for the speech engine's warm-up to have run.
+    // Memory after start-up: lingering long enough for the speech engine's warm-up to have run. A few
+    // starts of each, in turn, since what a start has mapped and touched by then varies a little.
     const int lingerMs = 1500;
-    const auto piporaMem = start(probe, pipora, lingerMs);
-    const auto bareMem = start(probe, bare, lingerMs);
-    if (!piporaMem || !bareMem || !piporaMem->peakKb || !bareMem->peakKb)
-        return 1;
-    const double memRatio = double(piporaMem->peakKb) / double(bareMem->peakKb);
-    std::printf("peak RSS (VmHWM) %d ms after the first paint\n", lingerMs);
-    std::printf("  %-22s %7.1f MB\n", "bare window", double(bareMem->peakKb) / 1024);
-    std::printf("  %-22s %7.1f MB\n", "pipora", double(piporaMem->peakKb) / 1024);
-    std::printf("  %-22s %7.2fx     target <= 1.50x  %s\n", "ratio", memRatio, verdict(memRatio <= 1.5));
-    std::printf("BARE_PEAK_KB=%ld\n", bareMem->peakKb);
+    const int memoryRuns = 3;
+    struct MemorySamples
+    {
+        std::vector<double> anonymous, pss, rss, peakRss;
+    };
+    MemorySamples piporaMem, bareMem, sameMem;
+    for (int i = 0; i < memoryRuns; ++i) {
+        const std::pair<const Program*, MemorySamples*> programs[] = {
+            {&pipora, &piporaMem}, {&bare, &bareMem}, {&same, &sameMem}};
+        for (int k = 0; k < 3; ++k) {
+            const auto [program, samples] = programs[(i + k) % 3];
+            const auto run = start(probe, *program, lingerMs);
+            if (!run || !run->measured)
+                return 1;
+            samples->anonymous.push_back(double(run->anonymousKb));
+            samples->pss.push_back(double(run->pssKb));
+            samples->rss.push_back(double(run->rssKb));
+            samples->peakRss.push_back(double(run->peakRssKb));
+        }
+    }
+    std::printf("memory %d ms after the first paint (pipora's speech loaded), median of %d starts each\n",
+                lingerMs, memoryRuns);
+    std::printf("  %-30s %9s %9s   %s\n", "", "anonymous", "PSS", "RSS, peak RSS (for information)");
+    auto memoryLine = [](const char* name, const MemorySamples& m) {
+        std::printf("  %-30s %6.1f MB %6.1f MB   %5.1f MB, %5.1f MB\n", name, median(m.anonymous) / 1024,
+                    median(m.pss) / 1024, median(m.rss) / 1024, median(m.peakRss) / 1024);
+    };
+    memoryLine("bare window", bareMem);
+    memoryLine("the same windows, Qt only", sameMem);
+    memoryLine("pipora", piporaMem);
+    const double floorAnonymous = median(sameMem.anonymous);
+    const double anonymousRatio = median(piporaMem.anonymous) / floorAnonymous;
+    std::printf("  %-30s %7.2fx     target <= 1.50x  %s\n", "anonymous: pipora / same windows",
+                anonymousRatio, verdict(anonymousRatio <= 1.5));
+    std::printf("  %-30s %7.2fx     (PSS moves with what else the machine runs)\n",
+                "PSS: pipora / same windows", median(piporaMem.pss) / median(sameMem.pss));
+    std::printf("  %-30s %7.2fx     anonymous, %.2fx PSS (for information)\n", "pipora / bare window",
+                median(piporaMem.anonymous) / median(bareMem.anonymous),
+                median(piporaMem.pss) / median(bareMem.pss));
+    std::printf("FLOOR_ANON_KB=%.0f\n", floorAnonymous);
+    std::printf("FLOOR_PSS_KB=%.0f\n", median(sameMem.pss));
     return 0;
 }

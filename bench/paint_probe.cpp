@@ -11,7 +11,8 @@
 // With PIPORA_PROBE_SMAPS set, it also copies /proc/self/smaps at that moment to the file it names, to see
 // what is resident at the first paint. It then lets the program run PIPORA_PROBE_LINGER_MS milliseconds more
 // (default 0), prints
-//     pipora-probe memory <VmHWM kB> <VmRSS kB>
+//     pipora-probe memory <anonymous kB> <PSS kB> <RSS kB> <peak RSS kB>
+// (bench::Memory)
 // and ends the process at once, without the program's own shutdown.
 
 #include "paint_watch.h"
@@ -34,7 +35,7 @@ namespace {
 void finish()
 {
     const bench::Memory m = bench::memory();
-    std::printf("pipora-probe memory %ld %ld\n", m.peakKb, m.currentKb);
+    std::printf("pipora-probe memory %ld %ld %ld %ld\n", m.anonymousKb, m.pssKb, m.rssKb, m.peakRssKb);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -6,6 +6,8 @@
 #include <QWindow>
 
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 
 namespace bench {
 
@@ -19,18 +21,21 @@ std::int64_t nowNs()
 Memory memory()
 {
     Memory m;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return m;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        auto value = [&line] {
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
-        };
-        if (line.startsWith("VmHWM:"))
-            m.peakKb = value();
-        else if (line.startsWith("VmRSS:"))
-            m.currentKb = value();
-    }
+    // "Name:   1234 kB" lines.
+    auto read = [](const QString& file,
+                   const std::initializer_list<std::pair<QByteArrayView, long*>>& wanted) {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : in.readAll().split('\n')) {
+            for (const auto& [name, value] : wanted)
+                if (line.startsWith(name))
+                    *value = line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+        }
+    };
+    read(QStringLiteral("/proc/self/smaps_rollup"),
+         {{"Anonymous:", &m.anonymousKb}, {"Pss:", &m.pssKb}, {"Rss:", &m.rssKb}});
+    read(QStringLiteral("/proc/self/status"), {{"VmHWM:", &m.peakRssKb}});
     return m;
 }
 

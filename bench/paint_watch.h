@@ -22,11 +22,21 @@ namespace bench {
 // CLOCK_MONOTONIC in nanoseconds: the same clock in every process, so a launcher and its child agree.
 std::int64_t nowNs();
 
-// Peak and current resident set size of this process in kB (VmHWM, VmRSS of /proc/self/status).
+// What this process holds of the machine's memory, in kB.
+//
+// anonymousKb is what counts: the process's own pages (heap, stacks, private writes; `Anonymous` in
+// /proc/self/smaps_rollup), which nothing but the process itself freeing them or ending gives back. pssKb
+// adds its share of every file page it maps (a page mapped by n processes counts 1/n), so it moves with
+// whatever else runs on the machine. Clean file pages (libraries' code, fonts, dictionaries) belong to the
+// page cache: shared, and dropped by the kernel whenever it needs the memory, so taking them out of the
+// process's page tables frees nothing. That is why resident size (rssKb, and its peak VmHWM) is shown for
+// information only.
 struct Memory
 {
-    long peakKb = 0;
-    long currentKb = 0;
+    long anonymousKb = 0;
+    long pssKb = 0;
+    long rssKb = 0;
+    long peakRssKb = 0;
 };
 Memory memory();
 
