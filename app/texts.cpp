@@ -17,9 +17,28 @@ QString changeScreen::changeIs(Amount change)
     return QStringLiteral("おつりは") + withYen(change) + QStringLiteral("になります");
 }
 
-QString receiptScreen::savedToFile(const QString& file)
+QString receiptScreen::savedInFolder(bool documents, const QString& file)
 {
-    return QStringLiteral("プリンターが ないので、ファイルに ほぞんしました。\n%1").arg(file);
+    const QString folder =
+        documents ? QStringLiteral("ドキュメント フォルダ") : QStringLiteral("ホーム フォルダ");
+    return QStringLiteral("プリンターが ないので、レシートを %1に ほぞんしました。\n%2").arg(folder, file);
+}
+
+QString receiptScreen::fileName(const QString& shopName, const QDateTime& when)
+{
+    return QStringLiteral("%1 レシート %2")
+        .arg(shopName.trimmed(), when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")))
+        .trimmed();
+}
+
+QString receiptScreen::continuedFrom(int page, int pages)
+{
+    return QStringLiteral("つづき（%1/%2）").arg(page).arg(pages);
+}
+
+QString receiptScreen::continuesOn(int page, int pages)
+{
+    return QStringLiteral("つぎの ページに つづく（%1/%2）").arg(page).arg(pages);
 }
 
 QString registrationScreen::priceRefused(QChar row, const QString& problem)

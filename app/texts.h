@@ -10,6 +10,7 @@
 #include "amount.h"
 #include "outcome.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace texts {
@@ -44,8 +45,17 @@ QString changeIs(Amount change);
 } // namespace changeScreen
 
 namespace receiptScreen {
-// The receipt was saved as a PDF file, there being no printer.
-QString savedToFile(const QString& file);
+// The receipt went to the printer.
+inline const QString Printed = QStringLiteral("レシートを いんさつしました。プリンターを みてね。");
+// The receipt was saved as a PDF file in the documents folder (or the home folder), there being no printer;
+// the file's path stands alone on the last line.
+QString savedInFolder(bool documents, const QString& file);
+// The name of a receipt's PDF file, before it is made safe: the shop's name, the word receipt, the time.
+QString fileName(const QString& shopName, const QDateTime& when);
+// Where a printed receipt of several pages goes on: at the top of page `page` (from 1) of `pages`, and at the
+// bottom of a page that goes on.
+QString continuedFrom(int page, int pages);
+QString continuesOn(int page, int pages);
 } // namespace receiptScreen
 
 namespace registrationScreen {

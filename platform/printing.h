@@ -1,56 +1,70 @@
 #pragma once
 
-// PrintForm: prints a window's image as it is shown (visible controls only) on the default printer, without
-// a dialog, at its designed size: a form pixel is 15 twips, so a form 8295 twips wide is 5.76 inches wide on
-// paper. The page is drawn, not photographed: texts go to the printer as text (sharp, and searchable in a
-// PDF). A form larger than the page is scaled down to fit. With no default printer the page goes to a PDF
-// file in the current directory instead, and the answer says where. A page that cannot be printed is refused
-// (PrintNotStarted, PrintFailed) with a message for a stop box titled PrintTitle.
+// Printing: a printout of one or more pages goes to the default printer without a dialog or, when there is
+// no printer, into a PDF file in a folder the caller names. Pages are drawn, not photographed: texts go to
+// the printer as text (sharp, and searchable in a PDF).
 //
-// Nothing of the keyboard focus shows on paper: while printing, the focus rests on the printed widget itself
-// (no text cursor, no focus frame) and then goes back where it was.
+// The printout lays itself out for the page it is given: each printer has its own paper and margins, so how
+// many pages a printout takes is only known once the printer is. A PDF is written beside its final name and
+// given that name once whole, never over a file that is there: a failure leaves no file behind, and no
+// earlier file is lost. A step that cannot be done is refused (PrintNotStarted, PrintFailed) with a message
+// for a stop box titled PrintTitle.
 
 #include "outcome.h"
 
-#include <QImage>
-#include <QPicture>
-#include <QPointer>
+#include <QRectF>
 #include <QString>
 
-class QWidget;
+class QPainter;
+class QPaintDevice;
 
 // The title of the messages about printing.
 inline const QString PrintTitle = QStringLiteral("いんさつ");
 
-struct Printed
+// One page as the printout draws on it, in the painter's units.
+struct PageArea
 {
-    QString pdfFile; // set when the page went to a PDF file instead of a printer
-    QImage page;     // what went on the page, as an image to look at
+    QRectF paper;     // the whole sheet
+    QRectF printable; // what the printer reaches; its top-left corner is the painter's origin
+    qreal perPoint;   // painter units in a typographic point (1/72 inch); fonts given in points need none
+    const QPaintDevice* device; // for measuring text as it will be drawn
 };
 
-Outcome<Printed> PrintForm(QWidget& widget);
-
-// Prints to the named PDF file, whatever printers exist.
-Outcome<Printed> PrintFormToPdf(QWidget& widget, const QString& pdfFile);
-
-// The drawing that goes on the page: the widget and its visible children, in the widget's own pixels.
-QPicture PrintPicture(QWidget& widget);
-
-// That drawing as an image, at `scale` times the widget's size.
-QImage PrintImage(QWidget& widget, int scale = 4);
-
-// While it lives, the keyboard focus of `widget`'s window rests on `widget` itself when it was on one of
-// its controls: no text cursor or focus frame is drawn, and hiding a control moves the focus nowhere. Then
-// the focus goes back to the control that had it.
-class FocusParked
+class Printout
 {
 public:
-    explicit FocusParked(QWidget& widget);
-    ~FocusParked();
-    FocusParked(const FocusParked&) = delete;
-    FocusParked& operator=(const FocusParked&) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-    QPointer<QWidget> m_previous;
+    virtual ~Printout() = default;
+    // The name of the job in the printer's queue and of the PDF's document.
+    virtual QString title() const = 0;
+    // How many pages the printout takes on pages of `area`: at least 1.
+    virtual int pageCount(const PageArea& area) const = 0;
+    // Draws page `page` (from 0) of pageCount(area).
+    virtual void paintPage(QPainter& painter, const PageArea& area, int page) const = 0;
 };
+
+struct Printed
+{
+    QString pdfFile; // set when the pages went to a PDF file instead of a printer
+    int pages = 0;
+};
+
+// Prints on the default printer; with none, saves as PrintToPdf(printout, pdfFolder, pdfName) does.
+Outcome<Printed> Print(const Printout& printout, const QString& pdfFolder, const QString& pdfName);
+
+// Saves the printout as `pdfName`.pdf in `folder` (A4), whatever printers exist; when that name is taken,
+// as `pdfName` (2).pdf, (3) … The folder must exist.
+Outcome<Printed> PrintToPdf(const Printout& printout, const QString& folder, const QString& pdfName);
+
+// Where a family finds what the program saved for them: the user's documents folder (XDG_DOCUMENTS_DIR on
+// Linux, Documents elsewhere) when it exists, otherwise the home folder.
+struct UserFolder
+{
+    QString path;
+    bool documents; // false: the home folder
+};
+UserFolder DocumentsFolder();
+
+// `name` made fit to be a file's name on every system: no path separators or characters a system refuses
+// (\ / : * ? " < > | and control characters), blanks run together, no leading dot (a hidden file) and no
+// trailing dot or blank. May come back empty.
+QString SafeFileName(const QString& name);

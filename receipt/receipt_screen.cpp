@@ -1,11 +1,15 @@
 #include "receipt_screen.h"
 
 #include "dialogs.h"
+#include "scroll_together.h"
 #include "text_fit.h"
 #include "texts.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace form;
 
@@ -32,6 +36,19 @@ constexpr Control Controls[] = {
     {.name = "closeButton", .kind = Kind::Button, .caption = "とじる", .left = 960, .top = 3000, .width = 2175, .height = 975, .font = {PGothic, 20.25}, .back = 0xC0FFFF, .flags = Graphical},
 };
 // clang-format on
+
+constexpr ReceiptDesign OnPaper = {
+    .titleReading = &Controls[row(Controls, "titleReading")],
+    .title = &Controls[row(Controls, "titleLabel")],
+    .shopName = &Controls[row(Controls, "userNameLabel")],
+    .thanks = &Controls[row(Controls, "thanksLabel")],
+    .names = &Controls[row(Controls, "namesList")],
+    .prices = &Controls[row(Controls, "pricesList")],
+    .headings = {&Controls[row(Controls, "totalHeading")], &Controls[row(Controls, "tenderedHeading")],
+                 &Controls[row(Controls, "changeHeading")]},
+    .amounts = {&Controls[row(Controls, "totalDisplay")], &Controls[row(Controls, "tenderedDisplay")],
+                &Controls[row(Controls, "changeDisplay")]},
+};
 
 } // namespace
 
@@ -64,6 +81,12 @@ ReceiptScreen::ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs)
         TextFit::keep(amount);
     // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
     TextFit::keep(c.pricesList, {c.namesList});
+    c.listsBar = new QScrollBar(Qt::Vertical, client());
+    c.listsBar->setObjectName(QStringLiteral("listsBar"));
+    c.listsBar->setAccessibleName(QStringLiteral("おかいあげ品の つづき"));
+    c.listsBar->setFocusPolicy(Qt::NoFocus);
+    c.pricesList->installEventFilter(this);
+    scrollTogether({c.namesList, c.pricesList}, c.listsBar);
     connect(c.printButton, &QAbstractButton::clicked, this, &ReceiptScreen::print);
     connect(c.closeButton, &QAbstractButton::clicked, this, &ReceiptScreen::closeReceipt);
 }
@@ -100,30 +123,48 @@ void ReceiptScreen::setPayment(const QString& tenderedCaption, const QString& ch
     TextFit::refit(m_controls.changeDisplay);
 }
 
+bool ReceiptScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The scroll bar stands against the prices' right edge, however the prices box is placed and sized.
+    if (watched == m_controls.pricesList &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        const QRect prices = m_controls.pricesList->geometry();
+        const int width = m_controls.listsBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                    m_controls.listsBar);
+        m_controls.listsBar->setGeometry(prices.right() + 1, prices.top(), width, prices.height());
+    }
+    return Form::eventFilter(watched, event);
+}
+
+ReceiptPrintout ReceiptScreen::printout() const
+{
+    const ReceiptControls& c = m_controls;
+    return ReceiptPrintout(OnPaper, {.shopName = text(c.userNameLabel),
+                                     .names = ReceiptPrintout::lines(text(c.namesList)),
+                                     .prices = ReceiptPrintout::lines(text(c.pricesList)),
+                                     .total = text(c.totalDisplay),
+                                     .tendered = text(c.tenderedDisplay),
+                                     .change = text(c.changeDisplay)});
+}
+
 Outcome<Printed> ReceiptScreen::print()
 {
-    QWidget* const hiddenWhilePrinting[] = {m_controls.printButton, m_controls.closeButton,
-                                            m_controls.border};
-    const Outcome<Printed> result = [&] {
-        // The focus waits on the receipt itself: hiding いんさつ would move it into the prices box, whose
-        // text cursor would be printed. It comes back to the button once the buttons show again.
-        const FocusParked parked(*client());
-        for (QWidget* control : hiddenWhilePrinting)
-            control->hide();
-        Outcome<Printed> printed = PrintForm(*client());
-        for (QWidget* control : hiddenWhilePrinting)
-            control->show();
-        return printed;
-    }();
+    const UserFolder folder = DocumentsFolder();
+    const QString fileName = SafeFileName(
+        texts::receiptScreen::fileName(text(m_controls.userNameLabel), QDateTime::currentDateTime()));
+    const Outcome<Printed> result = Print(printout(), folder.path, fileName);
 
     const bool wasActive = isActiveWindow();
     if (!result)
         screens::refuse(m_dialogs, this, result.refusal());
-    else if (!result->pdfFile.isEmpty())
-        m_dialogs.infoMessage(this, texts::receiptScreen::savedToFile(result->pdfFile), PrintTitle);
+    else if (result->pdfFile.isEmpty())
+        m_dialogs.infoMessage(this, texts::receiptScreen::Printed, PrintTitle);
+    else
+        m_dialogs.infoMessage(this, texts::receiptScreen::savedInFolder(folder.documents, result->pdfFile),
+                              PrintTitle);
     // A window manager may hand the activation to the register when the message closes: the receipt, a
     // tool window, takes it back.
-    if (wasActive && (!result || !result->pdfFile.isEmpty()))
+    if (wasActive)
         activateWindow();
     return result;
 }

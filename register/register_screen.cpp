@@ -3,6 +3,7 @@
 #include "character.h"
 #include "dialogs.h"
 #include "sale_tally.h"
+#include "scroll_together.h"
 #include "shop_state.h"
 #include "text_fit.h"
 #include "texts.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 
 using namespace form;
 
@@ -93,19 +93,8 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     TextFit::keep(c.totalDisplay);
     // A price line too wide for its box shrinks both lists alike, so names and prices stay level.
     TextFit::keep(c.pricesList, {c.namesList});
-    // The names and the prices are one list shown in two boxes: whatever scrolls one (wheel, keys, a
-    // scroll bar, a program) scrolls the other to the same line.
-    const auto follow = [this](MultiLineBox* from, MultiLineBox* to) {
-        connect(from->verticalScrollBar(), &QScrollBar::valueChanged, to->verticalScrollBar(),
-                &QScrollBar::setValue);
-        // Scrolling to keep the text cursor in view moves the bar without its signal.
-        connect(from, &QPlainTextEdit::updateRequest, to, [from, to](const QRect&, int dy) {
-            if (dy != 0)
-                to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
-        });
-    };
-    follow(c.namesList, c.pricesList);
-    follow(c.pricesList, c.namesList);
+    // The names and the prices are one list shown in two boxes.
+    scrollTogether({c.namesList, c.pricesList});
 
     for (int k = 1; k <= ShopState::SlotCount; ++k) {
         connect(c.slotButton(k), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });

@@ -2,6 +2,7 @@
 
 #include "app_fixture.h"
 #include "change_screen.h"
+#include "own_home.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -155,23 +156,17 @@ private Q_SLOTS:
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.UndoReady, 0);
 
-        // Printing leaves out the buttons and the magenta frame, and changes nothing on the receipt.
+        // Printing (with no printer: into the documents folder, here of a home of the test's own) changes
+        // nothing on the receipt.
+        const OwnHome home;
         const Outcome<Printed> printed = receipt.print();
         QVERIFY(printed);
         QVERIFY(QFileInfo::exists(printed->pdfFile));
+        QVERIFY(printed->pdfFile.startsWith(home.path()));
         QVERIFY(!m_dialogs->messages.isEmpty() && m_dialogs->messages.last().text.contains(printed->pdfFile));
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
         QVERIFY(receipt.controls().border->isVisible());
         QCOMPARE(form::text(receipt.controls().changeDisplay), " 330円");
-        int magenta = 0, pink = 0;
-        for (int y = 0; y < printed->page.height(); ++y)
-            for (int x = 0; x < printed->page.width(); ++x) {
-                const QRgb c = printed->page.pixel(x, y) & 0xFFFFFF;
-                magenta += c == 0xFF00FF;
-                pink += c == 0xFFC0C0;
-            }
-        QCOMPARE(magenta, 0);
-        QCOMPARE(pink, 0);
 
         // A receipt closed and made anew keeps the shop's name.
         receipt.controls().closeButton->click();

@@ -1,6 +1,5 @@
 #include "dialogs.h"
 #include "form.h"
-#include "printing.h"
 #include "twips.h"
 
 #include <QComboBox>
@@ -405,60 +404,6 @@ private Q_SLOTS:
         QCOMPARE(column.first(), 40 + firstX);
         QCOMPARE(row.last(), 139 - firstX);
         QCOMPARE(column.last(), 139 - firstX);
-    }
-
-    void printsVisibleControlsOnly()
-    {
-        // A blue frame stays visible and a green box is hidden while printing: the page shows the one only.
-        constexpr Control page[] = {
-            {.name = "Shown",
-             .kind = Kind::Shape,
-             .left = 0,
-             .top = 0,
-             .width = 3000,
-             .height = 3000,
-             .fore = 0x0000FF,
-             .flags = InsideBorder,
-             .borderWidth = 5},
-            {.name = "Hidden",
-             .kind = Kind::Shape,
-             .left = 600,
-             .top = 600,
-             .width = 600,
-             .height = 600,
-             .back = 0x00FF00,
-             .flags = Filled | Hidden},
-        };
-        Form f(QStringLiteral("page"), QString(), 3000, 3000, Form::Frame::None);
-        f.build(page);
-        const QImage image = PrintImage(*f.client());
-        QVERIFY(pixelsOf(image, 0x0000FF) > 0);
-        QCOMPARE(pixelsOf(image, 0x00FF00), 0);
-
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("page.pdf"));
-        const Outcome<Printed> result = PrintFormToPdf(*f.client(), file);
-        QVERIFY(result);
-        QCOMPARE(result->pdfFile, file);
-        QFile pdf(file);
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QVERIFY(pdf.read(5) == "%PDF-");
-        QVERIFY(pdf.size() > 1000);
-    }
-
-    void printWithoutPrinterWritesPdfHere()
-    {
-        QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        QWidget w;
-        w.resize(100, 50);
-        const Outcome<Printed> result = PrintForm(w);
-        QDir::setCurrent(previous);
-        QVERIFY(result);
-        QVERIFY(result->pdfFile.startsWith(QDir(dir.path()).canonicalPath()) ||
-                result->pdfFile.startsWith(dir.path()));
-        QVERIFY(QFileInfo(result->pdfFile).size() > 0);
     }
 };
 

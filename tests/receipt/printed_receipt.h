@@ -62,6 +62,15 @@ struct PdfPage
     QSizeF size; // in points
     QList<PdfWord> words;
 
+    // Every word, run together: a bold or italic line may come apart in several words.
+    QString text() const
+    {
+        QString all;
+        for (const PdfWord& w : words)
+            all += w.text;
+        return all;
+    }
+
     // The first word that is `text`; an empty box when there is none.
     QRectF find(const QString& text) const
     {
@@ -72,24 +81,31 @@ struct PdfPage
     }
 };
 
-// The first page of a PDF file and every word on it, where pdftotext finds them.
-inline PdfPage readPdf(const QString& file)
+// Every page of a PDF file and every word on it, where pdftotext finds them.
+inline QList<PdfPage> readPdfPages(const QString& file)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
-             QStringLiteral("1"), file, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), file, QStringLiteral("-")});
     p.waitForFinished(30000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    PdfPage page;
-    static const QRegularExpression size(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
-    if (const QRegularExpressionMatch m = size.match(html); m.hasMatch())
-        page.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (const QRegularExpressionMatch& m : word.globalMatch(html))
-        page.words.append(
-            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    return page;
+    QList<PdfPage> pages;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (const QRegularExpressionMatch& m : tag.globalMatch(html)) {
+        if (!m.captured(1).isEmpty())
+            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        else if (!pages.isEmpty())
+            pages.last().words.append(
+                {m.captured(7), QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                       QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()))});
+    }
+    return pages;
+}
+
+// The first page of a PDF file and every word on it.
+inline PdfPage readPdf(const QString& file)
+{
+    const QList<PdfPage> pages = readPdfPages(file);
+    return pages.isEmpty() ? PdfPage() : pages.first();
 }

@@ -1,10 +1,12 @@
 // Printing through a real printer queue: a CUPS server of this test's own (its own directory and socket,
 // so no other CUPS server on the machine is needed or touched) whose default printer is a cups-pdf queue.
-// A printed receipt becomes one job of one page on that queue; no message, nothing in the shop's directory.
+// A printed receipt becomes one job on that queue, of one page or, for a long sale, of more; a message says
+// it was printed, and nothing is saved in the shop's directory or the documents folder.
 //
 // The server is started here and stopped again. It needs root (cups-pdf runs only as root) and the
 // packages cups and printer-driver-cups-pdf; without them the test is skipped and says why.
 
+#include "own_home.h"
 #include "printed_receipt.h"
 
 #include <QApplication>
@@ -169,14 +171,40 @@ private Q_SLOTS:
         }
     }
 
+    void printsThroughTheQueue_data()
+    {
+        QTest::addColumn<int>("lines"); // 0: the sale as it was rung up
+        QTest::addColumn<int>("pages");
+        QTest::newRow("two items") << 0 << 1;
+        QTest::newRow("sixty items") << 60 << 2;
+    }
+
     void printsThroughTheQueue()
     {
+        QFETCH(int, lines);
+        QFETCH(int, pages);
+        const OwnHome home;
         AppFixture app;
         QVERIFY(app.shop.isValid());
         app.start();
         ReceiptScreen& receipt = finishedSale(app);
         QVERIFY(receipt.isVisible());
         QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), Queue);
+        if (lines > 0) {
+            QString names, prices;
+            for (int i = 1; i <= lines; ++i) {
+                names += QStringLiteral("しなもの%1\r\n").arg(i);
+                prices += QStringLiteral("%1円\r\n").arg(100 + i);
+            }
+            receipt.setSale(names, prices, QStringLiteral(" 9999円"));
+        }
+        const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
+        const auto completed = [&] {
+            return cups(lpstat,
+                        {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), Queue})
+                .split(u'\n', Qt::SkipEmptyParts);
+        };
+        const QStringList completedBefore = completed();
 
         const auto shopFiles = [&app] {
             return QDir(app.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -189,31 +217,37 @@ private Q_SLOTS:
         const Outcome<Printed> printed = receipt.print();
         QVERIFY2(printed, printed ? "" : qPrintable(printed.refusal().message));
         QVERIFY(printed->pdfFile.isEmpty());
-        QVERIFY(app.dialogs->messages.isEmpty());
+        QCOMPARE(printed->pages, pages);
+        QCOMPARE(app.dialogs->messages.size(), 1);
+        QCOMPARE(app.dialogs->messages.first().text, "レシートを いんさつしました。プリンターを みてね。");
+        QVERIFY(!app.dialogs->messages.first().stop);
         QCOMPARE(shopFiles(), before);
+        QVERIFY(QDir(home.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().border->isVisible());
         app.stop();
 
-        // The job reaches the queue, and cups-pdf takes it to the end: one page, titled as the receipt.
-        const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
-        QString done;
-        for (QDeadlineTimer deadline(60000); done.isEmpty() && !deadline.hasExpired(); QThread::msleep(200))
-            done =
-                cups(lpstat, {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), Queue})
-                    .trimmed();
+        // The job reaches the queue, and cups-pdf takes it to the end, with all its pages, titled as the
+        // receipt.
+        QStringList done;
+        for (QDeadlineTimer deadline(60000); done.isEmpty() && !deadline.hasExpired(); QThread::msleep(200)) {
+            done = completed();
+            for (const QString& earlier : completedBefore)
+                done.removeAll(earlier);
+        }
         QVERIFY2(!done.isEmpty(), qPrintable(QStringLiteral("no job of the queue completed:\n") +
                                              cups(lpstat, {QStringLiteral("-W"), QStringLiteral("all"),
                                                            QStringLiteral("-l"), QStringLiteral("-o")}) +
                                              log()));
-        QCOMPARE(done.split(u'\n').size(), 1);
-        const QString job = done.section(u' ', 0, 0);
-        QVERIFY2(job.startsWith(Queue + u'-'), qPrintable(done));
-        const QString pages = readFile(path(QStringLiteral("log/page_log")));
+        QCOMPARE(done.size(), 1);
+        const QString job = done.first().section(u' ', 0, 0);
+        QVERIFY2(job.startsWith(Queue + u'-'), qPrintable(done.first()));
+        const QString pageLog = readFile(path(QStringLiteral("log/page_log")));
         const QString jobId = job.mid(Queue.size() + 1);
-        QVERIFY2(pages.contains(QRegularExpression(
-                     QStringLiteral("^%1 \\S+ %2 \\[[^]]*\\] total 1 .*レシート").arg(Queue, jobId),
-                     QRegularExpression::MultilineOption)),
-                 qPrintable(pages));
+        QVERIFY2(
+            pageLog.contains(QRegularExpression(
+                QStringLiteral("^%1 \\S+ %2 \\[[^]]*\\] total %3 .*レシート").arg(Queue, jobId).arg(pages),
+                QRegularExpression::MultilineOption)),
+            qPrintable(pageLog));
 
         // cups-pdf wrote the page as a PDF of its own, named after the job's title (its bytes in octal) and
         // number; it is removed again. Other printers may write there at the same time: only this one counts.
@@ -233,7 +267,7 @@ private Q_SLOTS:
         QFile::remove(output.filePath(made.first()));
         if (!outputExisted)
             QDir().rmdir(output.path());
-        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))),
                  qPrintable(infoText));
     }
 };

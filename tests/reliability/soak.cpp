@@ -22,6 +22,7 @@
 #include "catalogue_store.h"
 #include "change_screen.h"
 #include "name_cleanup.h"
+#include "own_home.h"
 #include "price_parse.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
@@ -964,6 +965,8 @@ int main(int argc, char* argv[])
 
     int rc = 0;
     {
+        // Receipts printed with no printer go to the documents folder: one of the soak's own.
+        const OwnHome home;
         AppFixture app;
         if (!app.shop.isValid() || !Soak::layOutShop(app)) {
             std::fprintf(stderr, "soak: cannot lay out the shop directory\n");

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "catalogue_store.h"
 #include "change_screen.h"
+#include "own_home.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -239,8 +240,9 @@ private Q_SLOTS:
                  QStringLiteral("🍎") + replacement + QStringLiteral("や"));
     }
 
-    // No printer, and the folder cannot take the receipt's PDF either (read-only media): the child is told
-    // that printing could not start, the receipt stays as it was, and printing works once it can.
+    // No printer, and the documents folder cannot take the receipt's PDF either (read-only media): the
+    // family is told it could not be saved and where, the receipt stays as it was, nothing is left in the
+    // folder, and printing works once it can.
     void printingNowhere()
     {
 #ifdef Q_OS_LINUX
@@ -271,21 +273,25 @@ private Q_SLOTS:
         const QStringList before = texts();
         messages().clear();
 
-        QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
+        const OwnHome home;
+        QVERIFY(home.setDocuments(QStringLiteral("/proc"))); // no file can be made there, not even by root
+        const QStringList inProc = QDir(QStringLiteral("/proc")).entryList(QDir::Files | QDir::Hidden);
         const Outcome<Printed> failed = receipt.print();
-        QVERIFY(QDir::setCurrent(m_app->path()));
         QVERIFY(!failed);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "いんさつ");
         QVERIFY(messages().first().stop);
-        QCOMPARE(messages().first().text, "いんさつを はじめられませんでした");
+        QCOMPARE(messages().first().text, "ファイルに ほぞんできませんでした。\n/proc");
+        QCOMPARE(QDir(QStringLiteral("/proc")).entryList(QDir::Files | QDir::Hidden), inProc);
         QCOMPARE(texts(), before);
         QVERIFY(receipt.isVisible());
         QVERIFY(receipt.controls().printButton->isVisible() && receipt.controls().closeButton->isVisible());
         QVERIFY(receipt.controls().border->isVisible());
 
+        QVERIFY(home.setDocuments(QStringLiteral("$HOME")));
         const Outcome<Printed> printed = receipt.print();
         QVERIFY(printed);
+        QCOMPARE(QFileInfo(printed->pdfFile).absolutePath(), home.path());
         QVERIFY(QFileInfo(printed->pdfFile).size() > 0);
 #else
         QSKIP("needs a folder where no file can be made");
