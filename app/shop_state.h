@@ -26,6 +26,33 @@ struct SaleLine
     friend bool operator==(const SaleLine&, const SaleLine&) = default;
 };
 
+// The change of the payment under way on the change screen: worked out by けいさん and shown, or, in
+// practice, still being counted out by the child into the tray.
+struct ChangeCount
+{
+    enum class Stage
+    {
+        None,     // not worked out yet: money is being handed over
+        Counting, // the child lays the change into the tray; the change is not shown
+        Shown,    // the change is shown: worked out by the till, counted right, or the answer shown
+    };
+    // The money that goes into the tray, smallest first; the tray keeps a count of each.
+    static constexpr std::array<int, 7> Pieces = {1, 5, 10, 50, 100, 500, 1000};
+
+    Stage stage = Stage::None;
+    Amount change;                         // Tendered - SaleTotal, once worked out
+    Amount total;                          // the SaleTotal it was worked out for
+    Amount tendered;                       // the Tendered it was worked out for
+    std::array<int, Pieces.size()> tray{}; // pieces in the tray, in the order of Pieces
+    Amount traySum;                        // what the tray holds, in yen
+
+    // Whether the change stands shown for exactly this total and this money handed over.
+    bool shownFor(Amount saleTotal, Amount handedOver) const
+    {
+        return stage == Stage::Shown && total == saleTotal && tendered == handedOver;
+    }
+};
+
 struct ShopState
 {
     static constexpr int SlotCount = 6;
@@ -41,6 +68,10 @@ struct ShopState
     QList<SaleLine> PrevLines; // Lines as they stood before the last add
     Amount Tendered;           // money handed over so far on the change screen
     Amount ChangeLeft;         // change not yet laid out as coins
+    // Practice: the child counts the change out herself and the character checks it. Kept per shop in
+    // pipora.mdb; off unless the shop's file says otherwise.
+    bool CountChange = false;
+    ChangeCount Count; // the change of the payment under way
 
     // Slots are numbered 1..6 as everywhere in the shop.
     QString& ItemName(int k) { return m_itemName.at(index(k)); }

@@ -17,6 +17,40 @@ QString changeScreen::changeIs(Amount change)
     return QStringLiteral("おつりは") + withYen(change) + QStringLiteral("になります");
 }
 
+QString shopModel::stillMissing(Amount missing)
+{
+    return QStringLiteral("あと") + withYen(missing) + QStringLiteral(" たりないよ");
+}
+
+QString changeScreen::countedRight(Amount change)
+{
+    return QStringLiteral("ぴったり！ おつりは") + withYen(change) + QStringLiteral("。よくできました");
+}
+
+QString changeScreen::tooMuch(Amount over)
+{
+    return withYen(over, Sign::Plain) + QStringLiteral(" おおいよ");
+}
+
+QString changeScreen::pieceName(int yen)
+{
+    // Full-width digits, as the money buttons are captioned.
+    QString digits = QString::number(yen);
+    for (QChar& c : digits)
+        c = QChar(c.unicode() - u'0' + 0xFF10);
+    return digits + Yen;
+}
+
+QString changeScreen::piecesInTray(int count)
+{
+    return QStringLiteral("×%1").arg(count);
+}
+
+QString changeScreen::trayGroup(int yen, int count)
+{
+    return pieceName(yen) + QStringLiteral(" %1まい").arg(count);
+}
+
 QString receiptScreen::savedInFolder(bool documents, const QString& file)
 {
     const QString folder =

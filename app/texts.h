@@ -36,13 +36,34 @@ inline const QString TotalTooLarge = QStringLiteral("ごうけいが おおき�
 inline const QString CannotStepBack = QStringLiteral("ごうけいが けいさんできないので、もどれません。");
 inline const QString TooMuchMoney = QStringLiteral("これいじょう おかねを うけとれません");
 inline const QString ChangeTooLarge = QStringLiteral("おつりが おおきすぎて けいさんできません");
+inline const QString TrayTooFull = QStringLiteral("これいじょう おつりに いれられません");
+// Less money than the total was handed over: how much is missing ("あと 100円 たりないよ"), or, when even
+// that does not fit an amount, only that money is missing.
+QString stillMissing(Amount missing);
+inline const QString MoneyMissing = QStringLiteral("おかねが たりないよ");
+// A receipt in practice before the change was counted right or the answer shown.
+inline const QString CountFirst = QStringLiteral("おつりを かぞえてから レシートを だしてね");
 } // namespace shopModel
 
 namespace changeScreen {
 // What the character says: the sale's total, and the change once it is worked out.
 QString totalIs(Amount total);
 QString changeIs(Amount change);
+
+// Practice: the change display while the child counts, and what the character says.
+inline const QString Unknown = QStringLiteral("？");
+inline const QString CountTheChange = QStringLiteral("おつりを かぞえてね");
+QString countedRight(Amount change);   // "ぴったり！ おつりは 380円。よくできました"
+QString tooMuch(Amount over);          // "50円 おおいよ"
+QString pieceName(int yen);            // "１００円", as the money buttons read
+QString piecesInTray(int count);       // "×3", under a kind's picture in the tray
+QString trayGroup(int yen, int count); // "１００円 3まい", for screen readers
 } // namespace changeScreen
+
+namespace registerScreen {
+inline const QString PracticeMenu = QStringLiteral("れんしゅう(&R)");
+inline const QString CountChangeCommand = QStringLiteral("おつりを じぶんで かぞえる");
+} // namespace registerScreen
 
 namespace receiptScreen {
 // The receipt went to the printer.

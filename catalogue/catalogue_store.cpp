@@ -39,6 +39,11 @@ Failure error(Step step, Kind kind, const QString& file, const QString& detail =
     return Failure{step, kind, file, detail};
 }
 
+Refusal refusalOf(const Failure& f)
+{
+    return CatalogueStore::refusal(f.step, f.kind, f.file, f.detail);
+}
+
 // Sorts a failure of the database into the kinds the user is told about. The driver keeps SQLite's result
 // code as the native error code; the low byte is the primary code.
 Failure fromSql(Step step, const QSqlError& e, const QString& file)
@@ -469,3 +474,72 @@ void CatalogueStore::close()
     m_recordset.close();
     m_connection.close();
 }
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace PracticeSettings {
+
+Outcome<bool> countChange(const QString& folder)
+{
+    const QString file = QDir(folder).absoluteFilePath(CatalogueStore::FileName);
+    // Opening a missing file would make it: a shop without a file has never turned practice on.
+    if (!QFileInfo::exists(file))
+        return false;
+    CatalogConnection connection;
+    if (Outcome<void> opened = connection.open(file); !opened)
+        return opened.refusal();
+    const QSqlDatabase db = connection.database();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(TableName);
+    if (!q.exec() || !q.next())
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    if (q.value(0).toInt() == 0)
+        return false;
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                  .arg(quoted(db, QStringLiteral("値")), quoted(db, TableName),
+                       quoted(db, QStringLiteral("項目"))));
+    q.addBindValue(CountChangeKey);
+    if (!q.exec())
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    return q.next() && q.value(0).toString() == u"1";
+}
+
+Outcome<void> saveCountChange(const QString& folder, bool on)
+{
+    const QString file = QDir(folder).absoluteFilePath(CatalogueStore::FileName);
+    CatalogConnection connection;
+    if (Outcome<void> opened = connection.open(file); !opened)
+        return opened;
+    if (connection.isReadOnly())
+        return error(Step::Save, Kind::CatalogueReadOnly, file);
+
+    const QSqlDatabase db = connection.database();
+    QSqlQuery q(db);
+    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fromSql(Step::Save, q.lastError(), file);
+    const auto rollBack = [&](const QSqlError& e) {
+        const Failure err = fromSql(Step::Save, e, file);
+        q.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return err;
+    };
+    const QString table = quoted(db, TableName);
+    const QString key = quoted(db, QStringLiteral("項目"));
+    const QString value = quoted(db, QStringLiteral("値"));
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
+                    .arg(table, key, value)))
+        return rollBack(q.lastError());
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
+    q.addBindValue(CountChangeKey);
+    q.addBindValue(on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!q.exec())
+        return rollBack(q.lastError());
+    q.finish();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack(q.lastError());
+    return {};
+}
+
+} // namespace PracticeSettings

@@ -180,3 +180,21 @@ private:
     CatalogConnection m_connection;
     CatalogRecordset m_recordset;
 };
+
+// The shop's practice settings: kept in pipora.mdb beside the catalogue, in a table of their own (練習, one
+// row a setting: 項目 TEXT PRIMARY KEY, 値 TEXT), so 所属テーブル and its 19 columns stay exactly as they
+// are. A file without the table is a shop that never turned practice on.
+namespace PracticeSettings {
+
+inline const QString TableName = QStringLiteral("練習");
+inline const QString CountChangeKey = QStringLiteral("おつりを じぶんで かぞえる");
+
+// Whether the shop in `folder` has the child count the change out. A missing file, a file without the table
+// or without the row reads as off; nothing is ever written. A file the store cannot open is refused as
+// CatalogueStore::open refuses it.
+Outcome<bool> countChange(const QString& folder);
+// Keeps the choice in the shop's file, the table made when missing, in one transaction. Refused as the
+// store's saves are (a Catalogue… kind, titled CatalogueStore::Title), the file left as it was.
+Outcome<void> saveCountChange(const QString& folder, bool on);
+
+} // namespace PracticeSettings

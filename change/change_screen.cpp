@@ -1,6 +1,7 @@
 #include "change_screen.h"
 
 #include "character.h"
+#include "counting.h"
 #include "dialogs.h"
 #include "screens.h"
 #include "shop_model.h"
@@ -24,7 +25,10 @@ constexpr int Black = 0x000000;
 constexpr int Grey = 0xE0E0E0;
 constexpr int Cream = 0xFFFFC0;
 constexpr int Pink = 0xFFC0C0;
+constexpr int Blue = 0x0000FF;
+constexpr int White = 0xFFFFFF;
 constexpr Font ButtonFont = {PGothic, 20.25, Bold};
+constexpr Font PieceFont = {PGothic, 14.25, Bold};
 
 // In the order of the design. The coin grid lies above the money pictures it overlaps (the constructor
 // stacks it there); its slots let clicks through (no Clickable flag), so an empty slot never takes a press
@@ -67,6 +71,42 @@ constexpr Control Controls[] = {
     {.name = "coinSlot7", .kind = Kind::Image, .left = 1080, .top = 5040, .width = 1335, .height = 1335},
     {.name = "coinSlot8", .kind = Kind::Image, .left = 2640, .top = 5040, .width = 1335, .height = 1335},
     {.name = "coinSlot9", .kind = Kind::Image, .left = 4200, .top = 5040, .width = 1335, .height = 1335},
+    // Between the title and the character, two lines: how much money is missing, what to do next in practice.
+    {.name = "notice", .kind = Kind::Label, .left = 4560, .top = 180, .width = 5880, .height = 1020, .font = {PGothic, 15.75, Bold}, .fore = Blue, .flags = AlignCentre},
+    // Practice, inside the money's frame while the money is hidden: the drawer above, the tray below, each
+    // kind at the same place in both (1, 5, 10, 50 yen; 100, 500 yen and the bill).
+    {.name = "drawerPicture1", .kind = Kind::Image, .left = 690, .top = 1080, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerPicture2", .kind = Kind::Image, .left = 2070, .top = 1080, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerPicture3", .kind = Kind::Image, .left = 3450, .top = 1080, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerPicture4", .kind = Kind::Image, .left = 4830, .top = 1080, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerButton1", .kind = Kind::Button, .caption = "１円", .left = 510, .top = 2010, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton2", .kind = Kind::Button, .caption = "５円", .left = 1890, .top = 2010, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton3", .kind = Kind::Button, .caption = "１０円", .left = 3270, .top = 2010, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton4", .kind = Kind::Button, .caption = "５０円", .left = 4650, .top = 2010, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerPicture5", .kind = Kind::Image, .left = 690, .top = 2520, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerPicture6", .kind = Kind::Image, .left = 2070, .top = 2520, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerPicture7", .kind = Kind::Image, .left = 3690, .top = 2520, .width = 1800, .height = 900, .flags = Clickable | Hidden},
+    {.name = "drawerButton5", .kind = Kind::Button, .caption = "１００円", .left = 510, .top = 3450, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton6", .kind = Kind::Button, .caption = "５００円", .left = 1890, .top = 3450, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton7", .kind = Kind::Button, .caption = "１０００円", .left = 3690, .top = 3450, .width = 1800, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayHeading", .kind = Kind::Label, .caption = "おつり", .left = 450, .top = 3960, .width = 1800, .height = 420, .font = {PGothic, 18, Bold}, .fore = Black, .flags = Hidden},
+    {.name = "trayFrame", .kind = Kind::Shape, .left = 420, .top = 4440, .width = 5640, .height = 3060, .fore = Blue, .back = White, .flags = Filled | Hidden, .borderWidth = 2},
+    {.name = "trayPicture1", .kind = Kind::Image, .left = 690, .top = 4560, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayPicture2", .kind = Kind::Image, .left = 2070, .top = 4560, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayPicture3", .kind = Kind::Image, .left = 3450, .top = 4560, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayPicture4", .kind = Kind::Image, .left = 4830, .top = 4560, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayButton1", .kind = Kind::Button, .left = 510, .top = 5490, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton2", .kind = Kind::Button, .left = 1890, .top = 5490, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton3", .kind = Kind::Button, .left = 3270, .top = 5490, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton4", .kind = Kind::Button, .left = 4650, .top = 5490, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayPicture5", .kind = Kind::Image, .left = 690, .top = 6000, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayPicture6", .kind = Kind::Image, .left = 2070, .top = 6000, .width = 900, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayPicture7", .kind = Kind::Image, .left = 3690, .top = 6000, .width = 1800, .height = 900, .flags = Clickable | Hidden},
+    {.name = "trayButton5", .kind = Kind::Button, .left = 510, .top = 6930, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton6", .kind = Kind::Button, .left = 1890, .top = 6930, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton7", .kind = Kind::Button, .left = 3690, .top = 6930, .width = 1800, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "doneButton", .kind = Kind::Button, .caption = "できた", .left = 600, .top = 7620, .width = 2415, .height = 615, .font = ButtonFont, .back = Cream, .flags = Graphical | Hidden},
+    {.name = "answerButton", .kind = Kind::Button, .caption = "こたえ", .left = 3330, .top = 7620, .width = 2415, .height = 615, .font = ButtonFont, .back = Cream, .flags = Graphical | Hidden},
 };
 // clang-format on
 
@@ -85,6 +125,12 @@ constexpr Money MoneyKinds[] = {
     {500, "５００円", ":/money/500yen.svg"}, {1000, "１０００円", ":/money/1000yen.svg"},
 };
 static_assert(std::size(MoneyKinds) == ChangeControls::MoneyCount);
+
+// The pictures of the drawer's and the tray's money, in the order of ChangeCount::Pieces.
+constexpr const char* PieceArt[] = {":/money/1yen.svg",   ":/money/5yen.svg",   ":/money/10yen.svg",
+                                    ":/money/50yen.svg",  ":/money/100yen.svg", ":/money/500yen.svg",
+                                    ":/money/1000yen.svg"};
+static_assert(std::size(PieceArt) == ChangeControls::PieceCount);
 static_assert([] {
     for (int i = 0; i < ChangeControls::MoneyCount; ++i)
         if (MoneyKinds[i].yen != Tendering::Money.at(i))
@@ -127,8 +173,23 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     c.moneyButtons = built.at<QPushButton>(rows<ChangeControls::MoneyCount>(Controls, "moneyButton"));
     c.moneyPictures = built.at<PictureBox>(rows<ChangeControls::MoneyCount>(Controls, "moneyPicture"));
     c.coinSlots = built.at<PictureBox>(rows<ChangeControls::CoinSlotCount>(Controls, "coinSlot"));
-    setFocusOrder({c.moneyButton(1), c.moneyButton(2), c.moneyButton(3), c.moneyButton(4), c.moneyButton(5),
-                   c.moneyButton(6), c.calculateButton, c.clearButton, c.receiptButton});
+    c.notice = built.at<QLabel>(row(Controls, "notice"));
+    c.drawerPictures = built.at<PictureBox>(rows<ChangeControls::PieceCount>(Controls, "drawerPicture"));
+    c.drawerButtons = built.at<QPushButton>(rows<ChangeControls::PieceCount>(Controls, "drawerButton"));
+    c.trayHeading = built.at<QLabel>(row(Controls, "trayHeading"));
+    c.trayFrame = built.at<ShapeBox>(row(Controls, "trayFrame"));
+    c.trayPictures = built.at<PictureBox>(rows<ChangeControls::PieceCount>(Controls, "trayPicture"));
+    c.trayButtons = built.at<QPushButton>(rows<ChangeControls::PieceCount>(Controls, "trayButton"));
+    c.doneButton = built.at<QPushButton>(row(Controls, "doneButton"));
+    c.answerButton = built.at<QPushButton>(row(Controls, "answerButton"));
+    // The money first, then what practice shows in its place; hidden controls are passed by.
+    setFocusOrder(
+        {c.moneyButton(1),   c.moneyButton(2),   c.moneyButton(3),   c.moneyButton(4),   c.moneyButton(5),
+         c.moneyButton(6),   c.drawerButtons[0], c.drawerButtons[1], c.drawerButtons[2], c.drawerButtons[3],
+         c.drawerButtons[4], c.drawerButtons[5], c.drawerButtons[6], c.trayButtons[0],   c.trayButtons[1],
+         c.trayButtons[2],   c.trayButtons[3],   c.trayButtons[4],   c.trayButtons[5],   c.trayButtons[6],
+         c.doneButton,       c.answerButton,     c.calculateButton,  c.clearButton,      c.receiptButton});
+    c.notice->setWordWrap(true);
     for (PictureBox* slot : c.coinSlots) // the grid above the money it overlaps; its slots let clicks through
         slot->raise();
     c.totalDisplay->setAccessibleName(QStringLiteral("だいきん"));
@@ -147,6 +208,20 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
         connect(picture, &PictureBox::clicked, this, [this, yen] { handOver(yen); });
         connect(c.moneyButton(i), &QAbstractButton::clicked, this, [this, yen] { handOver(yen); });
     }
+    for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+        const int yen = ChangeCount::Pieces.at(i);
+        const QString name = texts::changeScreen::pieceName(yen);
+        const std::optional<Picture> art = Picture::fromResource(QString::fromUtf8(PieceArt[i]));
+        for (PictureBox* picture : {c.drawerPictures.at(i), c.trayPictures.at(i)})
+            picture->setPicture(art.value_or(Picture()));
+        c.drawerPictures.at(i)->setAccessibleName(name);
+        connect(c.drawerPictures.at(i), &PictureBox::clicked, this, [this, yen] { putInTray(yen); });
+        connect(c.drawerButtons.at(i), &QAbstractButton::clicked, this, [this, yen] { putInTray(yen); });
+        connect(c.trayPictures.at(i), &PictureBox::clicked, this, [this, yen] { takeFromTray(yen); });
+        connect(c.trayButtons.at(i), &QAbstractButton::clicked, this, [this, yen] { takeFromTray(yen); });
+    }
+    connect(c.doneButton, &QAbstractButton::clicked, this, &ChangeScreen::checkTray);
+    connect(c.answerButton, &QAbstractButton::clicked, this, &ChangeScreen::showAnswer);
     connect(c.calculateButton, &QAbstractButton::clicked, this, &ChangeScreen::calculate);
     connect(c.clearButton, &QAbstractButton::clicked, this, &ChangeScreen::clear);
     connect(c.receiptButton, &QAbstractButton::clicked, this, &ChangeScreen::receipt);
@@ -180,24 +255,41 @@ void ChangeScreen::handOver(int yen)
         return;
     }
     setText(m_controls.tenderedDisplay, tendered->spaced());
+    setNotice(QString());
     // The running amount handed over, not the piece just added.
     announce(texts::withYen(*tendered));
 }
 
 void ChangeScreen::calculate()
 {
-    ShopState& m = m_shop;
-    const Outcome<Amount> change = Tendering::ComputeChange(m);
-    if (!change) {
-        // Not enough handed over yet: nothing shows, nothing is said.
-        if (change.refusal().kind != Refusal::Kind::NotEnoughTendered)
-            screens::refuse(m_dialogs, this, change.refusal());
+    const Outcome<Counting::Calculation> out = Counting::Calculate(m_shop);
+    if (!out) {
+        refuse(out.refusal());
         return;
     }
+    if (!out->counting) {
+        showChange(*out);
+        return;
+    }
+    setText(m_controls.changeDisplay, out->changeText);
+    setNotice(out->speech);
+    announce(out->speech);
+    for (QPushButton* button : m_controls.moneyButtons)
+        button->hide();
+    for (PictureBox* picture : m_controls.moneyPictures)
+        picture->hide();
+    for (PictureBox* slot : m_controls.coinSlots)
+        slot->hide();
+    showPractice(true, true);
+}
 
-    setText(m_controls.changeDisplay, change->spaced());
-    announce(texts::changeScreen::changeIs(*change));
+void ChangeScreen::showChange(const Counting::Calculation& shown)
+{
+    setText(m_controls.changeDisplay, shown.changeText);
+    setNotice(QString());
+    announce(shown.speech);
 
+    showPractice(false, false);
     for (QPushButton* button : m_controls.moneyButtons)
         button->hide();
     for (PictureBox* picture : m_controls.moneyPictures)
@@ -206,16 +298,90 @@ void ChangeScreen::calculate()
         slot->show();
 
     // Slots without a coin keep what they show: nothing, on a new screen or after a clear.
-    const QList<int> coins = Tendering::LayoutChange(m);
-    for (qsizetype i = 0; i < coins.size(); ++i)
-        showCoin(m_controls.coinSlots.at(i), coins.at(i));
+    for (qsizetype i = 0; i < shown.coins.size(); ++i)
+        showCoin(m_controls.coinSlots.at(i), shown.coins.at(i));
+}
+
+void ChangeScreen::putInTray(int yen)
+{
+    const Outcome<Amount> sum = Counting::Put(m_shop, yen);
+    if (!sum) {
+        refuse(sum.refusal());
+        return;
+    }
+    showTray();
+    setNotice(QString());
+    announce(texts::withYen(*sum));
+}
+
+void ChangeScreen::takeFromTray(int yen)
+{
+    const Amount sum = Counting::TakeBack(m_shop, yen);
+    showTray();
+    setNotice(QString());
+    announce(texts::withYen(sum));
+}
+
+void ChangeScreen::checkTray()
+{
+    const std::optional<Counting::Check> check = Counting::CheckTray(m_shop);
+    if (!check)
+        return;
+    setText(m_controls.changeDisplay, check->changeText);
+    setNotice(check->speech);
+    announce(check->speech);
+    if (check->result == Counting::Check::Result::Exact)
+        showPractice(false, true); // the tray stays in view as the child laid it
+}
+
+void ChangeScreen::showAnswer()
+{
+    if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop))
+        showChange(*answer);
+}
+
+void ChangeScreen::showPractice(bool drawer, bool tray)
+{
+    const ChangeControls& c = m_controls;
+    c.doneButton->setVisible(drawer);
+    c.answerButton->setVisible(drawer);
+    for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+        c.drawerPictures.at(i)->setVisible(drawer);
+        c.drawerButtons.at(i)->setVisible(drawer);
+    }
+    c.trayHeading->setVisible(tray);
+    c.trayFrame->setVisible(tray);
+    showTray();
+}
+
+void ChangeScreen::showTray()
+{
+    const ChangeControls& c = m_controls;
+    const ChangeCount& count = m_shop.Count;
+    const bool shown = c.trayFrame->isVisibleTo(this);
+    // Pieces go back only while the child counts; a tray counted right stays as it is.
+    const bool counting = count.stage == ChangeCount::Stage::Counting;
+    for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+        const int pieces = count.tray.at(i);
+        const int yen = ChangeCount::Pieces.at(i);
+        PictureBox* picture = c.trayPictures.at(i);
+        QPushButton* button = c.trayButtons.at(i);
+        picture->setVisible(shown && pieces > 0);
+        button->setVisible(shown && pieces > 0);
+        picture->setClickable(counting);
+        button->setEnabled(counting);
+        setText(button, texts::changeScreen::piecesInTray(pieces));
+        picture->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
+        button->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
+    }
 }
 
 void ChangeScreen::clear()
 {
     backToHandingOver();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
-    m_shop.Tendered = 0;
+    ShopModel::ClearPayment(m_shop);
+    showPractice(false, false);
 }
 
 // The grid hidden and emptied, the money controls back and the change at "0".
@@ -232,13 +398,17 @@ void ChangeScreen::backToHandingOver()
         slot->setAccessibleName(QString());
     }
     setText(m_controls.changeDisplay, QStringLiteral("0"));
+    setNotice(QString());
 }
 
 void ChangeScreen::showCurrentTotal()
 {
     const Amount total = m_shop.SaleTotal;
-    if (total != m_shownTotal)
+    if (total != m_shownTotal) {
         backToHandingOver();
+        Counting::Forget(m_shop);
+        showPractice(false, false);
+    }
     setText(m_controls.totalDisplay, total.spaced());
     m_shownTotal = total;
     announce(texts::changeScreen::totalIs(total));
@@ -248,7 +418,7 @@ void ChangeScreen::receipt()
 {
     const Outcome<ShopModel::FinishedSale> done = ShopModel::FinishSale(m_shop);
     if (!done) {
-        screens::refuse(m_dialogs, this, done.refusal());
+        refuse(done.refusal());
         return;
     }
 
@@ -258,6 +428,21 @@ void ChangeScreen::receipt()
     screens.show(screens::Name::Receipt);
     screens.registerScreen().clearSale();
     screens.unload(screens::Name::Change);
+}
+
+void ChangeScreen::refuse(const Refusal& refusal)
+{
+    if (refusal.kind != Refusal::Kind::NotEnoughTendered && refusal.kind != Refusal::Kind::ChangeNotCounted) {
+        screens::refuse(m_dialogs, this, refusal);
+        return;
+    }
+    setNotice(refusal.message);
+    announce(refusal.message);
+}
+
+void ChangeScreen::setNotice(const QString& text)
+{
+    setText(m_controls.notice, text);
 }
 
 void ChangeScreen::announce(const QString& words)

@@ -1,14 +1,23 @@
 #pragma once
 
 // The change screen: the child hands over money, the screen works out the change and lays it out
-// as coins.
+// as coins; in practice the child counts the change out herself and the character checks it.
 //
 // Checkout shows it once the sale's total stands in the shop state's SaleTotal. Each of the twelve money
 // controls (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to
 // ShopState::Tendered; "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア"
 // starts the handing over again; "レシート" writes the payment onto the receipt, clears the register for the
-// next sale and unloads this screen. The arithmetic lives in Tendering (shop_model); this screen changes its
-// display first and then lets its own character say what changed.
+// next sale and unloads this screen. The arithmetic lives in Tendering and Counting (shop_model); this screen
+// changes its display first and then lets its own character say what changed.
+//
+// Practice (ShopState::CountChange): けいさん shows "？" for the change and, in place of the coin grid, a
+// drawer of money (1 to 1000 yen) and the tray "おつり". Each piece pressed in the drawer goes into the tray,
+// where each kind has a place of its own with its count, so any change fits; a press on a kind in the tray
+// takes one back. "できた" asks the character to check the tray, "こたえ" shows the change as the till works
+// it out. The receipt waits until the change was counted right or shown.
+//
+// Too little money handed over is never an error box: the notice line and the character say how much is
+// still missing, and けいさん and レシート change nothing.
 //
 // An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures
 // come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the current directory; a coin file that is
@@ -16,10 +25,12 @@
 
 #include "amount.h"
 #include "character.h"
+#include "counting.h"
 #include "form.h"
 #include "screens.h"
 #include "tendering.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -30,11 +41,13 @@ class Dialogs;
 struct ShopState;
 
 // The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
-// 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid.
+// 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid; the drawer's and the tray's controls
+// 1..7 for 1, 5, 10, 50, 100, 500 and 1000 yen (ChangeCount::Pieces).
 struct ChangeControls
 {
     static constexpr int MoneyCount = int(Tendering::Money.size());
     static constexpr int CoinSlotCount = 9;
+    static constexpr int PieceCount = int(ChangeCount::Pieces.size());
 
     QLineEdit* totalDisplay = nullptr;    // だいきん
     QLineEdit* tenderedDisplay = nullptr; // あずかりきん
@@ -45,6 +58,18 @@ struct ChangeControls
     std::array<QPushButton*, MoneyCount> moneyButtons{};
     std::array<form::PictureBox*, MoneyCount> moneyPictures{};
     std::array<form::PictureBox*, CoinSlotCount> coinSlots{};
+    QLabel* notice = nullptr; // what is missing, what to do next, how the count went
+
+    // Practice: the drawer the child takes money from, the tray "おつり" she lays the change into (a picture
+    // and a count button "×N" for each kind, shown while she has laid some), "できた" and "こたえ".
+    std::array<form::PictureBox*, PieceCount> drawerPictures{};
+    std::array<QPushButton*, PieceCount> drawerButtons{};
+    QLabel* trayHeading = nullptr;
+    form::ShapeBox* trayFrame = nullptr;
+    std::array<form::PictureBox*, PieceCount> trayPictures{};
+    std::array<QPushButton*, PieceCount> trayButtons{};
+    QPushButton* doneButton = nullptr;   // できた
+    QPushButton* answerButton = nullptr; // こたえ
 
     QPushButton* moneyButton(int i) const { return moneyButtons.at(i - 1); }
     form::PictureBox* moneyPicture(int i) const { return moneyPictures.at(i - 1); }
@@ -58,6 +83,18 @@ struct ChangeControls
             if (Tendering::Money.at(i) == yen)
                 return i + 1;
         return 0; // no such money: at() refuses it
+    }
+    // The drawer's and the tray's controls of `yen` (1, 5, 10, 50, 100, 500 or 1000).
+    QPushButton* drawerButtonFor(int yen) const { return drawerButtons.at(pieceIndex(yen)); }
+    form::PictureBox* drawerPictureFor(int yen) const { return drawerPictures.at(pieceIndex(yen)); }
+    QPushButton* trayButtonFor(int yen) const { return trayButtons.at(pieceIndex(yen)); }
+    form::PictureBox* trayPictureFor(int yen) const { return trayPictures.at(pieceIndex(yen)); }
+    static std::size_t pieceIndex(int yen)
+    {
+        for (int i = 0; i < PieceCount; ++i)
+            if (ChangeCount::Pieces.at(i) == yen)
+                return std::size_t(i);
+        return PieceCount; // no such piece: at() refuses it
     }
 };
 
@@ -77,8 +114,16 @@ public:
 
     // One piece of money handed over (a picture or a button of the money controls).
     void handOver(int yen);
-    // "けいさん": shows, says and lays out the change when enough money was handed over.
+    // "けいさん": shows, says and lays out the change when enough money was handed over; in practice sets the
+    // child counting instead. Too little money: says how much is missing.
     void calculate();
+    // Practice: one piece of `yen` from the drawer into the tray, or back out of it.
+    void putInTray(int yen);
+    void takeFromTray(int yen);
+    // "できた": the character checks the tray.
+    void checkTray();
+    // "こたえ": the change shown as けいさん shows it outside practice.
+    void showAnswer();
     // "クリア": back to handing over, from nothing.
     void clear();
     // "レシート": the payment onto the receipt, the register ready for the next sale, this screen unloaded.
@@ -94,6 +139,15 @@ private:
     void announce(const QString& words);
     void showCoin(form::PictureBox* slot, int yen);
     void backToHandingOver();
+    // The change shown as the till works it out: the money hidden, the coins laid out in the grid.
+    void showChange(const Counting::Calculation& shown);
+    // Practice's controls: the drawer with できた and こたえ, and the tray (on its own once counted right).
+    void showPractice(bool drawer, bool tray);
+    void showTray();
+    // A step refused: too little money or a count still to finish on the notice line and said, anything
+    // else in a stop box.
+    void refuse(const Refusal& refusal);
+    void setNotice(const QString& text);
 
     ShopState& m_shop;
     screens::Navigator& m_navigator;

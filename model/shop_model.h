@@ -13,12 +13,17 @@ namespace ShopModel {
 struct FinishedSale
 {
     Amount tendered; // the money handed over, for the receipt
-    Amount change;   // Tendered - SaleTotal whatever its sign, for the receipt
+    Amount change;   // Tendered - SaleTotal, for the receipt: the change as it was shown or counted
 };
 
-// "レシート": takes the payment for the receipt, then clears the money handed over and the sale (lines,
-// total, step back), exactly as リセット clears the sale. Refused (ChangeOutOfRange), with nothing changed,
-// when the change does not fit an amount.
+// "レシート": takes the payment for the receipt, then clears the payment (ClearPayment) and the sale (lines,
+// total, step back), exactly as リセット clears the sale. Refused, with nothing changed, when too little was
+// handed over (NotEnoughTendered, saying how much is missing: a receipt never shows a change below 0), when
+// the change does not fit an amount (ChangeOutOfRange), or in practice while the change for this total and
+// this money has not been counted right or shown as the answer (ChangeNotCounted).
 Outcome<FinishedSale> FinishSale(ShopState& m);
+
+// "クリア" and the end of a sale: no money handed over, no change worked out or counted.
+void ClearPayment(ShopState& m);
 
 } // namespace ShopModel

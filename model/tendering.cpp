@@ -24,10 +24,17 @@ Outcome<Amount> AddTendered(ShopState& m, Amount money)
     return *sum;
 }
 
+Refusal NotEnough(const ShopState& m)
+{
+    const std::optional<Amount> missing = m.SaleTotal.minus(m.Tendered);
+    return Refusal{Refusal::Kind::NotEnoughTendered,
+                   missing ? texts::shopModel::stillMissing(*missing) : texts::shopModel::MoneyMissing};
+}
+
 Outcome<Amount> ComputeChange(ShopState& m)
 {
     if (m.Tendered < m.SaleTotal)
-        return Refusal{Refusal::Kind::NotEnoughTendered, {}};
+        return NotEnough(m);
     const std::optional<Amount> change = m.Tendered.minus(m.SaleTotal);
     if (!change)
         return changeOutOfRange();

@@ -42,9 +42,13 @@ inline const std::array<QList<int>, SlotCount> SlotCoins = {{
 Outcome<Amount> AddTendered(ShopState& m, Amount money);
 
 // Works out the change of the sale, leaves it in ChangeLeft for LayoutChange and answers it. Refused, with
-// nothing changed, when Tendered < SaleTotal (NotEnoughTendered, a refusal without a message: nothing is
-// shown) or when the difference does not fit an amount (ChangeOutOfRange).
+// nothing changed, when Tendered < SaleTotal (NotEnough) or when the difference does not fit an amount
+// (ChangeOutOfRange).
 Outcome<Amount> ComputeChange(ShopState& m);
+
+// The refusal of a step that needs the whole total handed over (NotEnoughTendered): its message says how
+// much is still missing, as the character says it ("あと 100円 たりないよ").
+Refusal NotEnough(const ShopState& m);
 
 // Lays ChangeLeft out as coins: the coins of slots 1, 2, ... in order (at most nine), each subtracted from
 // ChangeLeft. A change above LayoutLimit places nothing and stays in ChangeLeft.

@@ -26,7 +26,9 @@ struct Refusal
         StepBackOutOfRange, // the last product taken back from the total
         TenderedOutOfRange, // money added to the amount handed over
         ChangeOutOfRange,   // the amount handed over less the total
-        NotEnoughTendered,  // less handed over than the total: no message, nothing shows
+        NotEnoughTendered,  // less handed over than the total: the message says how much is missing
+        ChangeNotCounted,   // a receipt while the child has still to count the change out
+        TrayOutOfRange,     // money put into the change tray
 
         // The text of a price box.
         PriceEmpty,      // nothing but blanks

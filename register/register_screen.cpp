@@ -1,5 +1,6 @@
 #include "register_screen.h"
 
+#include "catalogue_store.h"
 #include "character.h"
 #include "dialogs.h"
 #include "sale_tally.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace form;
@@ -105,9 +107,18 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
 
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
+    c.practiceMenu = addMenuCommand("practiceMenu", texts::registerScreen::PracticeMenu);
+    auto* practice = new QMenu(this);
+    practice->setObjectName(QStringLiteral("practiceMenuItems"));
+    practice->setTitle(c.practiceMenu->text());
+    c.countChangeCommand = practice->addAction(texts::registerScreen::CountChangeCommand);
+    c.countChangeCommand->setObjectName(QStringLiteral("countChangeCommand"));
+    c.countChangeCommand->setCheckable(true);
+    c.practiceMenu->setMenu(practice);
     c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
     connect(c.settingsCommand, &QAction::triggered, this,
             [this] { m_navigator.show(screens::Name::Registration); });
+    connect(c.countChangeCommand, &QAction::triggered, this, &RegisterScreen::setCountChange);
     connect(c.endCommand, &QAction::triggered, this, [this] { m_navigator.end(); });
     // Closing the register's window ends the program, as its menu does.
     connect(this, &Form::closeRequested, this, [this] { m_navigator.end(); });
@@ -122,6 +133,12 @@ void RegisterScreen::load()
     CentreOnScreen(*this);
     m_navigator.show(screens::Name::Register);
     m_navigator.show(screens::Name::Registration);
+
+    // The registration screen has captured the shop's folder by now; the shop's practice choice is read from
+    // it. A file the store cannot read is the registration screen's to report; practice stays off then.
+    const Outcome<bool> counting = PracticeSettings::countChange(m_shop.StartDir);
+    m_shop.CountChange = counting && *counting;
+    m_controls.countChangeCommand->setChecked(m_shop.CountChange);
 
     m_agent = m_characters(objectName());
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
@@ -220,6 +237,14 @@ void RegisterScreen::stepBack()
 void RegisterScreen::reset()
 {
     showTally(SaleTally::ResetSale(m_shop));
+}
+
+void RegisterScreen::setCountChange(bool on)
+{
+    m_shop.CountChange = on;
+    m_controls.countChangeCommand->setChecked(on);
+    if (const Outcome<void> kept = PracticeSettings::saveCountChange(m_shop.StartDir, on); !kept)
+        screens::refuse(m_dialogs, this, kept.refusal());
 }
 
 void RegisterScreen::checkout()

@@ -36,8 +36,10 @@ struct RegisterControls
     QPushButton* resetButton = nullptr;
     QPushButton* backButton = nullptr;
     QPushButton* checkoutButton = nullptr;
-    QAction* settingsCommand = nullptr; // 設定(&S) on the menu bar
-    QAction* endCommand = nullptr;      // 終了(&E)
+    QAction* settingsCommand = nullptr;    // 設定(&S) on the menu bar
+    QAction* practiceMenu = nullptr;       // れんしゅう(&R), between the two
+    QAction* countChangeCommand = nullptr; // its check item: the child counts the change out herself
+    QAction* endCommand = nullptr;         // 終了(&E)
 
     QPushButton* slotButton(int k) const { return slotButtons.at(k - 1); }
     form::PictureBox* slotPicture(int k) const { return slotPictures.at(k - 1); }
@@ -69,6 +71,9 @@ public:
     void stepBack();
     void reset();
     void checkout();
+    // The practice switch: on, the child counts the change out herself on the change screen. Kept in the
+    // shop's file; a file that cannot keep it is reported, and the switch holds for this run all the same.
+    void setCountChange(bool on);
 
     Character* character() const { return m_character; }
     const RegisterControls& controls() const { return m_controls; }

@@ -105,6 +105,13 @@ class TestWindows : public QObject
         ChangeScreen& change = m_registry->changeScreen();
         if (screen == QLatin1String("change"))
             return &change;
+        if (screen == QLatin1String("change while counting")) {
+            till().controls().countChangeCommand->trigger(); // practice: the child counts the change
+            change.controls().moneyButtonFor(500)->click();
+            change.controls().calculateButton->click();
+            change.controls().drawerButtonFor(100)->click(); // a piece in the tray, to be taken back
+            return &change;
+        }
         change.controls().moneyButtonFor(500)->click(); // 500
         change.controls().calculateButton->click();     // けいさん
         if (screen == QLatin1String("change after calculate"))
@@ -214,7 +221,8 @@ private Q_SLOTS:
     void tabStopsAreSeen_data()
     {
         QTest::addColumn<QString>("screen");
-        for (const char* screen : {"register", "registration", "change", "change after calculate", "receipt"})
+        for (const char* screen : {"register", "registration", "change", "change after calculate",
+                                   "change while counting", "receipt"})
             QTest::newRow(screen) << QString::fromUtf8(screen);
     }
     void tabStopsAreSeen()

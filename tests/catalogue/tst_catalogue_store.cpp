@@ -633,6 +633,92 @@ private Q_SLOTS:
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
     }
 
+    // The practice choice lives in a table of its own beside the catalogue: an older file without it reads
+    // as off and is not written by reading; saving adds the table and leaves 所属テーブル, its 19 columns and
+    // its record exactly as they were.
+    void practiceTable_data()
+    {
+        QTest::addColumn<QString>("before"); // what the file holds: "none" no file, "catalogue", "empty file"
+        QTest::newRow("no file") << "none";
+        QTest::newRow("empty file") << "empty file";
+        QTest::newRow("older catalogue") << "catalogue";
+    }
+    void practiceTable()
+    {
+        QFETCH(QString, before);
+        if (before == u"catalogue")
+            makeCatalogue({recordOf(QStringLiteral("old"))});
+        else if (before == u"empty file")
+            writeBytes(file(), {});
+        const QByteArray bytes = bytesOf(file());
+        const QString folder = m_dir->path();
+
+        const Outcome<bool> read = PracticeSettings::countChange(folder);
+        QVERIFY(read);
+        QCOMPARE(*read, false);
+        QCOMPARE(QFile::exists(file()), before != u"none"); // reading never makes the file
+        QCOMPARE(bytesOf(file()), bytes);
+
+        for (const bool on : {true, false, true}) {
+            VERIFY_OK(PracticeSettings::saveCountChange(folder, on));
+            QCOMPARE(*PracticeSettings::countChange(folder), on);
+        }
+        RawDb raw(file());
+        QCOMPARE(raw.rows(QStringLiteral("SELECT 項目, 値 FROM 練習")),
+                 (QList<QVariantList>{{QStringLiteral("おつりを じぶんで かぞえる"), QStringLiteral("1")}}));
+        if (before == u"catalogue") {
+            QCOMPARE(raw.records(), QList<CatalogueRecord>{recordOf(QStringLiteral("old"))});
+            QCOMPARE(raw.rows(QStringLiteral("SELECT count(*) FROM pragma_table_info('所属テーブル')"))
+                         .at(0)
+                         .at(0),
+                     QVariant(19));
+        }
+        // The catalogue opens over it as before.
+        CatalogueStore store;
+        VERIFY_OK(store.open());
+    }
+
+    // A file that cannot take the choice refuses it as a catalogue save is refused, and stays as it was.
+    void practiceRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read-only") << "read-only" << int(Kind::CatalogueReadOnly);
+        QTest::newRow("held by another program") << "locked" << int(Kind::CatalogueLocked);
+        QTest::newRow("not a database") << "text" << int(Kind::CatalogueNotADatabase);
+        QTest::newRow("a view named like the table") << "view" << int(Kind::CatalogueWriteFailed);
+    }
+    void practiceRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        std::unique_ptr<RawDb> other;
+        if (fault == u"text")
+            writeBytes(file(), QByteArray("品名１,金額１\nりんご,120\n"));
+        if (fault == u"view")
+            QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE VIEW 練習 AS SELECT 1 AS 項目, 2 AS 値")));
+        const QByteArray bytes = bytesOf(file());
+        if (fault == u"read-only")
+            QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (fault == u"locked") {
+            other = std::make_unique<RawDb>(file());
+            QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+
+        const Outcome<void> e = PracticeSettings::saveCountChange(m_dir->path(), true);
+        QVERIFY(!e);
+        QCOMPARE(int(e.refusal().kind), kind);
+        QCOMPARE(e.refusal().title, CatalogueStore::Title);
+        QVERIFY(e.refusal().message.contains(QStringLiteral("ファイルはそのままにしてあります。")));
+        if (other)
+            QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
+        other.reset();
+        QCOMPARE(bytesOf(file()), bytes);
+        if (fault != u"text" && fault != u"view")
+            QCOMPARE(*PracticeSettings::countChange(m_dir->path()), false);
+    }
+
     // Commits wait for the disk, and the file keeps a rollback journal (or a write-ahead log), so a killed
     // program leaves the old record or the new one.
     void crashSafeSettings()

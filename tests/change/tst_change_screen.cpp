@@ -294,7 +294,9 @@ private Q_SLOTS:
         QVERIFY(m_dialogs->messages.isEmpty());
     }
 
-    void tooLittleDoesNothing()
+    // Too little handed over: けいさん shows nothing of a change; the notice line and the character say how
+    // much is still missing, without a message box.
+    void tooLittleSaysWhatIsMissing()
     {
         copyCoinFiles();
         ChangeScreen& change = open(270);
@@ -302,15 +304,18 @@ private Q_SLOTS:
         m_log.clear();
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
-        QVERIFY(said().isEmpty());
+        QCOMPARE(form::text(change.controls().notice), "あと 5円 たりないよ");
+        QCOMPARE(said(), announcement("あと 5円 たりないよ"));
         verifyHandingOver();
         verifySlots({});
         QVERIFY(m_dialogs->messages.isEmpty());
 
         press(10); // handing over goes on from where it was
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 275");
+        QCOMPARE(form::text(change.controls().notice), QString());
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
         QCOMPARE(shown(&ChangeControls::changeDisplay), " 5");
+        QCOMPARE(form::text(change.controls().notice), QString());
     }
 
     void calculateTwiceRepeats()
@@ -368,10 +373,8 @@ private Q_SLOTS:
                                            << " 330円";
         QTest::newRow("without calculating") << QList<int>{1000} << false << " 1000円"
                                              << " 730円";
-        QTest::newRow("before any money") << QList<int>{} << false << " 0円"
-                                          << "-270円";
-        QTest::newRow("too little") << QList<int>{100} << true << " 100円"
-                                    << "-170円";
+        QTest::newRow("exact money") << QList<int>{100, 100, 50, 10, 10} << true << " 270円"
+                                     << " 0円";
     }
     void receiptPaysAndReadiesTheRegister()
     {
@@ -430,6 +433,59 @@ private Q_SLOTS:
         for (form::PictureBox* slot : next.controls().coinSlots)
             QVERIFY2(!slot->hasPicture(), qPrintable(slot->objectName()));
         QCOMPARE(said().mid(3), announcement("代金は 150円です"));
+    }
+
+    // A receipt never shows a change below 0: with too little handed over, レシート writes nothing and clears
+    // nothing, and the screen and the character say how much is missing.
+    void receiptWithTooLittleChangesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("money");
+        QTest::addColumn<bool>("calculated");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("before any money") << QList<int>{} << false << "あと 270円 たりないよ";
+        QTest::newRow("too little, calculated") << QList<int>{100} << true << "あと 170円 たりないよ";
+        QTest::newRow("one yen short") << QList<int>{100, 100, 50, 10, 5} << false << "あと 5円 たりないよ";
+    }
+    void receiptWithTooLittleChangesNothing()
+    {
+        QFETCH(QList<int>, money);
+        QFETCH(bool, calculated);
+        QFETCH(QString, missing);
+        RegisterScreen& till = m_registry->registerScreen();
+        form::setText(till.controls().totalDisplay, QStringLiteral(" 270"));
+        form::setText(till.controls().namesList, QStringLiteral("りんご\r\nバナナ\r\n"));
+        ShopState& m = m_state;
+        m.UndoReady = 1;
+        ChangeScreen& screen = open(270);
+        press(money);
+        if (calculated)
+            QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
+        const QString tendered = shown(&ChangeControls::tenderedDisplay);
+        const Amount handedOver = m.Tendered;
+        m_log.clear();
+
+        QTest::mouseClick(screen.controls().receiptButton, Qt::LeftButton);
+        settle();
+        QVERIFY(m_registry->isLoaded(screens::Name::Change));
+        QVERIFY(!m_registry->isLoaded(screens::Name::Receipt));
+        QCOMPARE(form::text(screen.controls().notice), missing);
+        QCOMPARE(said(), announcement(missing));
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(m.Tendered, handedOver);
+        QCOMPARE(m.SaleTotal, Amount(270));
+        QCOMPARE(m.UndoReady, 1);
+        QCOMPARE(shown(&ChangeControls::tenderedDisplay), tendered);
+        QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
+        QCOMPARE(form::text(till.controls().totalDisplay), " 270");
+        QCOMPARE(form::text(till.controls().namesList), "りんご\r\nバナナ\r\n");
+        verifyHandingOver();
+
+        // Enough money, and the receipt is made.
+        press(1000);
+        QTest::mouseClick(screen.controls().receiptButton, Qt::LeftButton);
+        settle();
+        QVERIFY(!m_registry->isLoaded(screens::Name::Change));
+        QVERIFY(!form::text(m_registry->receiptScreen().controls().changeDisplay).contains(u'-'));
     }
 
     void coinFileMissingOrUnreadable_data()

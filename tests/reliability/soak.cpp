@@ -27,6 +27,7 @@
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
+#include "texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,6 +142,7 @@ public:
         offer(5, [this] { checkout(); });
         offer(4, [this] { typeIntoRegister(); });
         offer(2, [this] { settings(); });
+        offer(1, [this] { practiceSwitch(); });
         if (loaded(screens::Name::Change)) {
             offer(25, [this] { money(); });
             offer(1, [this] { moneyBurst(); });
@@ -150,6 +152,15 @@ public:
                     count("clear");
             });
             offer(5, [this] { receipt(); });
+            if (m_app.state().Count.stage == ChangeCount::Stage::Counting) {
+                offer(20, [this] { tray(true); });
+                offer(6, [this] { tray(false); });
+                offer(4, [this] { checkTray(); });
+                offer(1, [this] {
+                    if (click(change(), change().controls().answerButton, QStringLiteral("こたえ")))
+                        count("answer");
+                });
+            }
         }
         if (loaded(screens::Name::Receipt) && m_app.registry->receiptScreen().isVisible()) {
             if (m_printing)
@@ -564,14 +575,21 @@ private:
                                    : "calculate");
         if (wide < 0) {
             expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
-                       shown(change().controls().changeDisplay) == display &&
-                       m_app.characters.entries().isEmpty(),
-                   m_last + QStringLiteral(": too little money changed something"));
+                       shown(change().controls().changeDisplay) == display && saysWhatIsMissing(wide),
+                   m_last + QStringLiteral(": too little money changed something or did not say so"));
             return;
         }
         if (wide > Amount::Max) {
             expect(stopMessages(InputError) == 1 && describe(m) == before,
                    m_last + QStringLiteral(": an out-of-range change was not refused cleanly"));
+            return;
+        }
+        if (m.Count.stage == ChangeCount::Stage::Counting) {
+            expect(shown(change().controls().changeDisplay) == texts::changeScreen::Unknown &&
+                       m.Count.change == Amount(qint16(wide)) &&
+                       change().controls().drawerButtonFor(1000)->isVisible() &&
+                       !change().controls().coinSlot(1)->isVisible(),
+                   m_last + QStringLiteral(": practice does not show the tray instead of the change"));
             return;
         }
         expect(shown(change().controls().changeDisplay) == Amount(qint16(wide)).spaced(),
@@ -589,17 +607,102 @@ private:
                m_last + QStringLiteral(": the coin grid is not shown"));
     }
 
+    // ---- practice
+
+    void practiceSwitch()
+    {
+        ShopState& m = m_app.state();
+        const bool was = m.CountChange;
+        note(QStringLiteral("れんしゅう: おつりを じぶんで かぞえる"));
+        till().controls().countChangeCommand->trigger();
+        count("practice switched");
+        expect(m.CountChange == !was && till().controls().countChangeCommand->isChecked() == !was,
+               m_last + QStringLiteral(": the switch did not turn"));
+    }
+
+    // A piece from the drawer into the tray, or one taken back from it.
+    void tray(bool put)
+    {
+        ShopState& m = m_app.state();
+        const int yen = ChangeCount::Pieces.at(std::size_t(uniform(0, int(ChangeCount::Pieces.size()) - 1)));
+        const std::size_t i = ChangeControls::pieceIndex(yen);
+        const ChangeControls& c = change().controls();
+        QWidget* target =
+            put ? (chance(2) ? static_cast<QWidget*>(c.drawerPictureFor(yen)) : c.drawerButtonFor(yen))
+                : (chance(2) ? static_cast<QWidget*>(c.trayPictureFor(yen)) : c.trayButtonFor(yen));
+        if (!put && m.Count.tray.at(i) == 0) {
+            expect(target->isHidden(), QStringLiteral("an empty kind shows in the tray"));
+            return;
+        }
+        const int before = m.Count.tray.at(i);
+        const std::optional<Amount> after = m.Count.traySum.plus(Amount(qint16(put ? yen : -yen)));
+        if (!click(change(), target, QStringLiteral("%1 %2 yen").arg(put ? "tray +" : "tray -").arg(yen)))
+            return;
+        if (put && !after) {
+            count("tray refused (out of range)");
+            expect(stopMessages(InputError) == 1 && m.Count.tray.at(i) == before,
+                   m_last + QStringLiteral(": a full tray was not refused cleanly"));
+            return;
+        }
+        count(put ? "tray put" : "tray take back");
+        expect(m.Count.tray.at(i) == before + (put ? 1 : -1) && m.Count.traySum == *after &&
+                   m_app.characters.entries().contains(QStringLiteral("change: Speak ") +
+                                                       texts::withYen(*after)),
+               m_last + QStringLiteral(": the tray did not follow or its sum was not said"));
+    }
+
+    void checkTray()
+    {
+        ShopState& m = m_app.state();
+        const bool right = m.Count.traySum == m.Count.change;
+        if (!click(change(), change().controls().doneButton, QStringLiteral("できた")))
+            return;
+        count(right ? "check (right)" : "check (not yet)");
+        expect(right == (m.Count.stage == ChangeCount::Stage::Shown) &&
+                   shown(change().controls().changeDisplay) ==
+                       (right ? m.Count.change.spaced() : texts::changeScreen::Unknown),
+               m_last + QStringLiteral(": the check answered wrong"));
+    }
+
+    // The change screen's notice line and its character say how much money is still missing.
+    bool saysWhatIsMissing(qint64 wide)
+    {
+        const std::optional<Amount> missing = Amount::fromWide(-wide);
+        const QString words =
+            missing ? texts::shopModel::stillMissing(*missing) : texts::shopModel::MoneyMissing;
+        return shown(change().controls().notice) == words &&
+               m_app.characters.entries().contains(QStringLiteral("change: Speak ") + words);
+    }
+
     void receipt()
     {
         ShopState& m = m_app.state();
         const qint64 wide = qint64(m.Tendered.value()) - m.SaleTotal.value();
         const Amount tendered = m.Tendered;
         const QString before = describe(m);
+        const bool practiceWaits = (m.CountChange || m.Count.stage == ChangeCount::Stage::Counting) &&
+                                   !m.Count.shownFor(m.SaleTotal, m.Tendered);
         if (!click(change(), change().controls().receiptButton, QStringLiteral("レシート")))
             return;
         settle();
-        count(wide < Amount::Min || wide > Amount::Max ? "receipt refused (out of range)" : "receipt");
-        if (wide < Amount::Min || wide > Amount::Max) {
+        count(wide < 0             ? "receipt refused (too little)"
+              : wide > Amount::Max ? "receipt refused (out of range)"
+              : practiceWaits      ? "receipt refused (not counted)"
+                                   : "receipt");
+        if (wide < 0) {
+            expect(m_app.dialogs->messages.isEmpty() && describe(m) == before &&
+                       loaded(screens::Name::Change) && saysWhatIsMissing(wide),
+                   m_last + QStringLiteral(": a receipt with too little money was not refused cleanly"));
+            return;
+        }
+        if (wide <= Amount::Max && practiceWaits) {
+            expect(
+                m_app.dialogs->messages.isEmpty() && describe(m) == before && loaded(screens::Name::Change) &&
+                    shown(change().controls().notice) == texts::shopModel::CountFirst,
+                m_last + QStringLiteral(": a receipt before the change was counted was not refused cleanly"));
+            return;
+        }
+        if (wide > Amount::Max) {
             expect(stopMessages(InputError) == 1 && describe(m) == before && loaded(screens::Name::Change),
                    m_last + QStringLiteral(": an out-of-range receipt was not refused cleanly"));
             return;
@@ -878,6 +981,17 @@ private:
         else
             expect(m.Tendered == Amount(0),
                    at + QStringLiteral("money is handed over without the change screen"));
+
+        // Practice: the tray's sum is what its pieces add up to, and the change stays hidden while counting.
+        qint64 traySum = 0;
+        for (std::size_t i = 0; i < ChangeCount::Pieces.size(); ++i)
+            traySum += qint64(m.Count.tray.at(i)) * ChangeCount::Pieces.at(i);
+        expect(traySum == m.Count.traySum.value(), at + QStringLiteral("the tray holds %1, its sum says %2")
+                                                            .arg(traySum)
+                                                            .arg(m.Count.traySum.value()));
+        if (loaded(screens::Name::Change) && m.Count.stage == ChangeCount::Stage::Counting)
+            expect(shown(change().controls().changeDisplay) == texts::changeScreen::Unknown,
+                   at + QStringLiteral("the change shows while the child counts it"));
 
         // One window per screen, and exactly the screens the registry holds.
         for (const screens::Name name : {screens::Name::Register, screens::Name::Change,

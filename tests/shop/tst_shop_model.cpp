@@ -155,7 +155,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("change");
         QTest::newRow("exact money") << "12" << 270 << 0;
         QTest::newRow("with change") << "123" << 1000 << 650;
-        QTest::newRow("too little still finishes") << "3" << 50 << -30;
         QTest::newRow("nothing bought, nothing handed over") << "" << 0 << 0;
         QTest::newRow("after a step back") << "12b" << 500 << 380;
     }
@@ -199,13 +198,15 @@ private Q_SLOTS:
         QCOMPARE(finished.m.Tendered, Amount(0));
     }
 
-    // A change that does not fit an amount refuses the finish and changes nothing.
+    // A change that does not fit an amount, or is below 0, refuses the finish and changes nothing.
     void finishOutOfRangeChangesNothing_data()
     {
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("tendered");
-        QTest::newRow("change above the range") << -1000 << 32000;
-        QTest::newRow("change below the range") << 32000 << -1000;
+        QTest::addColumn<int>("kind");
+        QTest::newRow("change above the range") << -1000 << 32000 << int(Refusal::Kind::ChangeOutOfRange);
+        QTest::newRow("change below the range") << 32000 << -1000 << int(Refusal::Kind::NotEnoughTendered);
+        QTest::newRow("too little") << 80 << 50 << int(Refusal::Kind::NotEnoughTendered);
     }
     void finishOutOfRangeChangesNothing()
     {
@@ -219,7 +220,7 @@ private Q_SLOTS:
 
         const Outcome<ShopModel::FinishedSale> refused = ShopModel::FinishSale(shop.m);
         QVERIFY(!refused);
-        QCOMPARE(refused.refusal().kind, Refusal::Kind::ChangeOutOfRange);
+        QTEST(int(refused.refusal().kind), "kind");
         QCOMPARE(shop.m.SaleTotal, Amount(static_cast<qint16>(total)));
         QCOMPARE(shop.m.Tendered, Amount(static_cast<qint16>(tendered)));
         QCOMPARE(shop.m.UndoReady, 1);

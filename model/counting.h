@@ -1,0 +1,76 @@
+#pragma once
+
+// Counting: "けいさん" and, in practice, the change the child counts out herself.
+//
+// With ShopState::CountChange off, けいさん works the change out, shows it, says it and lays it out as coins.
+// With it on, けいさん keeps the change to itself ("？") and the child builds it in a tray from the pieces of
+// ChangeCount::Pieces: each piece put in or taken back changes the tray's sum, which the character says;
+// "できた" checks the tray against the change, and "こたえ" shows the change as the till would have. Either
+// way ShopState::Count remembers the change and what it was worked out for, so that a receipt in practice
+// waits until the change was counted right or shown (ShopModel::FinishSale).
+//
+// Like the sale, everything here works on a ShopState and answers data: the texts to show and the words to
+// say. Nothing here knows about widgets.
+
+#include "outcome.h"
+#include "shop_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Counting {
+
+// What the change screen shows and says after けいさん or こたえ.
+struct Calculation
+{
+    Amount change;
+    QString changeText; // the change display: the change in the spaced form, or "？" while the child counts
+    QString speech;     // what the character says
+    bool counting = false; // the child counts the change out in the tray; no coins are laid out
+    QList<int> coins;      // otherwise the coins of the grid's slots 1, 2, ... (Tendering::LayoutChange)
+};
+
+// "けいさん". Refused, with nothing changed, when too little was handed over (NotEnoughTendered, saying how
+// much is missing) or the change does not fit an amount (ChangeOutOfRange). In practice a count under way
+// for the same total and money goes on as it is, the tray kept; a change already shown is shown again.
+Outcome<Calculation> Calculate(ShopState& m);
+
+// "こたえ": while the child counts, the change shown as the till works it out (the tray stays as it is).
+// Nothing while no count is under way.
+std::optional<Calculation> ShowAnswer(ShopState& m);
+
+// Index of `yen` in ChangeCount::Pieces, or -1.
+int pieceIndex(int yen);
+
+// One piece of `yen` into the tray, while the child counts; answers the tray's new sum. Refused
+// (TrayOutOfRange), with the tray unchanged, when the sum would leave the amount range. Nothing changes, and
+// the sum as it stands is answered, for a piece that is not one of ChangeCount::Pieces or while no count is
+// under way.
+Outcome<Amount> Put(ShopState& m, int yen);
+// One piece of `yen` taken back out of the tray; answers the tray's new sum. Nothing changes while the tray
+// has no such piece or no count is under way.
+Amount TakeBack(ShopState& m, int yen);
+
+// "できた": the tray checked against the change.
+struct Check
+{
+    enum class Result
+    {
+        Exact,     // counted right: the change is shown and the receipt can be made
+        TooLittle, // `difference` yen still missing; the child goes on
+        TooMuch,   // `difference` yen too many; the child goes on
+    };
+    Result result;
+    Amount difference;
+    QString speech;
+    QString changeText; // the change display after the check: the change once right, "？" before
+};
+// Nothing while no count is under way.
+std::optional<Check> CheckTray(ShopState& m);
+
+// The change worked out so far is dropped, tray and all (クリア, another total): handing over goes on.
+void Forget(ShopState& m);
+
+} // namespace Counting

@@ -1,0 +1,491 @@
+// Practice driven through the whole program: the register's menu turns it on, a sale is handed over on the
+// change screen, the child counts the change out in the tray, the character checks it, and the receipt shows
+// the change. The character records what it is asked to say.
+
+#include "app_fixture.h"
+#include "catalogue_store.h"
+#include "change_screen.h"
+#include "receipt_screen.h"
+#include "register_screen.h"
+#include "registration_screen.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+const QString CountFirst = QStringLiteral("おつりを かぞえてから レシートを だしてね");
+
+} // namespace
+
+class TestPractice : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> m_app;
+
+    ScreenRegistry& screens() { return *m_app->registry; }
+    RegisterScreen& till() { return screens().registerScreen(); }
+    ChangeScreen& change() { return screens().changeScreen(); }
+    const ChangeControls& controls() { return change().controls(); }
+    QString shownChange() { return form::text(controls().changeDisplay); }
+    QString notice() { return form::text(controls().notice); }
+
+    // What the change screen's character said, in order.
+    QStringList said() const
+    {
+        QStringList words;
+        for (const QString& entry : m_app->characterLog(QStringLiteral("change")))
+            if (entry.startsWith(QStringLiteral("Speak ")))
+                words << entry.mid(6);
+        return words;
+    }
+
+    // Six products whose sums make the cases below: 120, 150, 350, 252, 1000, 80 yen.
+    void registerShop()
+    {
+        RegistrationScreen& list = screens().registrationScreen();
+        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
+                                                                {"べんとう", "350"}, {"ケーキ", "252"},
+                                                                {"ほん", "1000"},    {"あめ", "80"}};
+        for (int k = 1; k <= 6; ++k) {
+            list.controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
+            list.controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
+        }
+        QVERIFY(list.confirm());
+        AppFixture::settle();
+    }
+
+    // The slots pressed on the register ("123"), checkout, and the money handed over.
+    void sell(const QString& slots, const QList<int>& money)
+    {
+        for (const QChar k : slots)
+            till().controls().slotButton(k.digitValue())->click();
+        till().controls().checkoutButton->click();
+        for (int yen : money)
+            controls().moneyButtonFor(yen)->click();
+    }
+
+    // One step of the child at the tray: "+100" a 100-yen piece from the drawer's button, "*100" from its
+    // picture; "-100" one back by the tray's count button, "/100" by the tray's picture; "d" できた, "a"
+    // こたえ, "c" けいさん.
+    void lay(const QString& script)
+    {
+        for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+            const ChangeControls& c = controls();
+            const int yen = step.mid(1).toInt();
+            QWidget* const target = [&]() -> QWidget* {
+                switch (step.at(0).unicode()) {
+                case u'+':
+                    return c.drawerButtonFor(yen);
+                case u'*':
+                    return c.drawerPictureFor(yen);
+                case u'-':
+                    return c.trayButtonFor(yen);
+                case u'/':
+                    return c.trayPictureFor(yen);
+                case u'd':
+                    return c.doneButton;
+                case u'a':
+                    return c.answerButton;
+                case u'c':
+                    return c.calculateButton;
+                default:
+                    return nullptr;
+                }
+            }();
+            // Only what the child can see can be pressed.
+            QVERIFY2(target && target->isVisible(), qPrintable(step));
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+    }
+
+    // The tray as a screen reader reads it: the names of the kinds shown, in the tray's order. A picture
+    // that does not go with its count shows up in the list.
+    QStringList trayContents()
+    {
+        QStringList groups;
+        for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+            const QPushButton* group = controls().trayButtons.at(i);
+            const form::PictureBox* picture = controls().trayPictures.at(i);
+            if (group->isVisible() != picture->isVisible())
+                groups << QStringLiteral("picture apart from its count: ") + group->objectName();
+            else if (group->isVisible() && picture->accessibleName() != group->accessibleName())
+                groups << QStringLiteral("picture named apart: ") + picture->accessibleName();
+            else if (group->isVisible())
+                groups << group->accessibleName();
+        }
+        return groups;
+    }
+
+    bool drawerShown()
+    {
+        bool shown = controls().doneButton->isVisible();
+        for (QWidget* w : controls().drawerButtons)
+            if (w->isVisible() != shown)
+                return !shown; // all or nothing: a mixture fails the caller's comparison
+        return shown;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<AppFixture>();
+        QVERIFY(m_app->shop.isValid());
+        m_app->start();
+        registerShop();
+    }
+
+    void cleanup()
+    {
+        m_app->stop();
+        m_app.reset();
+    }
+
+    void scenario_data()
+    {
+        QTest::addColumn<bool>("practice");
+        QTest::addColumn<QString>("slots");
+        QTest::addColumn<QList<int>>("money");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("phrases");   // said from けいさん on
+        QTest::addColumn<QString>("changeShown");   // the change display before the receipt
+        QTest::addColumn<QStringList>("tray");      // the tray before the receipt
+        QTest::addColumn<QString>("receiptChange"); // on the receipt; empty: no receipt, the screen says why
+        QTest::addColumn<QString>("noticeAfterReceipt");
+
+        const QStringList right = {"１００円 3まい", "５０円 1まい", "１０円 3まい"};
+        const QStringList sums380 = {" 100円", " 200円", " 300円", " 350円", " 360円", " 370円", " 380円"};
+        QTest::newRow("exact") << true << "123" << QList<int>{1000} << "c +100 +100 +100 +50 +10 +10 +10 d"
+                               << QStringList{"おつりを かぞえてね"} + sums380 +
+                                      QStringList{"ぴったり！ おつりは 380円。よくできました"}
+                               << " 380" << QStringList{"１０円 3まい", "５０円 1まい", "１００円 3まい"}
+                               << " 380円"
+                               << "";
+        QTest::newRow("too little")
+            << true << "123" << QList<int>{1000} << "c +100 +100 +100 +50 d"
+            << QStringList{"おつりを かぞえてね", " 100円", " 200円", " 300円", " 350円",
+                           "あと 30円 たりないよ"}
+            << "？" << QStringList{"５０円 1まい", "１００円 3まい"} << "" << CountFirst;
+        QTest::newRow("too much") << true << "123" << QList<int>{500, 500}
+                                  << "c +100 +100 +100 +100 +10 +10 +10 d"
+                                  << QStringList{"おつりを かぞえてね",
+                                                 " 100円",
+                                                 " 200円",
+                                                 " 300円",
+                                                 " 400円",
+                                                 " 410円",
+                                                 " 420円",
+                                                 " 430円",
+                                                 "50円 おおいよ"}
+                                  << "？" << QStringList{"１０円 3まい", "１００円 4まい"} << ""
+                                  << CountFirst;
+        QTest::newRow("taken back, then right")
+            << true << "123" << QList<int>{1000} << "c +500 -500 *100 +100 +100 +100 /100 +50 +10 +10 +10 d"
+            << QStringList{"おつりを かぞえてね",
+                           " 500円",
+                           " 0円",
+                           " 100円",
+                           " 200円",
+                           " 300円",
+                           " 400円",
+                           " 300円",
+                           " 350円",
+                           " 360円",
+                           " 370円",
+                           " 380円",
+                           "ぴったり！ おつりは 380円。よくできました"}
+            << " 380" << QStringList{"１０円 3まい", "５０円 1まい", "１００円 3まい"} << " 380円"
+            << "";
+        QTest::newRow("too little, then right")
+            << true << "123" << QList<int>{1000} << "c +100 +100 +100 +50 d +10 +10 +10 d"
+            << QStringList{"おつりを かぞえてね",
+                           " 100円",
+                           " 200円",
+                           " 300円",
+                           " 350円",
+                           "あと 30円 たりないよ",
+                           " 360円",
+                           " 370円",
+                           " 380円",
+                           "ぴったり！ おつりは 380円。よくできました"}
+            << " 380" << QStringList{"１０円 3まい", "５０円 1まい", "１００円 3まい"} << " 380円"
+            << "";
+        QTest::newRow("1 and 5 yen") << true << "4" << QList<int>{1000}
+                                     << "c +500 +100 +100 +10 +10 +10 +10 +5 +1 +1 +1 d"
+                                     << QStringList{"おつりを かぞえてね",
+                                                    " 500円",
+                                                    " 600円",
+                                                    " 700円",
+                                                    " 710円",
+                                                    " 720円",
+                                                    " 730円",
+                                                    " 740円",
+                                                    " 745円",
+                                                    " 746円",
+                                                    " 747円",
+                                                    " 748円",
+                                                    "ぴったり！ おつりは 748円。よくできました"}
+                                     << " 748"
+                                     << QStringList{"１円 3まい", "５円 1まい", "１０円 4まい",
+                                                    "１００円 2まい", "５００円 1まい"}
+                                     << " 748円"
+                                     << "";
+        QTest::newRow("answer shown")
+            << true << "123" << QList<int>{1000} << "c +100 a"
+            << QStringList{"おつりを かぞえてね", " 100円", "おつりは 380円になります"} << " 380"
+            << QStringList{} << " 380円"
+            << "";
+        QTest::newRow("no change to count")
+            << true << "5" << QList<int>{1000} << "c d"
+            << QStringList{"おつりを かぞえてね", "ぴったり！ おつりは 0円。よくできました"} << " 0"
+            << QStringList{} << " 0円"
+            << "";
+        QTest::newRow("receipt before counting") << true << "123" << QList<int>{1000} << "" << QStringList{}
+                                                 << "0" << QStringList{} << "" << CountFirst;
+        QTest::newRow("practice off")
+            << false << "123" << QList<int>{1000} << "c" << QStringList{"おつりは 380円になります"} << " 380"
+            << QStringList{} << " 380円"
+            << "";
+        QTest::newRow("practice off, no calculate")
+            << false << "123" << QList<int>{1000} << "" << QStringList{} << "0" << QStringList{} << " 380円"
+            << "";
+        QTest::newRow("too little money")
+            << true << "123" << QList<int>{500} << "c" << QStringList{"あと 120円 たりないよ"} << "0"
+            << QStringList{} << ""
+            << "あと 120円 たりないよ";
+        QTest::newRow("too little money, practice off")
+            << false << "123" << QList<int>{100, 100} << "c" << QStringList{"あと 420円 たりないよ"} << "0"
+            << QStringList{} << ""
+            << "あと 420円 たりないよ";
+    }
+    void scenario()
+    {
+        QFETCH(bool, practice);
+        QFETCH(QString, slots);
+        QFETCH(QList<int>, money);
+        QFETCH(QString, steps);
+        QFETCH(QString, receiptChange);
+        QFETCH(QString, noticeAfterReceipt);
+        if (practice)
+            till().controls().countChangeCommand->trigger();
+        QCOMPARE(till().controls().countChangeCommand->isChecked(), practice);
+        sell(slots, money);
+        m_app->characters.clear();
+
+        lay(steps);
+        QTEST(said(), "phrases");
+        QTEST(shownChange(), "changeShown");
+        QTEST(trayContents(), "tray");
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+        const ShopState before = m_app->state();
+
+        m_app->characters.clear();
+        QTest::mouseClick(controls().receiptButton, Qt::LeftButton);
+        AppFixture::settle();
+        if (receiptChange.isEmpty()) {
+            // Nothing written, nothing cleared: the screen says why, and so does the character.
+            QVERIFY(screens().isLoaded(screens::Name::Change));
+            // Checkout wrote the sale onto the receipt; the payment is not written and it is not shown.
+            QVERIFY(!screens().receiptScreen().isVisible());
+            QCOMPARE(form::text(screens().receiptScreen().controls().changeDisplay), QString());
+            QCOMPARE(notice(), noticeAfterReceipt);
+            QCOMPARE(said(), QStringList{noticeAfterReceipt});
+            QCOMPARE(m_app->state().Tendered, before.Tendered);
+            QCOMPARE(m_app->state().SaleTotal, before.SaleTotal);
+            QCOMPARE(m_app->state().Count.traySum, before.Count.traySum);
+            QTEST(shownChange(), "changeShown");
+            QTEST(trayContents(), "tray");
+            QVERIFY(form::text(till().controls().namesList) != QString());
+            QVERIFY(m_app->dialogs->messages.isEmpty());
+            return;
+        }
+        QVERIFY(!screens().isLoaded(screens::Name::Change));
+        QCOMPARE(form::text(screens().receiptScreen().controls().changeDisplay), receiptChange);
+        QCOMPARE(m_app->state().Count.stage, ChangeCount::Stage::None);
+        QCOMPARE(form::text(till().controls().totalDisplay), "0");
+    }
+
+    // While the child counts, the drawer and the tray stand where the money was, and the coin grid stays
+    // away; once counted right only the tray stays; こたえ and クリア put everything back as outside
+    // practice.
+    void whatShowsWhen()
+    {
+        till().controls().countChangeCommand->trigger();
+        sell(QStringLiteral("123"), {1000});
+        lay(QStringLiteral("c"));
+        QVERIFY(drawerShown());
+        QVERIFY(controls().trayFrame->isVisible());
+        QVERIFY(controls().answerButton->isVisible());
+        for (QWidget* w : controls().moneyButtons)
+            QVERIFY(w->isHidden());
+        for (QWidget* w : controls().coinSlots)
+            QVERIFY(w->isHidden());
+        QCOMPARE(notice(), "おつりを かぞえてね");
+
+        // けいさん again keeps the tray the child laid.
+        lay(QStringLiteral("+100 +100 c"));
+        QCOMPARE(trayContents(), QStringList{"１００円 2まい"});
+        QCOMPARE(m_app->state().Count.traySum, Amount(200));
+
+        lay(QStringLiteral("+100 +50 +10 +10 +10 d"));
+        QVERIFY(!drawerShown());
+        QVERIFY(controls().trayFrame->isVisible());
+        for (QWidget* w : controls().trayButtons)
+            QVERIFY(!w->isVisible() || !w->isEnabled()); // the tray counted right takes nothing back
+        QVERIFY(!controls().answerButton->isVisible());
+
+        QTest::mouseClick(controls().clearButton, Qt::LeftButton);
+        QVERIFY(!drawerShown());
+        QVERIFY(controls().trayFrame->isHidden());
+        QCOMPARE(trayContents(), QStringList{});
+        for (QWidget* w : controls().moneyButtons)
+            QVERIFY(w->isVisible());
+        QCOMPARE(shownChange(), "0");
+        QCOMPARE(notice(), QString());
+        QCOMPARE(m_app->state().Count.stage, ChangeCount::Stage::None);
+
+        // こたえ: the coins as the till lays them out.
+        for (int yen : {500, 500})
+            controls().moneyButtonFor(yen)->click();
+        lay(QStringLiteral("c +10 a"));
+        QVERIFY(!drawerShown());
+        QVERIFY(controls().trayFrame->isHidden());
+        QCOMPARE(controls().coinSlot(1)->accessibleName(), "１００円");
+        QCOMPARE(controls().coinSlot(7)->accessibleName(), "１０円");
+        QVERIFY(controls().coinSlot(1)->isVisible());
+    }
+
+    // Items added on the register and a new checkout: a count for the old total is dropped.
+    void anotherTotalStartsAgain()
+    {
+        till().controls().countChangeCommand->trigger();
+        sell(QStringLiteral("12"), {1000});
+        lay(QStringLiteral("c +500 +100"));
+        till().controls().slotButton(3)->click();
+        till().controls().checkoutButton->click();
+        QCOMPARE(m_app->state().Count.stage, ChangeCount::Stage::None);
+        QVERIFY(controls().trayFrame->isHidden());
+        QCOMPARE(shownChange(), "0");
+        m_app->characters.clear();
+        lay(QStringLiteral("c +100 +100 +100 +50 +10 +10 +10 d"));
+        QCOMPARE(said().last(), "ぴったり！ おつりは 380円。よくできました");
+    }
+
+    // Every new control reached by the keyboard and named for screen readers.
+    void keyboardAndNames()
+    {
+        till().controls().countChangeCommand->trigger();
+        sell(QStringLiteral("123"), {1000});
+        QTest::keyClick(controls().calculateButton, Qt::Key_Space);
+        QTest::keyClick(controls().drawerButtonFor(100), Qt::Key_Space);
+        QTest::keyClick(controls().drawerButtonFor(100), Qt::Key_Return);
+        QCOMPARE(m_app->state().Count.traySum, Amount(200));
+        QTest::keyClick(controls().trayButtonFor(100), Qt::Key_Space);
+        QCOMPARE(m_app->state().Count.traySum, Amount(100));
+
+        QStringList stops;
+        QWidget* first = controls().drawerButtonFor(1);
+        QWidget* w = first;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&change()) && w->isEnabled())
+                stops << w->objectName() + u'=' + w->accessibleName();
+            w = w->nextInFocusChain();
+        } while (w != first);
+        QCOMPARE(stops,
+                 QStringList({"drawerButton1=１円", "drawerButton2=５円", "drawerButton3=１０円",
+                              "drawerButton4=５０円", "drawerButton5=１００円", "drawerButton6=５００円",
+                              "drawerButton7=１０００円", "trayButton5=１００円 1まい", "doneButton=できた",
+                              "answerButton=こたえ", "calculateButton=けいさん", "clearButton=クリア",
+                              "receiptButton=レシート"}));
+        for (int i = 0; i < ChangeControls::PieceCount; ++i)
+            QCOMPARE(controls().drawerPictures.at(i)->accessibleName(),
+                     controls().drawerButtons.at(i)->text());
+        QCOMPARE(form::text(controls().trayButtonFor(100)), "×1");
+        QCOMPARE(controls().trayHeading->text(), "おつり");
+
+        // The menu: れんしゅう(R) between 設定(S) and 終了(E), with its one check item.
+        QCOMPARE(till().controls().practiceMenu->text(), "れんしゅう(&R)");
+        QCOMPARE(till().controls().countChangeCommand->text(), "おつりを じぶんで かぞえる");
+        QVERIFY(till().controls().countChangeCommand->isCheckable());
+        QStringList bar;
+        for (QAction* action : till().findChild<QMenuBar*>()->actions())
+            bar << action->text();
+        QCOMPARE(bar, QStringList({"設定(&S)", "れんしゅう(&R)", "終了(&E)"}));
+    }
+
+    // The tray never runs out of room: the largest change the till allows, counted out in pieces.
+    void largestChange()
+    {
+        till().controls().countChangeCommand->trigger();
+        sell(QStringLiteral("6"), {}); // 80 yen
+        for (int press = 0; press < 32; ++press)
+            controls().moneyButtonFor(1000)->click();
+        for (int yen : {500, 100, 100, 50, 10, 5})
+            controls().moneyButtonFor(yen)->click();
+        QCOMPARE(m_app->state().Tendered, Amount(32765));
+        lay(QStringLiteral("c"));
+        for (int press = 0; press < 32; ++press)
+            controls().drawerButtonFor(1000)->click();
+        lay(QStringLiteral("+500 +100 +50 +10 +10 +10 +5 d"));
+        QCOMPARE(said().last(), "ぴったり！ おつりは 32685円。よくできました");
+        QCOMPARE(trayContents(), QStringList({"５円 1まい", "１０円 3まい", "５０円 1まい", "１００円 1まい",
+                                              "５００円 1まい", "１０００円 32まい"}));
+        QCOMPARE(form::text(controls().trayButtonFor(1000)), "×32");
+    }
+
+    // The choice is the shop's: kept in its pipora.mdb beside the catalogue and read at the next start.
+    void choiceKeptPerShop()
+    {
+        QVERIFY(!m_app->state().CountChange);
+        till().controls().countChangeCommand->trigger();
+        QVERIFY(m_app->state().CountChange);
+        QCOMPARE(*PracticeSettings::countChange(m_app->path()), true);
+
+        m_app->stop();
+        m_app->start();
+        QVERIFY(till().controls().countChangeCommand->isChecked());
+        QVERIFY(m_app->state().CountChange);
+        // The catalogue is as the registration left it.
+        CatalogueStore store;
+        QVERIFY(store.open());
+        QCOMPARE(store.record().name(1), "りんご");
+        store.close();
+
+        till().controls().countChangeCommand->trigger();
+        QVERIFY(!m_app->state().CountChange);
+        QCOMPARE(*PracticeSettings::countChange(m_app->path()), false);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // A file that cannot keep the choice is left as it was and says so; the switch holds for this run.
+    void fileThatCannotKeepTheChoice()
+    {
+        QFile file(m_app->path(CatalogueStore::FileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+        till().controls().countChangeCommand->trigger();
+        QCOMPARE(m_app->dialogs->messages.size(), 1);
+        QCOMPARE(m_app->dialogs->messages.first().title, "商品データベース");
+        QVERIFY(m_app->dialogs->messages.first().text.contains("読み取り専用"));
+        QVERIFY(m_app->dialogs->messages.first().text.contains("ファイルはそのままにしてあります。"));
+        QVERIFY(m_app->state().CountChange);
+        QVERIFY(till().controls().countChangeCommand->isChecked());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+        sell(QStringLiteral("123"), {1000});
+        lay(QStringLiteral("c"));
+        QCOMPARE(shownChange(), "？");
+    }
+};
+
+QTEST_MAIN(TestPractice)
+#include "tst_practice.moc"

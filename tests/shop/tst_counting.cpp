@@ -1,0 +1,260 @@
+// Counting the change out in practice, without any screen: the tray, the check, the answer, and when a
+// receipt may be made.
+
+#include "counting.h"
+#include "shop_model.h"
+
+#include <QTest>
+
+namespace {
+
+using Stage = ChangeCount::Stage;
+
+// A sale of `total` with `tendered` handed over, practice on, けいさん pressed.
+ShopState counting(int total, int tendered)
+{
+    ShopState m;
+    m.SaleTotal = static_cast<qint16>(total);
+    m.Tendered = static_cast<qint16>(tendered);
+    m.CountChange = true;
+    const Outcome<Counting::Calculation> out = Counting::Calculate(m);
+    Q_ASSERT(out && out->counting);
+    return m;
+}
+
+// "+100" puts a 100-yen piece into the tray, "-100" takes one back.
+void lay(ShopState& m, const QString& script)
+{
+    for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+        const int yen = step.mid(1).toInt();
+        if (step.startsWith(u'+'))
+            (void)Counting::Put(m, yen);
+        else
+            Counting::TakeBack(m, yen);
+    }
+}
+
+} // namespace
+
+class TestCounting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The tray keeps a count of each kind and their sum; taking back what is not there, or money the tray
+    // has no place for, changes nothing.
+    void trayKeepsCountsAndSum_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("tray"); // counts of 1, 5, 10, 50, 100, 500, 1000
+        QTest::addColumn<int>("sum");
+        QTest::newRow("nothing") << "" << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0;
+        QTest::newRow("every kind") << "+1 +5 +10 +50 +100 +500 +1000" << QList<int>{1, 1, 1, 1, 1, 1, 1}
+                                    << 1666;
+        QTest::newRow("grouped") << "+100 +10 +100 +10 +100" << QList<int>{0, 0, 2, 0, 3, 0, 0} << 320;
+        QTest::newRow("taken back") << "+100 +100 -100" << QList<int>{0, 0, 0, 0, 1, 0, 0} << 100;
+        QTest::newRow("taken back to none") << "+50 -50" << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0;
+        QTest::newRow("nothing to take back") << "+10 -100 -5" << QList<int>{0, 0, 1, 0, 0, 0, 0} << 10;
+        QTest::newRow("no such money") << "+2 +10000 +10" << QList<int>{0, 0, 1, 0, 0, 0, 0} << 10;
+    }
+    void trayKeepsCountsAndSum()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, tray);
+        ShopState m = counting(620, 1000);
+        lay(m, script);
+        QCOMPARE(QList<int>(m.Count.tray.begin(), m.Count.tray.end()), tray);
+        QTEST(int(m.Count.traySum.value()), "sum");
+        QCOMPARE(m.Count.stage, Stage::Counting);
+        QCOMPARE(m.Tendered, Amount(1000)); // the tray is the shop's money, not the customer's
+    }
+
+    // The tray holds any change the till allows, and refuses only a sum past the amount range.
+    void trayRange()
+    {
+        ShopState m = counting(0, 32767);
+        QCOMPARE(m.Count.change, Amount(32767));
+        for (int i = 0; i < 32; ++i)
+            QVERIFY(Counting::Put(m, 1000));
+        lay(m, "+500 +100 +100 +50 +10 +5 +1 +1");
+        QCOMPARE(m.Count.traySum, Amount(32767));
+        const Outcome<Amount> refused = Counting::Put(m, 1);
+        QVERIFY(!refused);
+        QCOMPARE(refused.refusal().kind, Refusal::Kind::TrayOutOfRange);
+        QCOMPARE(refused.refusal().message, "これいじょう おつりに いれられません");
+        QCOMPARE(m.Count.traySum, Amount(32767));
+        QCOMPARE(m.Count.tray.at(0), 2);
+        QCOMPARE(Counting::CheckTray(m)->result, Counting::Check::Result::Exact);
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("difference");
+        QTest::addColumn<QString>("speech");
+        QTest::addColumn<QString>("changeText");
+        using R = Counting::Check::Result;
+        QTest::newRow("exact") << 620 << "+100 +100 +100 +50 +10 +10 +10" << int(R::Exact) << 0
+                               << "ぴったり！ おつりは 380円。よくできました"
+                               << " 380";
+        QTest::newRow("too little") << 620 << "+100 +100 +100 +50" << int(R::TooLittle) << 30
+                                    << "あと 30円 たりないよ"
+                                    << "？";
+        QTest::newRow("too much") << 620 << "+100 +100 +100 +100 +10 +10 +10" << int(R::TooMuch) << 50
+                                  << "50円 おおいよ"
+                                  << "？";
+        QTest::newRow("empty tray") << 620 << "" << int(R::TooLittle) << 380 << "あと 380円 たりないよ"
+                                    << "？";
+        QTest::newRow("with 1 and 5 yen") << 872 << "+100 +10 +10 +5 +1 +1 +1" << int(R::Exact) << 0
+                                          << "ぴったり！ おつりは 128円。よくできました"
+                                          << " 128";
+        QTest::newRow("no change, empty tray")
+            << 1000 << "" << int(R::Exact) << 0 << "ぴったり！ おつりは 0円。よくできました"
+            << " 0";
+    }
+    void check()
+    {
+        QFETCH(int, total);
+        QFETCH(QString, script);
+        QFETCH(int, result);
+        ShopState m = counting(total, 1000);
+        lay(m, script);
+        const std::optional<Counting::Check> check = Counting::CheckTray(m);
+        QVERIFY(check);
+        QCOMPARE(int(check->result), result);
+        QTEST(int(check->difference.value()), "difference");
+        QTEST(check->speech, "speech");
+        QTEST(check->changeText, "changeText");
+        const bool exact = result == int(Counting::Check::Result::Exact);
+        QCOMPARE(m.Count.stage, exact ? Stage::Shown : Stage::Counting);
+        // Right or not, the tray stays as the child laid it; once right it takes nothing more.
+        const Amount sum = m.Count.traySum;
+        QCOMPARE(bool(Counting::Put(m, 10)), true);
+        QCOMPARE(m.Count.traySum, exact ? sum : Amount(static_cast<qint16>(sum.value() + 10)));
+    }
+
+    // けいさん in practice: "？" and no coins; pressed again it goes on with the same tray, while other money
+    // or another total starts the count again. こたえ shows what the till shows outside practice.
+    void calculateAndAnswer()
+    {
+        ShopState m = counting(620, 1000);
+        lay(m, "+100 +100");
+        const Outcome<Counting::Calculation> again = Counting::Calculate(m);
+        QVERIFY(again && again->counting);
+        QCOMPARE(again->changeText, "？");
+        QCOMPARE(again->speech, "おつりを かぞえてね");
+        QVERIFY(again->coins.isEmpty());
+        QCOMPARE(m.Count.traySum, Amount(200));
+
+        const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m);
+        QVERIFY(answer && !answer->counting);
+        QCOMPARE(answer->changeText, " 380");
+        QCOMPARE(answer->speech, "おつりは 380円になります");
+        QCOMPARE(answer->coins, (QList<int>{100, 100, 100, 50, 10, 10, 10}));
+        QCOMPARE(m.Count.stage, Stage::Shown);
+        QVERIFY(!Counting::ShowAnswer(m)); // nothing left to answer
+        QVERIFY(!Counting::CheckTray(m));
+
+        m.Tendered = 1100; // a count of other money starts from an empty tray
+        const Outcome<Counting::Calculation> other = Counting::Calculate(m);
+        QVERIFY(other && other->counting);
+        QCOMPARE(m.Count.change, Amount(480));
+        QCOMPARE(m.Count.traySum, Amount(0));
+
+        ShopState off;
+        off.SaleTotal = 620;
+        off.Tendered = 1000;
+        const Outcome<Counting::Calculation> normal = Counting::Calculate(off);
+        QVERIFY(normal && !normal->counting);
+        QCOMPARE(normal->coins, answer->coins);
+        QCOMPARE(off.Count.stage, Stage::Shown);
+        QCOMPARE(*Counting::Put(off, 100), Amount(0)); // no tray outside practice
+        QCOMPARE(off.Count.tray.at(4), 0);
+    }
+
+    // When the receipt can be made: never with too little money; in practice only once the change for this
+    // total and this money was counted right or shown.
+    void receipt_data()
+    {
+        QTest::addColumn<bool>("practice");
+        QTest::addColumn<int>("tendered");
+        QTest::addColumn<QString>(
+            "steps"); // c けいさん, + a piece of the right change, d できた, a こたえ, t another total
+        QTest::addColumn<int>("refusal"); // -1: the receipt is made
+        QTest::addColumn<QString>("message");
+        using K = Refusal::Kind;
+        QTest::newRow("off, not calculated") << false << 1000 << "" << -1 << "";
+        QTest::newRow("off, calculated") << false << 1000 << "c" << -1 << "";
+        QTest::newRow("off, too little")
+            << false << 500 << "" << int(K::NotEnoughTendered) << "あと 120円 たりないよ";
+        QTest::newRow("off, nothing handed over")
+            << false << 0 << "" << int(K::NotEnoughTendered) << "あと 620円 たりないよ";
+        QTest::newRow("on, too little")
+            << true << 500 << "" << int(K::NotEnoughTendered) << "あと 120円 たりないよ";
+        QTest::newRow("on, not calculated")
+            << true << 1000 << "" << int(K::ChangeNotCounted) << "おつりを かぞえてから レシートを だしてね";
+        QTest::newRow("on, counting") << true << 1000 << "c+" << int(K::ChangeNotCounted)
+                                      << "おつりを かぞえてから レシートを だしてね";
+        QTest::newRow("on, checked wrong") << true << 1000 << "c+d" << int(K::ChangeNotCounted)
+                                           << "おつりを かぞえてから レシートを だしてね";
+        QTest::newRow("on, counted right") << true << 1000 << "c+++++++d" << -1 << "";
+        QTest::newRow("on, answer shown") << true << 1000 << "c+a" << -1 << "";
+        QTest::newRow("on, counted right for another total")
+            << true << 1000 << "c+++++++dt" << int(K::ChangeNotCounted)
+            << "おつりを かぞえてから レシートを だしてね";
+        QTest::newRow("on, shown before practice was turned on") << true << 1000 << "oc" << -1 << "";
+    }
+    void receipt()
+    {
+        QFETCH(bool, practice);
+        QFETCH(int, tendered);
+        QFETCH(QString, steps);
+        QFETCH(int, refusal);
+        ShopState m;
+        m.SaleTotal = 620;
+        m.Tendered = static_cast<qint16>(tendered);
+        m.CountChange = practice;
+        const QList<int> change = {100, 100, 100, 50, 10, 10, 10};
+        int laid = 0;
+        for (const QChar step : steps) {
+            if (step == u'c')
+                QVERIFY(Counting::Calculate(m));
+            else if (step == u'+')
+                QVERIFY(Counting::Put(m, change.at(laid++)));
+            else if (step == u'd')
+                QVERIFY(Counting::CheckTray(m));
+            else if (step == u'a')
+                QVERIFY(Counting::ShowAnswer(m));
+            else if (step == u't')
+                m.SaleTotal = 720;
+            else if (step == u'o') { // calculated outside practice, then practice turned on
+                m.CountChange = false;
+                QVERIFY(Counting::Calculate(m));
+                m.CountChange = true;
+            }
+        }
+        const ShopState before = m;
+
+        const Outcome<ShopModel::FinishedSale> done = ShopModel::FinishSale(m);
+        if (refusal < 0) {
+            QVERIFY(done);
+            QCOMPARE(done->change, Amount(static_cast<qint16>(tendered - before.SaleTotal.value())));
+            QCOMPARE(m.Count.stage, Stage::None);
+            QCOMPARE(m.Tendered, Amount(0));
+            return;
+        }
+        QVERIFY(!done);
+        QCOMPARE(int(done.refusal().kind), refusal);
+        QTEST(done.refusal().message, "message");
+        // Nothing changed.
+        QCOMPARE(m.Tendered, before.Tendered);
+        QCOMPARE(m.SaleTotal, before.SaleTotal);
+        QCOMPARE(m.Count.stage, before.Count.stage);
+        QCOMPARE(m.Count.traySum, before.Count.traySum);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCounting)
+#include "tst_counting.moc"
