@@ -196,6 +196,37 @@ private Q_SLOTS:
         checkOn(screens.receiptScreen(), target);
     }
 
+    // Maximised, the register fills the window with the design's proportions, centred, as in full screen;
+    // back to its normal size, it is laid out as before.
+    void maximisedRegisterFillsItsWindow()
+    {
+        QScreen* target = screenNamed(QStringLiteral("1366x768@1"));
+        QVERIFY(target);
+        RegisterScreen& till = m_app->registry->registerScreen();
+        till.setScreen(target);
+        till.centreOnScreen();
+        AppFixture::settle();
+        const double fit = till.scale();
+        const QSize client = till.client()->size();
+        const int menu = till.client()->y();
+
+        till.showMaximized();
+        AppFixture::settle();
+        QTRY_VERIFY(till.isMaximized());
+        const double across = double(till.width()) / (client.width() / fit);
+        const double down = double(till.height() - menu) / (client.height() / fit);
+        QVERIFY(std::abs(till.scale() - std::min(across, down)) <= 0.002);
+        QVERIFY(till.scale() > fit);
+        const QRect below(0, menu, till.width(), till.height() - menu);
+        QVERIFY(std::abs(till.client()->geometry().center().x() - below.center().x()) <= 1);
+        QVERIFY(std::abs(till.client()->geometry().center().y() - below.center().y()) <= 1);
+
+        till.showNormal();
+        AppFixture::settle();
+        QCOMPARE(till.scale(), fit);
+        QCOMPARE(till.client()->size(), client);
+    }
+
     // Panels take part of the display: the scale is worked out from what they leave.
     void scaleToFit_data()
     {
