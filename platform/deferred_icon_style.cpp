@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-DeferredIconStyle::DeferredIconStyle() : QProxyStyle() {}
+DeferredIconStyle::DeferredIconStyle(const QString& baseKey) : QProxyStyle(baseKey) {}
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                       const QWidget* widget) const

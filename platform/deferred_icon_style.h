@@ -14,8 +14,8 @@
 class DeferredIconStyle : public QProxyStyle
 {
 public:
-    // Wraps the style Qt would use by default.
-    DeferredIconStyle();
+    // Wraps the style named `baseKey` (as QStyleFactory knows it), or the style Qt would use by default.
+    explicit DeferredIconStyle(const QString& baseKey = {});
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "light_palette.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,12 +13,14 @@
 
 namespace {
 
-// Messages are read by parents and teachers beside a child: a large, clear Japanese face.
+// Messages are read by parents and teachers beside a child: a large, clear Japanese face, dark on light as
+// the screens they stand over, whatever the desktop's theme.
 void useReadableFont(QWidget& dialog)
 {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPointSizeF(12);
     dialog.setFont(font);
+    form::useLightPalette(dialog);
 }
 
 class RealDialogs final : public Dialogs
@@ -39,6 +43,7 @@ public:
     std::optional<QString> openFile(QWidget* parent, const QString& filter) override
     {
         QFileDialog dialog(parent);
+        form::useLightPalette(dialog); // where the dialog is Qt's own, not the desktop's
         prepareOpenDialog(dialog, filter);
         if (!m_lastFile.isEmpty())
             dialog.selectFile(m_lastFile);

@@ -1,8 +1,11 @@
 #include "form.h"
 
+#include "light_palette.h"
+#include "text_fit.h"
 #include "twips.h"
 #include "window_frame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -18,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace form {
@@ -158,18 +163,39 @@ private:
     }
 };
 
+// A line `width` pixels wide at scale 1, at `scale`: never thinner than a pixel.
+int lineAt(int width, double scale)
+{
+    return std::max(1, static_cast<int>(std::lround(width * scale)));
+}
+
+// The face of a button, with borders drawn at the form's scale. Every button is drawn so, not by the
+// desktop's style: a dark style paints its faces dark whatever the palette says, under black captions.
+QString buttonStyle(QColor face, double scale)
+{
+    return QStringLiteral("QPushButton { background-color: %1; color: black;"
+                          " border: %4px solid %2; border-radius: %5px; }"
+                          "QPushButton:pressed { background-color: %3; }"
+                          "QPushButton:focus { border: %6px solid #1a5fd0; }")
+        .arg(face.name(), face.darker(150).name(), face.darker(115).name())
+        .arg(lineAt(2, scale))
+        .arg(lineAt(6, scale))
+        .arg(lineAt(3, scale));
+}
+
+// A button that shows its back colour has that face; the others the light palette's.
+QColor buttonFace(const Control& c)
+{
+    if ((c.flags & Graphical) && c.back != DefaultColour)
+        return colour(c.back);
+    return lightPalette().color(QPalette::Button);
+}
+
 QWidget* makeButton(const Control& c, QWidget* parent)
 {
     auto* button = new Button(QString::fromUtf8(c.caption), parent);
     button->setAutoDefault(false);
-    if ((c.flags & Graphical) && c.back != DefaultColour) {
-        const QColor face = colour(c.back);
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
-                                             " border: 2px solid %2; border-radius: 6px; }"
-                                             "QPushButton:pressed { background-color: %3; }"
-                                             "QPushButton:focus { border: 3px solid #1a5fd0; }")
-                                  .arg(face.name(), face.darker(150).name(), face.darker(115).name()));
-    }
+    button->setStyleSheet(buttonStyle(buttonFace(c), 1));
     return button;
 }
 
@@ -207,7 +233,13 @@ void PictureBox::setPicture(const Picture& picture)
 
 QSize PictureBox::fitSize() const
 {
-    return size() * devicePixelRatioF();
+    const QSize design = m_designSize.isEmpty() ? size() : m_designSize;
+    double most = 1;
+    if (const auto* form = qobject_cast<const Form*>(window()))
+        most = std::max(form->largestScale(), form->scale());
+    const double factor = most * devicePixelRatioF();
+    return QSize(static_cast<int>(std::ceil(design.width() * factor - 1e-9)),
+                 static_cast<int>(std::ceil(design.height() * factor - 1e-9)));
 }
 
 void PictureBox::setClickable(bool on)
@@ -244,7 +276,8 @@ void PictureBox::keyPressEvent(QKeyEvent* event)
 // -----------------------------------------------------------------------------------------------
 
 ShapeBox::ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent)
-    : QWidget(parent), m_border(border), m_borderWidth(borderWidth), m_fill(fill), m_inside(inside)
+    : QWidget(parent), m_border(border), m_designWidth(borderWidth), m_borderWidth(borderWidth), m_fill(fill),
+      m_inside(inside)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -255,6 +288,12 @@ QMargins ShapeBox::outset() const
     // inner half starts on it.
     const int out = m_inside ? 0 : std::max(m_borderWidth, 0) / 2;
     return QMargins(out, out, out, out);
+}
+
+void ShapeBox::setScale(double scale)
+{
+    m_borderWidth = m_designWidth > 0 ? lineAt(m_designWidth, scale) : m_designWidth;
+    update();
 }
 
 void ShapeBox::paintEvent(QPaintEvent*)
@@ -335,10 +374,12 @@ void setText(QWidget* control, const QString& text)
 
 Form::Form(const QString& name, const QString& title, int clientWidth, int clientHeight, Frame frame,
            QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_frame(frame), m_designClient(clientWidth, clientHeight)
 {
     setObjectName(name);
     setWindowTitle(title);
+    // Drawn in the design's colours and a light palette whatever the desktop's theme.
+    useLightPalette(*this);
     Qt::WindowFlags flags;
     switch (frame) {
     case Frame::Fixed:
@@ -363,8 +404,19 @@ Form::Form(const QString& name, const QString& title, int clientWidth, int clien
     layout->addWidget(m_client, 0, Qt::AlignLeft | Qt::AlignTop);
     if (frame != Frame::Sizable)
         layout->setSizeConstraint(QLayout::SetFixedSize);
-    else
-        layout->addStretch();
+
+    auto* fullScreen = new QAction(this);
+    fullScreen->setObjectName(QStringLiteral("fullScreen"));
+    fullScreen->setShortcut(Qt::Key_F11);
+    m_leaveFullScreen = new QAction(this);
+    m_leaveFullScreen->setObjectName(QStringLiteral("leaveFullScreen"));
+    m_leaveFullScreen->setShortcut(Qt::Key_Escape);
+    m_leaveFullScreen->setEnabled(false); // Escape is the boxes' own key everywhere else
+    for (QAction* action : {fullScreen, m_leaveFullScreen}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, &Form::toggleFullScreen);
+    }
 }
 
 Widgets Form::build(std::span<const Control> table)
@@ -391,11 +443,11 @@ Widgets Form::build(std::span<const Control> table)
             break;
         }
         w->setObjectName(QString::fromUtf8(c.name));
-        QRect geometry = twips::toPixels(c.left, c.top, c.width, c.height);
-        if (auto* shape = qobject_cast<ShapeBox*>(w))
-            geometry = geometry.marginsAdded(shape->outset());
-        w->setGeometry(geometry);
         applyFont(w, c.font);
+        if (auto* picture = qobject_cast<PictureBox*>(w))
+            picture->setDesignSize(twips::toPixels(c.left, c.top, c.width, c.height).size());
+        m_built.push_back({c, w, w->font().pointSizeF()});
+        layOut(m_built.back());
         if (c.tooltip)
             w->setToolTip(QString::fromUtf8(c.tooltip));
         const QString caption = QString::fromUtf8(c.caption).trimmed();
@@ -410,6 +462,127 @@ Widgets Form::build(std::span<const Control> table)
     for (QWidget* w : m_client->findChildren<ShapeBox*>(Qt::FindDirectChildrenOnly))
         w->lower();
     return Widgets(std::move(built));
+}
+
+void Form::layOut(const Built& built)
+{
+    const Control& c = built.row;
+    QWidget* w = built.widget;
+    const double s = m_scale;
+    if (auto* shape = qobject_cast<ShapeBox*>(w))
+        shape->setScale(s);
+    QRect geometry = twips::toPixels(c.left, c.top, c.width, c.height, s);
+    if (auto* shape = qobject_cast<ShapeBox*>(w))
+        geometry = geometry.marginsAdded(shape->outset());
+    w->setGeometry(geometry);
+    // Text is set at the scaled size, so it stays as sharp as at the designed one.
+    const qreal points = built.points * s;
+    if (points > 0 && w->font().pointSizeF() != points) {
+        QFont f = w->font();
+        f.setPointSizeF(points);
+        w->setFont(f);
+    }
+    if (auto* label = qobject_cast<QLabel*>(w); label && (c.flags & SingleBorder))
+        label->setLineWidth(lineAt(1, s));
+    if (c.kind == Kind::Button)
+        w->setStyleSheet(buttonStyle(buttonFace(c), s));
+}
+
+void Form::setScale(double scale)
+{
+    scale = std::clamp(scale, SmallestScale, LargestScale);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    m_client->setFixedSize(twips::toPixels(m_designClient.width() * scale),
+                           twips::toPixels(m_designClient.height() * scale));
+    for (const Built& built : m_built)
+        layOut(built);
+    // Amounts are fitted to their boxes once every box has its new size and font.
+    for (const Built& built : m_built)
+        TextFit::refit(built.widget);
+    if (layout())
+        layout()->activate();
+}
+
+double Form::largestScale() const
+{
+    const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
+    const QSize around(0, m_menuBar ? m_menuBar->sizeHint().height() : 0);
+    double largest = 1;
+    for (const QScreen* s : QGuiApplication::screens())
+        largest = std::max(largest, scaleToFit(client, around, s->geometry().size(), LargestScale));
+    return largest;
+}
+
+QSize Form::fixedAround() const
+{
+    const QMargins frame = frameMargins();
+    const int menu = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom() + menu);
+}
+
+void Form::fitToScreen()
+{
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
+    m_fitScale = scaleToFit(client, fixedAround(), on->availableGeometry().size(), 1);
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    setScale(m_fitScale);
+    // A window that can be resized keeps its size by itself: it takes the size its scaled design asks for.
+    if (m_frame == Frame::Sizable)
+        adjustSize();
+}
+
+void Form::toggleFullScreen()
+{
+    const bool entering = !(windowState() & Qt::WindowFullScreen);
+    if (entering && m_frame != Frame::Sizable) {
+        // A window of fixed size is one a window manager will not make full screen.
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+    if (isVisible())
+        activateWindow();
+}
+
+void Form::followWindowState()
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    const bool filling = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    m_leaveFullScreen->setEnabled(windowState() & Qt::WindowFullScreen);
+    if (filling) {
+        if (m_frame != Frame::Sizable && box->sizeConstraint() == QLayout::SetFixedSize) {
+            box->setSizeConstraint(QLayout::SetDefaultConstraint);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
+        const QSize around(0, m_menuBar ? m_menuBar->sizeHint().height() : 0);
+        // Never below the scale that fits: a window manager may report the filled size a moment late.
+        setScale(std::max(m_fitScale, scaleToFit(client, around, size(), LargestScale)));
+        box->setAlignment(m_client, Qt::AlignCenter);
+    } else {
+        setScale(m_fitScale);
+        box->setAlignment(m_client, Qt::AlignLeft | Qt::AlignTop);
+        if (m_frame != Frame::Sizable)
+            box->setSizeConstraint(QLayout::SetFixedSize);
+    }
+}
+
+void Form::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        followWindowState();
+}
+
+void Form::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        followWindowState();
 }
 
 void Form::setFocusOrder(std::initializer_list<QWidget*> focusOrder)
@@ -482,8 +655,9 @@ void Form::setHeightTwips(int height)
     if (frameHeight == 0 && !m_shownOnce && !(windowFlags() & Qt::FramelessWindowHint))
         frameHeight = UsualFrameHeight;
     const int menu = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const int clientHeight = twips::toPixels(height) - frameHeight - menu;
-    m_client->setFixedHeight(std::max(clientHeight, 0));
+    const int clientHeight = std::max(twips::toPixels(height) - frameHeight - menu, 0);
+    m_designClient.setHeight(twips::fromPixels(clientHeight));
+    m_client->setFixedHeight(twips::toPixels(m_designClient.height() * m_scale));
     adjustSize();
 }
 
@@ -579,6 +753,7 @@ void Form::showEvent(QShowEvent* event)
 
 void Form::centreOnScreen()
 {
+    fitToScreen();
     settle();
     // The outer size counts the frame the window manager will draw, known before the first show where the
     // window manager can tell it: the window then appears centred at once, with no jump.
@@ -589,12 +764,36 @@ void Form::centreOnScreen()
     // Halved in single precision, handed on as it comes; the pixel conversion does the rounding.
     const float left = (float(twips::fromPixels(display.width())) - float(widthTwips())) / 2.0f;
     const float top = (float(twips::fromPixels(display.height())) - float(heightTwips())) / 2.0f;
-    moveTwips(twips::fromPixels(display.x()) + left, twips::fromPixels(display.y()) + top);
+    // Panels take part of the display: the window goes no further than it must to stay clear of them.
+    const QRect room = shownOn->availableGeometry();
+    const auto inside = [](double at, int from, int length, int outer) {
+        const double first = twips::fromPixels(from);
+        return std::clamp(at, first, std::max(first, double(twips::fromPixels(from + length)) - outer));
+    };
+    moveTwips(inside(twips::fromPixels(display.x()) + left, room.x(), room.width(), widthTwips()),
+              inside(twips::fromPixels(display.y()) + top, room.y(), room.height(), heightTwips()));
 }
 
 void CentreOnScreen(Form& form)
 {
     form.centreOnScreen();
+}
+
+double scaleOf(const QWidget* widget)
+{
+    const auto* form = widget ? qobject_cast<const Form*>(widget->window()) : nullptr;
+    return form ? form->scale() : 1.0;
+}
+
+double scaleToFit(QSize client, QSize around, QSize room, double most)
+{
+    if (client.isEmpty())
+        return std::clamp(most, SmallestScale, LargestScale);
+    const double across = double(room.width() - around.width()) / client.width();
+    const double down = double(room.height() - around.height()) / client.height();
+    // Steps of a thousandth, rounded down, so the laid-out area never comes out a pixel too large.
+    const double fit = std::floor(std::min(across, down) * 1000) / 1000;
+    return std::clamp(std::min(fit, most), SmallestScale, LargestScale);
 }
 
 } // namespace form

@@ -11,6 +11,11 @@
 //
 // Multi-line text boxes hold their lines with CR LF endings, as the sale lists are kept; a line typed with
 // Enter reads back with CR LF too.
+//
+// A form is laid out at a scale: 1 as designed; smaller, the same for every control, font, border and
+// picture, where the design does not fit the screen's available area; larger when maximised or full screen
+// (F11), filling the screen with the design's proportions. Every row of the table is laid out again from its
+// twips at each scale, so text is set at its size, not stretched. The menu bar stays as it is.
 
 #include "picture.h"
 
@@ -150,7 +155,7 @@ private:
     std::vector<QWidget*> m_widgets;
 };
 
-// An image control: paints its picture stretched to its size and reports clicks.
+// An image control: paints its picture at its current size and reports clicks.
 class PictureBox : public QWidget
 {
     Q_OBJECT
@@ -159,8 +164,11 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     // Shows `picture` scaled down to fitSize() when it is larger.
     void setPicture(const Picture& picture);
-    // The size in device pixels that a picture is shown at.
+    // The size in device pixels a picture is kept at: the largest this box takes on any screen (full screen
+    // on the largest one), so the picture is drawn from enough pixels at every scale.
     QSize fitSize() const;
+    // The box's size in pixels at scale 1, as its form's table gives it.
+    void setDesignSize(QSize size) { m_designSize = size; }
     const Picture& picture() const { return m_picture; }
     bool hasPicture() const { return !m_picture.isNull(); }
     void setClickable(bool on);
@@ -175,6 +183,7 @@ protected:
 
 private:
     Picture m_picture;
+    QSize m_designSize;
 };
 
 // A rectangle drawn on the form; never takes clicks. Its border shows its whole width: drawn inside the
@@ -187,12 +196,15 @@ public:
     ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
     // How far the widget reaches beyond the shape's designed rectangle on each side.
     QMargins outset() const;
+    // The border's width at the form's scale: its designed width scaled, never thinner than one pixel.
+    void setScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_border;
+    int m_designWidth;
     int m_borderWidth;
     std::optional<QColor> m_fill;
     bool m_inside;
@@ -239,6 +251,15 @@ public:
 
     QWidget* client() const { return m_client; }
 
+    // The scale the form is laid out at now (see the top of this file).
+    double scale() const { return m_scale; }
+    // Lays every control out again at `scale` (clamped to a sane range). 1 gives exactly the design.
+    void setScale(double scale);
+    // The largest scale this form takes on any of the screens there are: full screen on the largest.
+    double largestScale() const;
+    // Full screen and back (F11; Escape leaves it too).
+    void toggleFullScreen();
+
     // Window position and outer size in twips, as the screens compute with them.
     int leftTwips() const;
     int topTwips() const;
@@ -250,10 +271,14 @@ public:
 
     // Gives a form not shown yet the size its controls and menu bar ask for, so it can be placed.
     void settle();
+    // Takes scale 1 where the design fits the available area of the screen the form stands on (panels left
+    // out), and the largest smaller scale that fits where it does not.
+    void fitToScreen();
     // Shows the form modeless and active, also when it is already visible.
     void showActive();
-    // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on. Where the
-    // frame cannot be known before the first show, the window is centred again once it is.
+    // CentreOnScreen: fits the form to its screen, then puts the window's outer frame at the centre of the
+    // display it stands on, moved only as far as it takes to stay inside the available area. Where the frame
+    // cannot be known before the first show, the window is centred again once it is.
     void centreOnScreen();
 
 Q_SIGNALS:
@@ -263,8 +288,23 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A row of the table with the widget built from it, laid out again at each scale.
+    struct Built
+    {
+        Control row;
+        QWidget* widget;
+        qreal points; // the control's font size at scale 1
+    };
+    void layOut(const Built& built);
+    // Maximised or full screen: the scale that fills the window; otherwise the scale that fits the screen.
+    void followWindowState();
+    // What does not scale around the client area: the window frame and the menu bar, in pixels.
+    QSize fixedAround() const;
+
     // The frame around the window: as the window manager drew it, or before the first show as it will draw
     // it (asked once; none when it cannot tell).
     QMargins frameMargins() const;
@@ -274,6 +314,12 @@ private:
 
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
+    Frame m_frame;
+    QSizeF m_designClient; // twips
+    std::vector<Built> m_built;
+    double m_scale = 1;
+    double m_fitScale = 1;
+    QAction* m_leaveFullScreen = nullptr;
     QWidget* m_firstFocus = nullptr;
     bool m_shownOnce = false;
     bool m_nativePrepared = false;
@@ -283,5 +329,16 @@ private:
 
 // CentreOnScreen: puts the window's outer frame at the centre of the display it stands on.
 void CentreOnScreen(Form& form);
+
+// The scale of the form `widget` stands on (1 for a widget on no form): what a window placed against a form
+// (the speaking character) multiplies its own sizes and offsets by.
+double scaleOf(const QWidget* widget);
+
+// The largest scale, at most `most`, at which `client` (pixels at scale 1) and `around` (pixels that do not
+// scale: frame, menu bar) fit inside `room`. Never below the smallest scale a form is laid out at.
+double scaleToFit(QSize client, QSize around, QSize room, double most);
+
+inline constexpr double SmallestScale = 0.25;
+inline constexpr double LargestScale = 8;
 
 } // namespace form

@@ -37,10 +37,19 @@ qreal widestLine(const QString& text, const QFont& font)
     return widest;
 }
 
+// `font` at `scale` times its size.
+QFont atScale(QFont font, qreal scale)
+{
+    if (scale != 1 && font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
 } // namespace
 
 TextFit::TextFit(QWidget* control, std::initializer_list<QWidget*> companions)
-    : QObject(control), m_control(control), m_companions(companions), m_designed(control->font())
+    : QObject(control), m_control(control), m_companions(companions),
+      m_designed(atScale(control->font(), 1 / scaleOf(control)))
 {
     setObjectName(QStringLiteral("textFit"));
     if (auto* edit = qobject_cast<QLineEdit*>(control))
@@ -88,11 +97,13 @@ bool TextFit::fits(const QWidget* control, const QFont& font)
 
 void TextFit::refit()
 {
-    QFont font = m_designed;
+    // The designed font at the scale its form is laid out at now.
+    const QFont scaled = atScale(m_designed, scaleOf(m_control));
+    QFont font = scaled;
     if (!fits(m_control, font)) {
         // A first guess in proportion to the overflow, then in quarter points to the largest size that fits.
-        const qreal designed = m_designed.pointSizeF();
-        const qreal ratio = lineWidth(m_control) / widestLine(textOf(m_control), m_designed);
+        const qreal designed = scaled.pointSizeF();
+        const qreal ratio = lineWidth(m_control) / widestLine(textOf(m_control), scaled);
         qreal points = std::floor(std::clamp(designed * ratio, SmallestPoints, designed) * 4) / 4;
         font.setPointSizeF(points);
         while (points > SmallestPoints && !fits(m_control, font)) {

@@ -35,6 +35,7 @@ public:
     // The width one line of text has inside the control, in pixels.
     static qreal lineWidth(const QWidget* control);
 
+    // The designed font at scale 1; the control shows it at its form's scale (form::scaleOf).
     QFont designedFont() const { return m_designed; }
     void refit();
 

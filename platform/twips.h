@@ -27,4 +27,12 @@ inline QRect toPixels(int left, int top, int width, int height)
     return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
 
+// A rectangle laid out at `scale` (a form shown larger or smaller than designed): each value scaled, then
+// rounded as at scale 1, so scale 1 gives exactly the rectangle above.
+inline QRect toPixels(int left, int top, int width, int height, double scale)
+{
+    return QRect(toPixels(left * scale), toPixels(top * scale), toPixels(width * scale),
+                 toPixels(height * scale));
+}
+
 } // namespace twips

@@ -25,8 +25,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pipora"));
     // The menu bar's overflow icon is read when drawn, not while the register is built
-    // (deferred_icon_style.h).
-    QApplication::setStyle(new DeferredIconStyle);
+    // (deferred_icon_style.h). Underneath stays the style the desktop or the user chose (QT_STYLE_OVERRIDE,
+    // -style), which the application has made by now.
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     // No display name: Qt would append it to every window title ("商品の登録 — ピポラ").
     installStandardTranslations();
     form::installFontSubstitutions();

@@ -517,9 +517,8 @@ private Q_SLOTS:
         for (int n = 0; n < 3; ++n) {
             const form::PictureBox* slot = change.controls().coinSlots.at(n);
             QCOMPARE(slot->accessibleName(), "１００円");
-            // The built-in coin, as a slot keeps it: at the size the slot shows.
-            QCOMPARE(slot->picture().image(),
-                     Picture(builtIn).fittedTo(slot->size() * slot->devicePixelRatioF()).image());
+            // The built-in coin, as a slot keeps it: at the largest size the slot shows.
+            QCOMPARE(slot->picture().image(), Picture(builtIn).fittedTo(slot->fitSize()).image());
         }
         for (int n = 3; n < 6; ++n) // the 10-yen file is there and is used
             QCOMPARE(change.controls().coinSlots.at(n)->picture().image().size(), CoinFileSizes.value(10));

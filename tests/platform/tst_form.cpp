@@ -160,11 +160,17 @@ private Q_SLOTS:
 
         auto* picture = built.at<PictureBox>(row(Sample, "picture"));
         picture->show();
-        // A large picture is kept at the size the control shows, not at its full size.
-        QImage large(640, 480, QImage::Format_RGB32);
+        // A large picture is kept at the largest size the control takes (full screen on the largest screen),
+        // not at its full size: it stays sharp at every scale and holds no more pixels than it can show.
+        QImage large(4000, 3000, QImage::Format_RGB32);
         large.fill(Qt::red);
         picture->setPicture(Picture(large));
-        QCOMPARE(picture->picture().image().size(), picture->size() * picture->devicePixelRatioF());
+        const double largest = f.largestScale();
+        QVERIFY(largest > 1);
+        const QSize shownLargest = picture->size() * largest * picture->devicePixelRatioF();
+        QVERIFY(std::abs(picture->fitSize().width() - shownLargest.width()) <= 1);
+        QVERIFY(std::abs(picture->fitSize().height() - shownLargest.height()) <= 1);
+        QCOMPARE(picture->picture().image().size(), picture->fitSize());
         QSignalSpy clicks(picture, &PictureBox::clicked);
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
