@@ -125,7 +125,9 @@ QString forSpeech(const QString& text)
         }
         ++i;
     }
-    out = out.simplified();
+    // Open JTalk makes a leading symbol a pause, which its label maker then complains about.
+    const auto firstSayable = std::find_if(out.cbegin(), out.cend(), isSayable);
+    out = out.sliced(firstSayable - out.cbegin()).simplified();
     if (out.size() > kMaxSpokenLength) {
         qsizetype cut = kMaxSpokenLength;
         if (out[cut - 1].isHighSurrogate())

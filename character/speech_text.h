@@ -11,7 +11,8 @@
 // - a yen sign (¥, ￥) before a number becomes 円 after it ("¥120" → "120円");
 // - + is said プラス (Open JTalk reads it タス);
 // - blanks between a number and 円 go, so no pause comes between them; other runs of white space become one
-//   blank, none at either end;
+//   blank, none at either end; symbols before the first letter or digit go (Open JTalk would make them a
+//   pause);
 // - text with nothing to say (no letter, digit or kana: symbols and blanks only) becomes empty;
 // - the result is cut to kMaxSpokenLength characters (never inside a character).
 // The balloon shows the text as it was; only the voice hears this form.

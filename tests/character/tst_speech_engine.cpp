@@ -4,6 +4,7 @@
 #include "speech_engine.h"
 #include "wav_file.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void nothingToSay();
     void styles_data();
     void styles();
+    void openJTalkWarningsGoToTheLog();
     void wavFileLayout();
 
 private:
@@ -176,6 +178,20 @@ void TestSpeechEngine::nothingToSay()
     QVERIFY(!m_engine->prepare(text));
     QVERIFY(m_engine->synthesize(text).isEmpty());
     QCOMPARE(m_engine->reading(text), QString());
+}
+
+// What Open JTalk prints on standard error arrives as one line in the program's own log category.
+void TestSpeechEngine::openJTalkWarningsGoToTheLog()
+{
+    // A long-vowel mark alone: no mora before it to lengthen, and so nothing to say.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^Open JTalk: WARNING: JPCommonLabel_push_word\\(\\) in "
+                           "jpcommon_label\\.c: First mora should not be long vowel symbol\\.$"_s));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(u"^Open JTalk: WARNING: JPCommonLabel_make\\(\\)"_s));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QVERIFY(!m_engine->prepare(u"ー"_s));
 }
 
 void TestSpeechEngine::styles_data()

@@ -58,6 +58,7 @@ void TestSpeechText::forSpeech_data()
     QTest::newRow("largest") << u" 32767円"_s << u"32767円"_s;
     QTest::newRow("smallest") << u"-32768円"_s << u"マイナス32768円"_s;
 
+    QTest::newRow("leading symbols go") << u"★🍎「りんご」"_s << u"りんご」"_s;
     QTest::newRow("symbols only") << u"!?・…★"_s << QString();
     QTest::newRow("signs only") << u"- + ¥"_s << QString();
     QTest::newRow("blanks only") << u" \t\r\n"_s << QString();
