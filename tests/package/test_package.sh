@@ -63,7 +63,10 @@ for f in /usr/bin/pipora /usr/bin/pipora-say /usr/lib/pipora/libpipora-speech.so
     /usr/share/doc/pipora/copyright /usr/share/doc/pipora/changelog.gz; do
     check "contains $f" grep -qxF "$f" "$work/files"
 done
-check "the copyright names the voice's licence" grep -q 'CC BY 3.0' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pipora/copyright)
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pipora/copyright)
+check "the copyright credits the voice under CC BY 3.0" grep -q 'Creative Commons Attribution 3.0' <<<"$copyright"
+check "the copyright carries Open JTalk's licence" grep -q 'The Japanese TTS System "Open JTalk"' <<<"$copyright"
+check "the copyright carries hts_engine's licence" grep -q 'hts_engine API' <<<"$copyright"
 check "only pipora and pipora-say in /usr/bin" \
     [ "$(grep -E '^/usr/bin/.+[^/]$' "$work/files" | sort | tr '\n' ' ')" = "/usr/bin/pipora /usr/bin/pipora-say " ]
 outside=$(grep -vE '^/(|usr/|usr/bin/.*|usr/lib/|usr/lib/pipora/.*|usr/share/|usr/share/(applications|icons|pipora|metainfo|man|doc)/.*)$' "$work/files" || true)
@@ -113,7 +116,8 @@ help=$(env -u DISPLAY -u QT_QPA_PLATFORM "$pipora" --help) && echo "ok: pipora -
     fail "pipora --help exits 0 without a display"
 bilingual_help() { grep -q 'じぶんの おみせで ひらきます' <<<"$help" && grep -q 'Open your own shop' <<<"$help"; }
 check "the help tells --shop in Japanese and English" bilingual_help
-check "pipora --version" [ "$(env -u DISPLAY "$pipora" --version)" = "ピポラ (pipora) $version" ]
+check "pipora --version" [ "$(env -u DISPLAY "$pipora" --version | head -1)" = "ピポラ (pipora) $version" ]
+check "pipora --version credits the voice" grep -q 'Mei.*CC BY 3.0' <<<"$(env -u DISPLAY "$pipora" --version)"
 env -u DISPLAY QT_QPA_PLATFORM=offscreen "$pipora" --no-such-option >/dev/null 2>&1 && status=0 || status=$?
 check "an unknown option exits 2" [ "$status" = 2 ]
 
