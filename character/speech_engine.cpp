@@ -89,6 +89,8 @@ struct SpeechEngine::Private
     }
     ~Private()
     {
+        // hts_engine's clear frees the voice but not the last utterance's labels and parameters.
+        refresh();
         HTS_Engine_clear(&engine);
         JPCommon_clear(&jpcommon);
         NJD_clear(&njd);
