@@ -1,6 +1,6 @@
 #include "speech_text.h"
 
-#include <algorithm>
+#include <QStringView>
 
 namespace {
 
@@ -22,9 +22,26 @@ bool isYenSign(QChar c)
 }
 
 // Whether `c` is something a voice can say: a letter (kana and kanji included) or a digit.
-bool isSayable(QChar c)
+bool isSayable(char32_t c)
 {
-    return c.isLetterOrNumber();
+    return QChar::isLetterOrNumber(c);
+}
+
+// Where the first character a voice can say begins in `text` (its size: none), by whole characters, so that
+// a kanji outside the basic plane (𠮷) counts as one.
+qsizetype firstSayable(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype at = i;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (isSayable(c))
+            return at;
+    }
+    return text.size();
 }
 
 // Whether the comma at `at` groups the digits of a number: a digit before it, then exactly three digits.
@@ -68,7 +85,7 @@ namespace speechText {
 QString forSpeech(const QString& text)
 {
     const QString normal = text.normalized(QString::NormalizationForm_KC);
-    if (std::none_of(normal.cbegin(), normal.cend(), isSayable))
+    if (firstSayable(normal) == normal.size())
         return {};
     QString out;
     out.reserve(normal.size() + 8);
@@ -126,8 +143,7 @@ QString forSpeech(const QString& text)
         ++i;
     }
     // Open JTalk makes a leading symbol a pause, which its label maker then complains about.
-    const auto firstSayable = std::find_if(out.cbegin(), out.cend(), isSayable);
-    out = out.sliced(firstSayable - out.cbegin()).simplified();
+    out = out.sliced(firstSayable(out)).simplified();
     if (out.size() > kMaxSpokenLength) {
         qsizetype cut = kMaxSpokenLength;
         if (out[cut - 1].isHighSurrogate())

@@ -59,6 +59,8 @@ void TestSpeechText::forSpeech_data()
     QTest::newRow("smallest") << u"-32768円"_s << u"マイナス32768円"_s;
 
     QTest::newRow("leading symbols go") << u"★🍎「りんご」"_s << u"りんご」"_s;
+    QTest::newRow("kanji outside the basic plane stays") << u"𠮷野家 500円"_s << u"𠮷野家 500円"_s;
+    QTest::newRow("that kanji alone is something to say") << u"𠮷"_s << u"𠮷"_s;
     QTest::newRow("symbols only") << u"!?・…★"_s << QString();
     QTest::newRow("signs only") << u"- + ¥"_s << QString();
     QTest::newRow("blanks only") << u" \t\r\n"_s << QString();
