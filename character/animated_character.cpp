@@ -63,7 +63,12 @@ Voice* AnimatedCharacter::voice()
             m_voice = module->newVoice();
             if (m_silenced)
                 m_voice->silence();
-            m_voice->onStarted = [this] { Q_EMIT voiceStarted(); };
+            m_voice->onStarted = [this] {
+                // The clip's length is known once it starts (it is made on the speech module's thread).
+                m_speakMs =
+                    std::max<qint64>(kMinSpeakMs, m_mouthClock.elapsed() + m_voice->durationMs() + kLingerMs);
+                Q_EMIT voiceStarted();
+            };
             m_voice->onFinished = [this] { m_figure->setFrame(FigureWindow::Frame::MouthClosed); };
         }
     }

@@ -4,7 +4,6 @@
 #include "speech_log.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -15,26 +14,6 @@ constexpr int kDeviceGraceMs = 1500;
 constexpr int kPlayedPollMs = 10;
 
 } // namespace
-
-std::vector<float> loudnessEnvelope(const SpeechAudio& audio, int windowMs)
-{
-    std::vector<float> envelope;
-    if (audio.samples.empty() || audio.sampleRate <= 0 || windowMs <= 0)
-        return envelope;
-    const size_t window = std::max<size_t>(1, size_t(audio.sampleRate) * size_t(windowMs) / 1000);
-    envelope.reserve(audio.samples.size() / window + 1);
-    for (size_t begin = 0; begin < audio.samples.size(); begin += window) {
-        const size_t end = std::min(audio.samples.size(), begin + window);
-        double sum = 0;
-        for (size_t i = begin; i < end; ++i)
-            sum += double(audio.samples[i]) * audio.samples[i];
-        envelope.push_back(float(std::sqrt(sum / double(end - begin))));
-    }
-    const float loudest = *std::max_element(envelope.begin(), envelope.end());
-    for (float& v : envelope)
-        v = loudest > 0 ? v / loudest : 0.0f;
-    return envelope;
-}
 
 AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent)
 {
@@ -66,16 +45,25 @@ void AudioPlayer::warmUp()
 
 void AudioPlayer::play(const SpeechAudio& audio)
 {
+    play(SpeechStream::whole(audio));
+}
+
+void AudioPlayer::play(std::shared_ptr<const SpeechStream> stream, std::optional<quint64> outputClip)
+{
     stop();
-    m_durationMs = audio.durationMs();
-    m_sampleCount = qint64(audio.samples.size());
-    m_sampleRate = audio.sampleRate;
+    if (!stream)
+        stream = std::make_shared<SpeechStream>(48000, 0);
+    m_stream = stream;
+    m_durationMs = stream->durationMs();
+    m_sampleCount = stream->sampleCount();
+    m_sampleRate = stream->sampleRate();
     m_playedAtLastCheck = 0;
-    m_envelope = loudnessEnvelope(audio, kEnvelopeWindowMs);
     m_playing = true;
     m_clock.start();
-    if (!audio.isEmpty() && m_output == Output::Default)
-        m_outputClip = PcmOutput::instance().play(audio.samples, audio.sampleRate);
+    if (outputClip)
+        m_outputClip = *outputClip;
+    else if (m_sampleCount > 0 && m_output == Output::Default)
+        m_outputClip = PcmOutput::instance().play(stream);
     if (m_outputClip)
         m_playedPoll.start();
     m_endTimer.start(int(m_durationMs) + (m_outputClip ? kDeviceGraceMs : 0));
@@ -163,8 +151,7 @@ qint64 AudioPlayer::positionMs() const
 
 float AudioPlayer::level() const
 {
-    if (!m_playing || m_envelope.empty())
+    if (!m_playing || !m_stream)
         return 0.0f;
-    const size_t index = size_t(positionMs() / kEnvelopeWindowMs);
-    return index < m_envelope.size() ? m_envelope[index] : 0.0f;
+    return m_stream->level(positionMs() * m_sampleRate / 1000);
 }

@@ -11,18 +11,19 @@
 //
 // With no audio device (servers, CI, offscreen tests) nothing is heard, but the clip still "plays" on a
 // clock: position, loudness and finished() behave as if it were heard, and the balloon stays as long.
+//
+// A clip is a SpeechStream, which may still be being made while it plays: its length is known from the
+// start, its loudness is worked out as its samples arrive.
 
 #include "speech_engine.h"
+#include "speech_stream.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-#include <vector>
-
-// The loudness of `audio` in windows of `windowMs`, each the window's RMS relative to the loudest window
-// (0 = silence, 1 = the loudest moment). Empty for an empty clip; all zero for a silent one.
-std::vector<float> loudnessEnvelope(const SpeechAudio& audio, int windowMs);
+#include <memory>
+#include <optional>
 
 class AudioPlayer : public QObject
 {
@@ -46,6 +47,10 @@ public:
 
     // Starts `audio` at once, replacing any clip still playing (which does not report finished()).
     void play(const SpeechAudio& audio);
+    // Starts `stream` at once, the same way. `outputClip`: the number PcmOutput gave the stream when another
+    // thread has already handed it to the output (0: it had no output); without it the player hands it over.
+    void play(std::shared_ptr<const SpeechStream> stream, std::optional<quint64> outputClip = std::nullopt);
+    Output output() const { return m_output; }
     // Stops without reporting finished().
     void stop();
 
@@ -54,10 +59,8 @@ public:
     bool isAudible() const { return m_outputClip != 0; }
     qint64 durationMs() const { return m_durationMs; }
     qint64 positionMs() const;
-    // The loudness at the current position, 0..1 (see loudnessEnvelope).
+    // The loudness at the current position, 0..1 (SpeechStream::level).
     float level() const;
-
-    static constexpr int kEnvelopeWindowMs = 20;
 
 Q_SIGNALS:
     // A clip has begun: its samples are with the audio output, or, with none, its clock runs.
@@ -80,7 +83,7 @@ private:
     Output m_output = Output::Default;
     // The current clip's number at the output; 0 while nothing is heard.
     quint64 m_outputClip = 0;
-    std::vector<float> m_envelope;
+    std::shared_ptr<const SpeechStream> m_stream;
     QElapsedTimer m_clock;
     // Ends the clip by the clock: the only end without a device, a safety net with one.
     QTimer m_endTimer;

@@ -1,6 +1,7 @@
 #include "pcm_output.h"
 
 #include "speech_log.h"
+#include "speech_stream.h"
 
 #include <alsa/asoundlib.h>
 #include <pulse/error.h>
@@ -141,8 +142,7 @@ struct PcmOutput::Private
     mutable std::mutex mutex;
     std::condition_variable wake;
     // Guarded by `mutex`.
-    std::vector<qint16> pending;
-    int pendingRate = 0;
+    std::shared_ptr<const SpeechStream> pending;
     std::atomic<bool> quit{false};
     // The newest clip handed over and the newest stop asked for; the writer drops a clip as soon as either
     // moves past it.
@@ -156,7 +156,7 @@ struct PcmOutput::Private
     std::chrono::steady_clock::time_point failedAt;
 
     void run();
-    void playClip(Device& device, quint64 clip, const std::vector<qint16>& samples, int rate);
+    void playClip(Device& device, quint64 clip, const SpeechStream& stream);
 };
 
 PcmOutput& PcmOutput::instance()
@@ -190,16 +190,15 @@ bool PcmOutput::available() const
     return std::chrono::steady_clock::now() - d->failedAt >= kRetryAfter;
 }
 
-quint64 PcmOutput::play(std::vector<qint16> samples, int sampleRate)
+quint64 PcmOutput::play(std::shared_ptr<const SpeechStream> stream)
 {
-    if (!available())
+    if (!stream || !available())
         return 0;
     quint64 clip = 0;
     {
         std::lock_guard lock(d->mutex);
         d->usable = 1;
-        d->pending = std::move(samples);
-        d->pendingRate = sampleRate;
+        d->pending = std::move(stream);
         clip = d->newest.load() + 1;
         d->newest = clip;
     }
@@ -242,12 +241,11 @@ void PcmOutput::Private::run()
         failedAt = std::chrono::steady_clock::now();
         return false;
     };
-    // Opened at once, at the rate of espeak-ng's voices; a clip at another rate opens it again.
-    tryOpen(22050);
+    // Opened at once, at the rate of the voice (Mei: 48 kHz); a clip at another rate opens it again.
+    tryOpen(48000);
     quint64 done = 0;
     for (;;) {
-        std::vector<qint16> samples;
-        int rate = 0;
+        std::shared_ptr<const SpeechStream> stream;
         quint64 clip = 0;
         {
             std::unique_lock lock(mutex);
@@ -255,31 +253,42 @@ void PcmOutput::Private::run()
             if (quit)
                 return;
             clip = newest.load();
-            samples = std::move(pending);
-            rate = pendingRate;
+            stream = std::move(pending);
         }
         done = clip;
+        if (!stream)
+            continue;
+        const int rate = stream->sampleRate();
         if ((!device.isOpen() || device.rate() != rate) && !tryOpen(rate))
             continue;
-        playClip(device, clip, samples, rate);
+        playClip(device, clip, *stream);
     }
 }
 
-void PcmOutput::Private::playClip(Device& device, quint64 clip, const std::vector<qint16>& samples, int rate)
+void PcmOutput::Private::playClip(Device& device, quint64 clip, const SpeechStream& stream)
 {
     played = 0;
     playing = clip;
+    const int rate = stream.sampleRate();
     const size_t step = size_t(rate * kStepMs / 1000);
-    const qint64 clipUs = qint64(samples.size()) * 1000000 / rate;
+    const qint64 clipUs = stream.sampleCount() * 1000000 / rate;
+    std::vector<qint16> buffer(step, 0);
     const std::vector<qint16> silence(step, 0);
     qint64 writtenUs = 0;
-    size_t at = 0;
-    // The clip, then silence until the clip's last sample has played: the silence carries the clip's end
-    // through the device's buffers and keeps the count going (an output that runs dry stops counting).
+    qint64 at = 0;
+    // The clip as it is made, then silence until the clip's last sample has played: the silence carries the
+    // clip's end through the device's buffers and keeps the count going (an output that runs dry stops
+    // counting).
     while (newest.load() == clip && stopped.load() < clip && !quit.load()) {
-        const bool inClip = at < samples.size();
-        const size_t count = inClip ? std::min(step, samples.size() - at) : step;
-        if (!device.write(inClip ? samples.data() + at : silence.data(), count)) {
+        const bool inClip = at < stream.sampleCount();
+        size_t count = step;
+        if (inClip) {
+            // The synthesis runs far ahead of playing; a wait here is a busy machine's.
+            count = stream.read(at, buffer.data(), step, std::chrono::milliseconds(kStepMs));
+            if (count == 0)
+                continue;
+        }
+        if (!device.write(inClip ? buffer.data() : silence.data(), count)) {
             qCWarning(lcSpeech) << "audio output failed; the rest of the clip plays silently";
             device.close();
             played = -1;
@@ -288,7 +297,7 @@ void PcmOutput::Private::playClip(Device& device, quint64 clip, const std::vecto
             failedAt = std::chrono::steady_clock::now() - kRetryAfter; // the next clip tries again at once
             return;
         }
-        at += inClip ? count : 0;
+        at += inClip ? qint64(count) : 0;
         writtenUs += qint64(count) * 1000000 / rate;
         const qint64 latency = device.latencyUs();
         const qint64 now = std::clamp<qint64>(latency < 0 ? 0 : writtenUs - latency, 0, clipUs);

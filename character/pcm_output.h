@@ -2,8 +2,9 @@
 
 // The process's one audio output for speech: a PulseAudio stream through PulseAudio's simple API, or, with
 // no sound server, ALSA's default device. It is opened once, by a thread of its own that writes the samples
-// in small steps and learns from the server how far they have played; the user-interface thread only hands
-// over clips and reads that count. Nothing of Qt Multimedia is needed.
+// in small steps and learns from the server how far they have played; other threads only hand over clips
+// and read that count. A clip is a SpeechStream: its samples are played as the synthesis makes them, so the
+// first are heard while the rest is still being made. Nothing of Qt Multimedia is needed.
 //
 // One clip plays at a time: a new clip replaces the one playing (whose count then reports that it was
 // taken). With no output the clip is refused at once, and AudioPlayer plays it on the clock.
@@ -11,7 +12,9 @@
 #include <QtGlobal>
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+class SpeechStream;
 
 class PcmOutput
 {
@@ -23,9 +26,9 @@ public:
     // clip tries again now and then).
     bool available() const;
 
-    // Plays mono 16-bit `samples` at `sampleRate` from now, replacing any clip still playing; returns the
-    // clip's number, or 0 when there is no output.
-    quint64 play(std::vector<qint16> samples, int sampleRate);
+    // Plays `stream` from now, each sample as soon as it is made, replacing any clip still playing; returns
+    // the clip's number, or 0 when there is no output. Any thread may call it.
+    quint64 play(std::shared_ptr<const SpeechStream> stream);
     // Stops clip `clip` (if it is still the one playing) and drops what the device still holds of it.
     void stop(quint64 clip);
 

@@ -1,201 +1,497 @@
 #include "speech_engine.h"
 
-#include "japanese_numbers.h"
-#include "kana_reader.h"
+#include "open_jtalk_log.h"
 #include "speech_log.h"
+#include "speech_text.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <espeak-ng/espeak_ng.h>
+#include <mecab.h>
+extern "C" {
+// Open JTalk's headers lean on each other: NJD and JPCommon first.
+#include <HTS_engine.h>
+#include <HTS_hidden.h>
+#include <jpcommon.h>
+#include <njd.h>
+// clang-format off
+#include <mecab2njd.h>
+#include <njd2jpcommon.h>
+// clang-format on
+#include <njd_set_accent_phrase.h>
+#include <njd_set_accent_type.h>
+#include <njd_set_digit.h>
+#include <njd_set_long_vowel.h>
+#include <njd_set_pronunciation.h>
+#include <njd_set_unvoiced_vowel.h>
+#include <text2mecab.h>
+}
 
-#include <optional>
-#include <utility>
+#include <algorithm>
+#include <array>
 
 namespace {
 
-// The engine and where it is to find its data, until it is made.
-struct ProcessEngine
+QString besideProgram(const QString& relative)
 {
-    std::optional<SpeechEngine::Options> options;
-    QStringList readAhead;
-    std::unique_ptr<SpeechEngine> engine;
-};
-
-ProcessEngine& processEngine()
-{
-    // Process-wide: espeak-ng keeps one engine per process (its voice, output mode and locale are globals).
-    static ProcessEngine one;
-    return one;
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + relative);
 }
 
-// espeak-ng hands over each chunk of PCM here; the clip being filled travels as the request's user data.
-int collectSamples(short* wav, int count, espeak_EVENT* events)
+QString styleName(SpeechEngine::Style style)
 {
-    if (!wav || count <= 0 || !events)
-        return 0;
-    auto* target = static_cast<std::vector<qint16>*>(events->user_data);
-    if (target)
-        target->insert(target->end(), wav, wav + count);
-    return 0;
+    return style == SpeechEngine::Style::Normal ? QStringLiteral("normal") : QStringLiteral("happy");
 }
 
-QString statusMessage(espeak_ng_STATUS status)
+// hts_engine's conversion of a vocoded sample to 16 bits (clipped, then cut towards zero), so that the
+// streamed clip is the very clip the engine would make in one piece.
+qint16 toSample(double x)
 {
-    char buffer[256] = {};
-    espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(buffer);
+    if (x > 32767.0)
+        return 32767;
+    if (x < -32768.0)
+        return -32768;
+    return qint16(x);
 }
 
-// Katakana, the long-vowel mark, Latin letters (the voice reads them in English), blanks and the
-// punctuation that makes a pause; anything else would be spelt out as a symbol name or skipped anyway.
-bool isSpeakable(QChar c)
+// The marks Open JTalk puts into a pronunciation that are not spoken sounds: ’ marks a devoiced vowel.
+QString withoutMarks(QString pron)
 {
-    const char16_t u = c.unicode();
-    if (u >= 0x30A1 && u <= 0x30FC && u != 0x30FB) // katakana and ー, without the middle dot ・
-        return true;
-    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u' ')
-        return true;
-    return QStringView(u"、。,.!?").contains(c);
+    pron.remove(QChar(0x2019));
+    return pron;
 }
-
-// Speaking rate (words a minute) and pitch (0..100) of the character's voice: a little slower and
-// brighter than espeak-ng's defaults, for young listeners.
-constexpr int kRate = 150;
-constexpr int kPitch = 62;
 
 } // namespace
 
-void SpeechEngine::configure(const Options& options)
+struct SpeechEngine::Private
 {
-    ProcessEngine& process = processEngine();
-    if (process.engine) {
-        qCWarning(lcSpeech) << "speech engine already running; new data locations ignored";
-        return;
+    Mecab mecab{};
+    NJD njd{};
+    JPCommon jpcommon{};
+    HTS_Engine engine{};
+    bool dictionaryLoaded = false;
+    bool voiceLoaded = false;
+    QString dictionaryDir;
+    QString shopDictionary;
+    QString voiceFile;
+    // Counts the analyses: an Utterance made before the latest one is over.
+    quint64 generation = 0;
+
+    Private()
+    {
+        Mecab_initialize(&mecab);
+        NJD_initialize(&njd);
+        JPCommon_initialize(&jpcommon);
+        HTS_Engine_initialize(&engine);
     }
-    process.options = options;
-}
-
-void SpeechEngine::warmUp(const QStringList& readAhead)
-{
-    ProcessEngine& process = processEngine();
-    if (!process.engine)
-        process.readAhead = readAhead;
-    instance();
-}
-
-SpeechEngine& SpeechEngine::instance()
-{
-    ProcessEngine& process = processEngine();
-    if (!process.engine)
-        process.engine.reset(new SpeechEngine(process.options.value_or(Options{})));
-    return *process.engine;
-}
-
-SpeechEngine::SpeechEngine(const Options& options)
-{
-    const QStringList shopDictionaries =
-        options.shopDictionaries.isEmpty() ? KanaReader::defaultUserDictionaries() : options.shopDictionaries;
-    m_reader = std::make_unique<KanaReader>(options.mecabDictionaryDirs.isEmpty()
-                                                ? KanaReader::defaultDictionaryDirs()
-                                                : options.mecabDictionaryDirs,
-                                            shopDictionaries);
-    // While the process is at its smallest: the dictionary's pages these bring in go back before the voice's
-    // data is loaded.
-    for (const QString& phrase : std::exchange(processEngine().readAhead, {}))
-        m_reader->reading(phrase);
-    if (!m_reader->hasDictionary())
-        qCWarning(lcSpeech) << "no UTF-8 MeCab dictionary found; kanji will not be spoken";
-    else if (m_reader->userDictionary().isEmpty())
-        qCInfo(lcSpeech) << "no shop-word dictionary that fits" << m_reader->dictionaryDir() << "in"
-                         << shopDictionaries << "- the system dictionary reads shop words alone";
-
-    const QByteArray dataPath = QFile::encodeName(options.espeakDataPath);
-    espeak_ng_InitializePath(dataPath.isEmpty() ? nullptr : dataPath.constData());
-    espeak_ng_ERROR_CONTEXT context = nullptr;
-    espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    if (status == ENS_OK)
-        status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
-    espeak_ng_ClearErrorContext(&context);
-    if (status != ENS_OK) {
-        qCWarning(lcSpeech) << "espeak-ng could not start; speech stays silent:" << statusMessage(status);
-        return;
+    ~Private()
+    {
+        // hts_engine's clear frees the voice but not the last utterance's labels and parameters.
+        refresh();
+        HTS_Engine_clear(&engine);
+        JPCommon_clear(&jpcommon);
+        NJD_clear(&njd);
+        Mecab_clear(&mecab);
+        flushOpenJTalkLog();
     }
-    m_espeakReady = true;
-    espeak_SetSynthCallback(collectSamples);
-    m_sampleRate = espeak_ng_GetSampleRate();
-    selectVoice(QString());
+
+    bool loadDictionary(const QString& dir, const QString& userDictionary);
+    void refresh();
+    // `text` through the front end into the NJD nodes; false when there is nothing to read.
+    bool analyse(const QString& text);
+    QString phrases(const QString& text, bool withAccents);
+    // `text` analysed into the full-context labels of the voice; false when there is nothing to say.
+    bool makeLabels(const QString& text);
+};
+
+bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& userDictionary)
+{
+    const QByteArray dirBytes = QFile::encodeName(dir);
+    const QByteArray userBytes = QFile::encodeName(userDictionary);
+    std::vector<const char*> args{"mecab", "-d", dirBytes.constData()};
+    if (!userDictionary.isEmpty()) {
+        args.push_back("-u");
+        args.push_back(userBytes.constData());
+    }
+    // MeCab maps the dictionary's files (sys.dic, matrix.bin, the shop words) read-only: they stay in the
+    // page cache, shared, never copied into this process's heap.
+    MeCab::Model* model = MeCab::createModel(int(args.size()), const_cast<char**>(args.data()));
+    if (!model)
+        return false;
+    MeCab::Tagger* tagger = model->createTagger();
+    MeCab::Lattice* lattice = tagger ? model->createLattice() : nullptr;
+    if (!tagger || !lattice) {
+        delete tagger;
+        delete model;
+        return false;
+    }
+    Mecab_clear(&mecab);
+    mecab.model = model;
+    mecab.tagger = tagger;
+    mecab.lattice = lattice;
+    return true;
 }
 
-SpeechEngine::~SpeechEngine()
+void SpeechEngine::Private::refresh()
 {
-    if (m_espeakReady)
-        espeak_ng_Terminate();
+    ++generation;
+    HTS_Engine_refresh(&engine);
+    JPCommon_refresh(&jpcommon);
+    NJD_refresh(&njd);
+    Mecab_refresh(&mecab);
 }
 
-bool SpeechEngine::canReadKanji() const
+bool SpeechEngine::Private::analyse(const QString& text)
 {
-    return m_reader->hasDictionary();
+    refresh();
+    const QByteArray utf8 = speechText::forSpeech(text).toUtf8();
+    if (utf8.isEmpty() || !dictionaryLoaded)
+        return false;
+    // text2mecab writes at most three bytes for each byte it reads (ASCII becomes full width), with no
+    // bound of its own: the buffer is sized for that, and the text was already cut to a short phrase.
+    std::vector<char> buffer(size_t(utf8.size()) * 3 + 16, '\0');
+    text2mecab(buffer.data(), utf8.constData());
+    const bool parsed = Mecab_analysis(&mecab, buffer.data()) == TRUE;
+    if (parsed && Mecab_get_size(&mecab) > 0) {
+        mecab2njd(&njd, Mecab_get_feature(&mecab), Mecab_get_size(&mecab));
+        njd_set_pronunciation(&njd);
+        njd_set_digit(&njd);
+        njd_set_accent_phrase(&njd);
+        njd_set_accent_type(&njd);
+        njd_set_unvoiced_vowel(&njd);
+        njd_set_long_vowel(&njd);
+    }
+    flushOpenJTalkLog();
+    return parsed && njd.head != nullptr;
+}
+
+QStringList SpeechEngine::defaultDictionaryDirs()
+{
+    return {QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic")};
+}
+
+QStringList SpeechEngine::defaultShopDictionaries()
+{
+    QStringList files;
+    const QString installed = besideProgram(QStringLiteral("share/pipora/voice/pipora-shop.dic"));
+    if (!installed.isEmpty())
+        files << installed;
+#ifdef PIPORA_SHOP_DICTIONARY_IN_BUILD
+    files << QStringLiteral(PIPORA_SHOP_DICTIONARY_IN_BUILD);
+#endif
+    return files;
+}
+
+QString SpeechEngine::defaultVoiceFile(Style style)
+{
+    const QString name = QStringLiteral("mei_%1.htsvoice").arg(styleName(style));
+    QStringList files;
+    const QString installed = besideProgram(QStringLiteral("share/pipora/voice/") + name);
+    if (!installed.isEmpty())
+        files << installed;
+#ifdef PIPORA_VOICE_DIR_IN_BUILD
+    files << QStringLiteral(PIPORA_VOICE_DIR_IN_BUILD "/") + name;
+#endif
+    for (const QString& file : files) {
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return files.value(0, name);
+}
+
+SpeechEngine::SpeechEngine(const Options& options) : d(std::make_unique<Private>())
+{
+    const QStringList dirs =
+        options.dictionaryDirs.isEmpty() ? defaultDictionaryDirs() : options.dictionaryDirs;
+    const QStringList shopFiles =
+        options.shopDictionaries.isEmpty() ? defaultShopDictionaries() : options.shopDictionaries;
+    for (const QString& dir : dirs) {
+        if (!QFileInfo::exists(dir + QStringLiteral("/sys.dic")))
+            continue;
+        for (const QString& shop : shopFiles) {
+            if (QFileInfo::exists(shop) && d->loadDictionary(dir, shop)) {
+                d->shopDictionary = shop;
+                break;
+            }
+        }
+        if (d->shopDictionary.isEmpty()) {
+            qCInfo(lcSpeech) << "no shop-word dictionary that fits" << dir << "in" << shopFiles
+                             << "- the system dictionary reads shop words alone";
+            if (!d->loadDictionary(dir, QString()))
+                continue;
+        }
+        d->dictionaryLoaded = true;
+        d->dictionaryDir = dir;
+        break;
+    }
+    if (!d->dictionaryLoaded)
+        qCWarning(lcSpeech) << "no Open JTalk dictionary in" << dirs
+                            << "(open-jtalk-mecab-naist-jdic); the character stays silent";
+
+    d->voiceFile = options.voiceFile.isEmpty() ? defaultVoiceFile(options.style) : options.voiceFile;
+    QByteArray voiceBytes = QFile::encodeName(d->voiceFile);
+    char* voices[] = {voiceBytes.data()};
+    if (QFileInfo::exists(d->voiceFile) && HTS_Engine_load(&d->engine, voices, 1) == TRUE &&
+        qstrcmp(HTS_Engine_get_fullcontext_label_format(&d->engine), "HTS_TTS_JPN") == 0) {
+        d->voiceLoaded = true;
+    } else {
+        HTS_Engine_clear(&d->engine);
+        HTS_Engine_initialize(&d->engine);
+        qCWarning(lcSpeech) << "no Japanese voice at" << d->voiceFile << "; the character stays silent";
+    }
+    flushOpenJTalkLog();
+}
+
+SpeechEngine::SpeechEngine() : SpeechEngine(Options{}) {}
+
+SpeechEngine::~SpeechEngine() = default;
+
+bool SpeechEngine::canRead() const
+{
+    return d->dictionaryLoaded;
+}
+
+bool SpeechEngine::canSpeak() const
+{
+    return d->dictionaryLoaded && d->voiceLoaded;
+}
+
+QString SpeechEngine::dictionaryDir() const
+{
+    return d->dictionaryDir;
 }
 
 QString SpeechEngine::shopDictionary() const
 {
-    return m_reader->userDictionary();
+    return d->shopDictionary;
 }
 
-void SpeechEngine::selectVoice(const QString& modeId)
+QString SpeechEngine::voiceFile() const
 {
-    // Only the Japanese mode is known; any other mode keeps the Japanese voice rather than going quiet.
-    if (!modeId.isEmpty() && modeId.compare(japaneseModeId(), Qt::CaseInsensitive) != 0 &&
-        !m_loggedModeIds.contains(modeId)) {
-        m_loggedModeIds << modeId;
-        qCInfo(lcSpeech) << "unknown speech mode" << modeId << "- using the Japanese voice";
-    }
-    const QString voice = QStringLiteral("ja");
-    if (!m_espeakReady || voice == m_voice)
-        return;
-    m_voice = voice;
-    const espeak_ng_STATUS status = espeak_ng_SetVoiceByName(voice.toLatin1().constData());
-    m_voiceReady = status == ENS_OK;
-    if (!m_voiceReady) {
-        qCWarning(lcSpeech) << "espeak-ng has no Japanese voice; speech stays silent:"
-                            << statusMessage(status);
-        return;
-    }
-    espeak_ng_SetParameter(espeakRATE, kRate, 0);
-    espeak_ng_SetParameter(espeakPITCH, kPitch, 0);
+    return d->voiceLoaded ? d->voiceFile : QString();
 }
 
-QString SpeechEngine::reading(const QString& text) const
+int SpeechEngine::sampleRate() const
 {
-    return m_reader->reading(text);
+    return d->voiceLoaded ? int(HTS_Engine_get_sampling_frequency(&d->engine)) : 48000;
 }
 
-QString SpeechEngine::spokenText(const QString& text) const
+QString SpeechEngine::reading(const QString& text)
 {
-    QString spoken = JapaneseNumbers::numbersToKana(reading(text));
-    for (QChar& c : spoken) {
-        if (!isSpeakable(c))
-            c = u' ';
-    }
-    return spoken.simplified();
+    return d->phrases(text, false);
 }
 
-SpeechAudio SpeechEngine::synthesize(const QString& text, const QString& modeId)
+QString SpeechEngine::accentPhrases(const QString& text)
+{
+    return d->phrases(text, true);
+}
+
+QString SpeechEngine::Private::phrases(const QString& text, bool withAccents)
+{
+    if (!analyse(text))
+        return {};
+    QStringList phrases;
+    QString phrase;
+    int accent = 0;
+    int morae = 0;
+    auto endPhrase = [&] {
+        if (!phrase.isEmpty())
+            phrases << (withAccents ? QStringLiteral("%1[%2/%3]").arg(phrase).arg(accent).arg(morae)
+                                    : phrase);
+        phrase.clear();
+        morae = 0;
+    };
+    for (NJDNode* node = njd.head; node; node = node->next) {
+        const QString pron = withoutMarks(QString::fromUtf8(NJDNode_get_pron(node)));
+        const int size = NJDNode_get_mora_size(node);
+        if (size <= 0) {
+            // A pause (punctuation) stands between phrases.
+            endPhrase();
+            if (!pron.isEmpty())
+                phrases << QStringLiteral("、");
+            continue;
+        }
+        if (NJDNode_get_chain_flag(node) != 1)
+            endPhrase();
+        if (phrase.isEmpty())
+            accent = NJDNode_get_acc(node);
+        phrase += pron;
+        morae += size;
+    }
+    endPhrase();
+    return phrases.join(u' ');
+}
+
+struct SpeechEngine::Utterance::Private
+{
+    SpeechEngine::Private* owner = nullptr;
+    quint64 generation = 0;
+    HTS_Vocoder vocoder{};
+    size_t frame = 0;
+    size_t firstFrame = 0;
+    size_t totalFrames = 0;
+    size_t fperiod = 0;
+    size_t streams = 0;
+    // Per stream: how many frames of it carry data before `frame` (a multi-space stream, like the pitch,
+    // has none where the voice is unvoiced).
+    std::array<size_t, 3> dataFrames{};
+    std::vector<double> spectrum;
+    std::vector<double> lowPass;
+    std::vector<double> raw;
+
+    bool isCurrent() const { return owner && owner->generation == generation; }
+    // The parameter of stream `s` at the current frame, element `k`; advance() moves past the frame.
+    bool hasData(size_t s) const
+    {
+        return !HTS_PStreamSet_is_msd(&owner->engine.pss, s) ||
+               HTS_PStreamSet_get_msd_flag(&owner->engine.pss, s, frame);
+    }
+    void copyFrame(size_t s, std::vector<double>& into) const
+    {
+        if (!hasData(s)) {
+            std::fill(into.begin(), into.end(), HTS_NODATA);
+            return;
+        }
+        for (size_t k = 0; k < into.size(); ++k)
+            into[k] = HTS_PStreamSet_get_parameter(&owner->engine.pss, s, dataFrames[s], k);
+    }
+    void advance()
+    {
+        for (size_t s = 0; s < streams; ++s) {
+            if (hasData(s))
+                ++dataFrames[s];
+        }
+        ++frame;
+    }
+};
+
+bool SpeechEngine::Private::makeLabels(const QString& text)
+{
+    if (!voiceLoaded || !analyse(text))
+        return false;
+    njd2jpcommon(&jpcommon, &njd);
+    JPCommon_make_label(&jpcommon);
+    // Two labels are the silences at either end: nothing to say between them.
+    return JPCommon_get_label_size(&jpcommon) > 2;
+}
+
+std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
+{
+    const bool made = d->makeLabels(text) &&
+                      HTS_Engine_generate_state_sequence_from_strings(
+                          &d->engine, JPCommon_get_label_feature(&d->jpcommon),
+                          size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE &&
+                      HTS_Engine_generate_parameter_sequence(&d->engine) == TRUE;
+    flushOpenJTalkLog();
+    if (!made)
+        return nullptr;
+
+    auto u = std::make_unique<Utterance::Private>();
+    HTS_PStreamSet* pss = &d->engine.pss;
+    u->owner = d.get();
+    u->generation = d->generation;
+    u->streams = HTS_PStreamSet_get_nstream(pss);
+    u->totalFrames = HTS_PStreamSet_get_total_frame(pss);
+    u->fperiod = HTS_Engine_get_fperiod(&d->engine);
+    if (u->streams < 2 || u->streams > 3 || HTS_PStreamSet_get_vector_length(pss, 1) != 1 ||
+        u->fperiod == 0) {
+        qCWarning(lcSpeech) << "the voice's streams are not a spectrum, a pitch and a low-pass filter";
+        return nullptr;
+    }
+    // The opening silence is the first label's states.
+    size_t silence = 0;
+    for (size_t state = 0; state < HTS_Engine_get_nstate(&d->engine); ++state)
+        silence += HTS_Engine_get_state_duration(&d->engine, state);
+    if (leadingFramesKept >= 0 && silence > size_t(leadingFramesKept))
+        u->firstFrame = std::min(silence - size_t(leadingFramesKept), u->totalFrames);
+    for (; u->frame < u->firstFrame;)
+        u->advance();
+    u->spectrum.resize(HTS_PStreamSet_get_vector_length(pss, 0));
+    if (u->streams >= 3)
+        u->lowPass.resize(HTS_PStreamSet_get_vector_length(pss, 2));
+    u->raw.resize(u->fperiod);
+    const HTS_Condition& c = d->engine.condition;
+    HTS_Vocoder_initialize(&u->vocoder, u->spectrum.size() - 1, c.stage, c.use_log_gain, c.sampling_frequency,
+                           c.fperiod);
+    return std::unique_ptr<Utterance>(new Utterance(std::move(u)));
+}
+
+SpeechAudio SpeechEngine::synthesize(const QString& text)
 {
     SpeechAudio audio;
-    audio.sampleRate = m_sampleRate;
-    selectVoice(modeId);
-    if (!m_voiceReady)
-        return audio;
-    const QByteArray utf8 = spokenText(text).toUtf8();
-    if (utf8.isEmpty())
-        return audio;
-    const espeak_ng_STATUS status =
-        espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                             nullptr, &audio.samples);
-    if (status != ENS_OK) {
-        qCWarning(lcSpeech) << "espeak-ng could not say" << text << ":" << statusMessage(status);
-        audio.samples.clear();
+    audio.sampleRate = sampleRate();
+    if (const std::unique_ptr<Utterance> utterance = prepare(text)) {
+        audio.samples.reserve(size_t(utterance->sampleCount()));
+        while (!utterance->atEnd())
+            utterance->vocode(64, audio.samples);
     }
     return audio;
+}
+
+SpeechAudio SpeechEngine::wholeClip(const QString& text)
+{
+    SpeechAudio audio;
+    audio.sampleRate = sampleRate();
+    if (d->makeLabels(text) &&
+        HTS_Engine_synthesize_from_strings(&d->engine, JPCommon_get_label_feature(&d->jpcommon),
+                                           size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE) {
+        const size_t count = HTS_Engine_get_nsamples(&d->engine);
+        audio.samples.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            audio.samples.push_back(toSample(HTS_Engine_get_generated_speech(&d->engine, i)));
+    }
+    flushOpenJTalkLog();
+    d->refresh();
+    return audio;
+}
+
+SpeechEngine::Utterance::Utterance(std::unique_ptr<Private> p) : d(std::move(p)) {}
+
+SpeechEngine::Utterance::~Utterance()
+{
+    HTS_Vocoder_clear(&d->vocoder);
+}
+
+int SpeechEngine::Utterance::sampleRate() const
+{
+    return int(d->owner->engine.condition.sampling_frequency);
+}
+
+qint64 SpeechEngine::Utterance::sampleCount() const
+{
+    return qint64((d->totalFrames - d->firstFrame) * d->fperiod);
+}
+
+qint64 SpeechEngine::Utterance::durationMs() const
+{
+    return sampleCount() * 1000 / sampleRate();
+}
+
+bool SpeechEngine::Utterance::atEnd() const
+{
+    return d->frame >= d->totalFrames || !d->isCurrent();
+}
+
+size_t SpeechEngine::Utterance::vocode(size_t frames, std::vector<qint16>& out)
+{
+    size_t added = 0;
+    const HTS_Condition& c = d->owner->engine.condition;
+    std::vector<double> pitch(1);
+    for (; frames > 0 && !atEnd(); --frames) {
+        d->copyFrame(0, d->spectrum);
+        d->copyFrame(1, pitch);
+        if (d->streams >= 3)
+            d->copyFrame(2, d->lowPass);
+        HTS_Vocoder_synthesize(&d->vocoder, d->spectrum.size() - 1, pitch[0], d->spectrum.data(),
+                               d->lowPass.size(), d->lowPass.empty() ? nullptr : d->lowPass.data(), c.alpha,
+                               c.beta, c.volume, d->raw.data(), nullptr);
+        for (double x : d->raw)
+            out.push_back(toSample(x));
+        added += d->raw.size();
+        d->advance();
+    }
+    return added;
 }

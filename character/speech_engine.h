@@ -1,13 +1,19 @@
 #pragma once
 
-// Japanese speech for the character: text → spoken katakana → PCM.
+// Japanese speech for the character: Open JTalk reads the text (its own MeCab with Debian's naist-jdic and
+// our shop words, then accent phrases and full-context labels), hts_engine speaks it with the Mei voice.
 //
-// One engine per process, made on first use of instance(); warmUp() makes it early so the first
-// announcement does not pay for loading. The pipeline: NFKC normalisation and MeCab pronunciations
-// (KanaReader), numbers into kana (JapaneseNumbers), then espeak-ng's Japanese voice in synchronous mode.
-// Nothing here fails: without espeak-ng data every clip is silent (empty), without the MeCab dictionary
-// kana still speaks and kanji are skipped, without the shop-word dictionary the system dictionary reads
-// alone. Each degradation is logged once under "pipora.speech".
+// One engine per thread: Open JTalk and hts_engine keep their state in the engine's own structures, so two
+// engines on two threads share nothing. The speech module keeps one on its worker thread; tests and
+// pipora-say make their own.
+//
+// Synthesis is streamed: prepare() makes the whole utterance's parameters (its length is known then), and
+// the Utterance runs the vocoder a few frames at a time, each step's samples ready to play at once. Of the
+// ~0.3 s of silence every clip opens with, only the last few frames are vocoded.
+//
+// Nothing here fails: without the dictionary nothing is read (and nothing said), without the voice the
+// readings still work and every clip is empty. Each degradation is logged once under "pipora.speech", and
+// what Open JTalk prints itself goes there too.
 
 #include "character_ids.h"
 
@@ -18,13 +24,11 @@
 #include <memory>
 #include <vector>
 
-class KanaReader;
-
 // Mono 16-bit PCM.
 struct SpeechAudio
 {
     std::vector<qint16> samples;
-    int sampleRate = 22050;
+    int sampleRate = 48000;
 
     bool isEmpty() const { return samples.empty(); }
     qint64 durationMs() const { return sampleRate > 0 ? qint64(samples.size()) * 1000 / sampleRate : 0; }
@@ -33,49 +37,92 @@ struct SpeechAudio
 class SpeechEngine
 {
 public:
+    // The voice's styles that pipora installs: happy (the character's) and normal.
+    enum class Style
+    {
+        Happy,
+        Normal,
+    };
+
     // Where the engine finds its data; empty members mean the usual places.
     struct Options
     {
-        QString espeakDataPath;          // a folder holding espeak-ng-data, or that folder itself
-        QStringList mecabDictionaryDirs; // tried in order; empty: KanaReader::defaultDictionaryDirs()
-        QStringList shopDictionaries;    // tried in order; empty: KanaReader::defaultUserDictionaries()
+        QString voiceFile;            // empty: the installed voice of `style`
+        Style style = Style::Happy;   // when no voice file is named
+        QStringList dictionaryDirs;   // tried in order; empty: defaultDictionaryDirs()
+        QStringList shopDictionaries; // tried in order; empty: defaultShopDictionaries()
     };
+
+    // Frames of the opening silence that are vocoded (5 ms each): enough for the filter to settle.
+    static constexpr int kLeadingFramesKept = 4;
 
     // The speech mode identifier of the Japanese voice.
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
+    // Open JTalk's dictionary: Debian's open-jtalk-mecab-naist-jdic.
+    static QStringList defaultDictionaryDirs();
+    // The shop words compiled for that dictionary: share/pipora/voice/pipora-shop.dic beside the program's
+    // bin folder, then the build tree the program was built in.
+    static QStringList defaultShopDictionaries();
+    // The voice file of `style`: share/pipora/voice/ beside the program's bin folder, then the build tree.
+    static QString defaultVoiceFile(Style style);
 
-    static SpeechEngine& instance();
-    // Makes the engine now. `readAhead` phrases are read as soon as the dictionary is open, before the voice
-    // loads, so that the phrases of their shapes (KanaReader::reading) are known before they are first said.
-    static void warmUp(const QStringList& readAhead = {});
-    // Sets where the engine looks for its data; only before the first instance() (later calls are ignored).
-    static void configure(const Options& options);
-
+    SpeechEngine();
+    explicit SpeechEngine(const Options& options);
+    ~SpeechEngine();
     SpeechEngine(const SpeechEngine&) = delete;
     SpeechEngine& operator=(const SpeechEngine&) = delete;
-    ~SpeechEngine();
 
-    bool canSpeak() const { return m_voiceReady; }
-    bool canReadKanji() const;
-    // The shop-word dictionary in use beside the system dictionary; empty without one.
+    bool canRead() const;
+    bool canSpeak() const;
+    QString dictionaryDir() const;
+    // The shop-word dictionary in use; empty without one.
     QString shopDictionary() const;
+    QString voiceFile() const;
+    int sampleRate() const;
 
-    // The spoken katakana of `text`, numbers still in digits ("代金は 380円です" → "ダイキンワ 380エンデス").
-    QString reading(const QString& text) const;
-    // What is handed to the voice: the reading with numbers in kana and everything the voice cannot say
-    // (unread kanji, stray symbols) left out ("ダイキンワ サンビャクハチジューエンデス").
-    QString spokenText(const QString& text) const;
-    // `text` said by the voice that `modeId` selects; an unknown or empty id gives the Japanese voice.
-    SpeechAudio synthesize(const QString& text, const QString& modeId = QString());
+    // The reading Open JTalk gives `text` (after speechText::forSpeech), in katakana as pronounced, its
+    // accent phrases separated by blanks and its pauses as "、" ("りんご 120円" → "リンゴ
+    // ヒャクニジューエン").
+    QString reading(const QString& text);
+    // The same with each accent phrase's accent type and length in morae ("リンゴ[0/3]
+    // ヒャクニジューエン[...]").
+    QString accentPhrases(const QString& text);
+
+    class Utterance;
+    // `text` analysed and its parameters made, ready to vocode; nullptr when there is nothing to say or no
+    // voice. Only one utterance of an engine exists at a time: a new prepare() ends the one before.
+    // `leadingFramesKept` < 0 vocodes the whole opening silence.
+    std::unique_ptr<Utterance> prepare(const QString& text, int leadingFramesKept = kLeadingFramesKept);
+    // The whole clip of `text` at once, made as the character's voice makes it (prepare() and vocode()).
+    SpeechAudio synthesize(const QString& text);
+    // The clip as hts_engine makes it in one call, its opening silence whole: what a streamed clip is
+    // checked against.
+    SpeechAudio wholeClip(const QString& text);
 
 private:
-    explicit SpeechEngine(const Options& options);
-    void selectVoice(const QString& modeId);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
-    std::unique_ptr<KanaReader> m_reader;
-    bool m_espeakReady = false;
-    bool m_voiceReady = false;
-    int m_sampleRate = 22050;
-    QString m_voice;
-    QStringList m_loggedModeIds;
+// One utterance, vocoded step by step on the engine's thread.
+class SpeechEngine::Utterance
+{
+public:
+    ~Utterance();
+    Utterance(const Utterance&) = delete;
+    Utterance& operator=(const Utterance&) = delete;
+
+    int sampleRate() const;
+    // How many samples the whole clip has, known before any is made.
+    qint64 sampleCount() const;
+    qint64 durationMs() const;
+    bool atEnd() const;
+    // Vocodes up to `frames` further frames and appends their samples to `out`; returns how many it added.
+    size_t vocode(size_t frames, std::vector<qint16>& out);
+
+private:
+    friend class SpeechEngine;
+    struct Private;
+    explicit Utterance(std::unique_ptr<Private> p);
+    std::unique_ptr<Private> d;
 };

@@ -1,11 +1,178 @@
 // libpipora-speech.so: the speech engine and the audio output behind the character's Voice interface.
+//
+// Synthesis runs on one thread of its own, never on the user-interface thread: Open JTalk reads the text and
+// hts_engine makes the utterance's parameters (its length is known then), and the vocoder runs a few frames
+// at a time. The first frames go straight from this thread to the audio output, so the first sample is
+// heard a few milliseconds after say(), while the rest is made ahead of playing. The player on the
+// user-interface thread learns of the clip at the same moment and reports it started.
 
 #include "audio_player.h"
+#include "pcm_output.h"
 #include "speech_engine.h"
+#include "speech_log.h"
+#include "speech_stream.h"
 #include "texts.h"
 #include "voice.h"
 
+#include <QMetaObject>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace {
+
+// Frames vocoded before a clip is handed to the output (5 ms each), and then per step.
+constexpr size_t kFirstFrames = 4;
+constexpr size_t kStepFrames = 16;
+
+// What a voice and the synthesis thread share about the voice's newest request.
+struct VoiceLine
+{
+    std::mutex mutex;
+    // Counts the voice's requests and stops; a request whose number is not the newest is given up.
+    quint64 request = 0;
+    // The output's number for the newest request's clip, once handed over (0: none).
+    quint64 clip = 0;
+    bool audible = true;
+};
+
+struct Job
+{
+    std::shared_ptr<VoiceLine> line;
+    quint64 request = 0;
+    QString text;
+    // Called on the synthesis thread with the clip's stream and its output number once it is handed over.
+    std::function<void(std::shared_ptr<const SpeechStream>, quint64)> started;
+};
+
+class Synthesizer
+{
+public:
+    static Synthesizer& instance()
+    {
+        // Process-wide: one synthesis thread with its one engine (the dictionary and voice loaded once) for
+        // every character, as the process has one audio output on which their clips replace each other.
+        static Synthesizer one;
+        return one;
+    }
+
+    void configure(const SpeechEngine::Options& options)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable()) {
+            qCWarning(lcSpeech) << "speech engine already running; new data locations ignored";
+            return;
+        }
+        m_options = options;
+    }
+
+    // Starts the thread, which loads the engine and reads `readAhead` once, at once.
+    void warmUp(const QStringList& readAhead)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable())
+            return;
+        m_thread = std::thread([this, readAhead] { run(readAhead); });
+    }
+
+    void add(Job job)
+    {
+        warmUp({});
+        {
+            std::lock_guard lock(m_mutex);
+            // A voice's older request still waiting is replaced by its newer one.
+            std::erase_if(m_jobs, [&](const Job& waiting) { return waiting.line == job.line; });
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_all();
+    }
+
+    ~Synthesizer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    static bool isCurrent(const Job& job)
+    {
+        std::lock_guard lock(job.line->mutex);
+        return job.line->request == job.request;
+    }
+
+    void run(const QStringList& readAhead)
+    {
+        SpeechEngine engine(m_options);
+        // The dictionary's and the voice's pages that the sale's phrases need, brought in before a press.
+        for (const QString& phrase : readAhead)
+            engine.prepare(phrase);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty(); });
+                if (m_quit)
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (isCurrent(job))
+                say(engine, job);
+        }
+    }
+
+    bool newerWaiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_jobs.empty() || m_quit;
+    }
+
+    void say(SpeechEngine& engine, const Job& job)
+    {
+        const std::unique_ptr<SpeechEngine::Utterance> utterance = engine.prepare(job.text);
+        auto stream =
+            std::make_shared<SpeechStream>(utterance ? utterance->sampleRate() : engine.sampleRate(),
+                                           utterance ? utterance->sampleCount() : 0);
+        std::vector<qint16> samples;
+        if (utterance) {
+            utterance->vocode(kFirstFrames, samples);
+            stream->append(samples.data(), samples.size());
+        }
+        {
+            std::lock_guard lock(job.line->mutex);
+            if (job.line->request != job.request)
+                return;
+            job.line->clip =
+                job.line->audible && stream->sampleCount() > 0 ? PcmOutput::instance().play(stream) : 0;
+            job.started(stream, job.line->clip);
+        }
+        while (utterance && !utterance->atEnd()) {
+            // Another request waits (the child pressed again), or this one was stopped: the rest is not
+            // needed.
+            if (newerWaiting() || !isCurrent(job))
+                break;
+            samples.clear();
+            utterance->vocode(kStepFrames, samples);
+            stream->append(samples.data(), samples.size());
+        }
+        stream->finish();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_quit = false;
+    SpeechEngine::Options m_options;
+    std::thread m_thread;
+};
 
 class PlayerVoice final : public Voice
 {
@@ -21,25 +188,67 @@ public:
                 onFinished();
         });
     }
+    ~PlayerVoice() override { stop(); }
 
     void say(const QString& text, const QString& modeId) override
     {
-        m_player.play(SpeechEngine::instance().synthesize(text, modeId));
+        Q_UNUSED(modeId) // every mode speaks with the character's Japanese voice
+        stop();
+        quint64 request = 0;
+        {
+            std::lock_guard lock(m_line->mutex);
+            request = ++m_line->request;
+            m_line->audible = m_player.output() == AudioPlayer::Output::Default;
+        }
+        m_pending = true;
+        // Called under the line's lock while the request is the newest: the voice is alive (its destructor
+        // stops it under the same lock first).
+        auto started = [this, request](std::shared_ptr<const SpeechStream> stream, quint64 clip) {
+            // To the user-interface thread; dropped if the voice has gone by then.
+            QMetaObject::invokeMethod(
+                &m_player,
+                [this, request, stream = std::move(stream), clip] {
+                    {
+                        std::lock_guard lock(m_line->mutex);
+                        if (m_line->request != request)
+                            return;
+                    }
+                    m_pending = false;
+                    m_player.play(stream, clip);
+                },
+                Qt::QueuedConnection);
+        };
+        Synthesizer::instance().add({m_line, request, text, started});
     }
-    void stop() override { m_player.stop(); }
-    bool isPlaying() const override { return m_player.isPlaying(); }
+
+    void stop() override
+    {
+        {
+            std::lock_guard lock(m_line->mutex);
+            ++m_line->request;
+            if (m_line->clip)
+                PcmOutput::instance().stop(m_line->clip);
+            m_line->clip = 0;
+        }
+        m_pending = false;
+        m_player.stop();
+    }
+
+    // A clip being made counts as playing: the balloon waits for it.
+    bool isPlaying() const override { return m_pending || m_player.isPlaying(); }
     bool isAudible() const override { return m_player.isAudible(); }
     qint64 durationMs() const override { return m_player.durationMs(); }
     float level() const override { return m_player.level(); }
     void silence() override { m_player.setOutput(AudioPlayer::Output::Silent); }
 
 private:
+    std::shared_ptr<VoiceLine> m_line = std::make_shared<VoiceLine>();
+    bool m_pending = false;
     AudioPlayer m_player;
 };
 
-// Every sale says its total and its change on the change screen, over that screen's first drawing; no press
-// on the register says a phrase of their shapes before. Read at warm-up, before any sale's screen is made,
-// they find the dictionary's pages for them brought in and handed back while the process is small.
+// Every sale says its total and its change on the change screen; read once at warm-up, their words' pages of
+// the dictionary and the voice are in memory before the first sale.
 QStringList salePhrases()
 {
     return {texts::changeScreen::totalIs(Amount{}), texts::changeScreen::changeIs(Amount{})};
@@ -50,11 +259,15 @@ class Module final : public SpeechModule
 public:
     void configure(const DataPaths& paths) override
     {
-        SpeechEngine::configure({paths.espeakData, paths.mecabDictionaryDirs, paths.shopDictionaries});
+        SpeechEngine::Options options;
+        options.voiceFile = paths.voiceFile;
+        options.dictionaryDirs = paths.dictionaryDirs;
+        options.shopDictionaries = paths.shopDictionaries;
+        Synthesizer::instance().configure(options);
     }
     void warmUp() override
     {
-        SpeechEngine::warmUp(salePhrases());
+        Synthesizer::instance().warmUp(salePhrases());
         AudioPlayer::warmUp();
     }
     std::unique_ptr<Voice> newVoice() override { return std::make_unique<PlayerVoice>(); }
@@ -62,7 +275,7 @@ public:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v1()
+extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v2()
 {
     // The module's entry object, holding nothing itself: it lives as long as the loaded library.
     static Module module;

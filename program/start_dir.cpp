@@ -32,7 +32,15 @@ struct Options
 
 QString versionLine()
 {
-    return QStringLiteral("ピポラ (pipora) %1\n").arg(QStringLiteral(PIPORA_VERSION));
+    // The voice's licence asks that it be credited wherever the program says who made what.
+    return QStringLiteral(
+               "ピポラ (pipora) %1\n"
+               "こえ: Mei (HTS Voice \"Mei\", © 2009-2013 Nagoya Institute of Technology, CC BY 3.0)\n"
+               "Voice: Mei, Copyright (c) 2009-2013 Nagoya Institute of Technology, "
+               "licensed under CC BY 3.0\n"
+               "Speech: Open JTalk 1.11 (c) 2008-2016 and hts_engine API 1.10 (c) 2001-2015 "
+               "Nagoya Institute of Technology, BSD-3-Clause\n")
+        .arg(QStringLiteral(PIPORA_VERSION));
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 // neither needs nor disturbs any other server on the machine, and stops it at the end. Each clip is
 // recorded from the sink's monitor while the player plays it; the sound recorded must be as long as the
 // sound in the clip. A player that stops its output as soon as the output has taken the last sample
-// loses what the server still holds, a tenth of a second and more.
+// loses what the server still holds, a tenth of a second and more. Speech is played as the character plays
+// it, streamed while a thread still vocodes it, and must be heard whole with the voice's own pitch.
 
 #include "audio_player.h"
 #include "speech_engine.h"
+#include "speech_stream.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -18,9 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +33,7 @@ Q_DECLARE_METATYPE(SpeechAudio)
 
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = 48000;
 const QString kSinkName = u"pipora_test"_s;
 // A sample louder than this is sound; the clips' quiet ends stay below it in both the clip and the
 // recording alike.
@@ -65,6 +70,45 @@ qint64 soundLength(const std::vector<qint16>& samples)
         zeros = 0;
     }
     return length;
+}
+
+// The median pitch of the voiced parts of `samples`, in Hz (0: none voiced): for each 40 ms frame loud
+// enough to be voice, the lag between 80 and 600 Hz at which the frame best matches itself, kept when the
+// match is strong.
+double medianPitchHz(const std::vector<qint16>& samples)
+{
+    const size_t frame = kRate / 25;
+    const size_t minLag = kRate / 600;
+    const size_t maxLag = kRate / 80;
+    std::vector<double> pitches;
+    for (size_t begin = 0; begin + frame + maxLag < samples.size(); begin += frame / 2) {
+        double energy = 0;
+        for (size_t i = begin; i < begin + frame; ++i)
+            energy += double(samples[i]) * samples[i];
+        if (energy / double(frame) < 1000.0 * 1000.0)
+            continue;
+        double best = 0;
+        size_t bestLag = 0;
+        for (size_t lag = minLag; lag <= maxLag; ++lag) {
+            double cross = 0;
+            double shifted = 0;
+            for (size_t i = begin; i < begin + frame; ++i) {
+                cross += double(samples[i]) * samples[i + lag];
+                shifted += double(samples[i + lag]) * samples[i + lag];
+            }
+            const double match = cross / std::sqrt(energy * shifted + 1);
+            if (match > best) {
+                best = match;
+                bestLag = lag;
+            }
+        }
+        if (best > 0.6 && bestLag > 0)
+            pitches.push_back(double(kRate) / double(bestLag));
+    }
+    if (pitches.empty())
+        return 0;
+    std::nth_element(pitches.begin(), pitches.begin() + qsizetype(pitches.size() / 2), pitches.end());
+    return pitches[pitches.size() / 2];
 }
 
 // A clip whose very last samples are loud: a 440 Hz tone that stops dead.
@@ -106,6 +150,8 @@ private:
     std::vector<qint16> stopRecording();
     // Plays `audio` to its end on the server's sink; false if it never finished.
     bool play(AudioPlayer& player, const SpeechAudio& audio);
+    // Plays `text` to its end as the character does: streamed while another thread vocodes it.
+    bool playStreamed(AudioPlayer& player, const QString& text);
     QString serverArgument() const { return u"--server="_s + m_server; }
 
     QTemporaryDir m_runtime;
@@ -114,6 +160,7 @@ private:
     QString m_parec;
     QProcess m_pulseaudio;
     QProcess m_recorder;
+    std::unique_ptr<SpeechEngine> m_engine;
 };
 
 void TestAudioOutputPulse::initTestCase()
@@ -163,8 +210,9 @@ void TestAudioOutputPulse::initTestCase()
     QCOMPARE(QString::fromUtf8(defaultSink.readAllStandardOutput().trimmed()), kSinkName);
     AudioPlayer::warmUp();
 
-    SpeechEngine::warmUp();
-    QVERIFY2(SpeechEngine::instance().canSpeak(), "espeak-ng's Japanese voice (espeak-ng-data) is needed");
+    m_engine = std::make_unique<SpeechEngine>();
+    QVERIFY2(m_engine->canSpeak(), "Open JTalk's dictionary and the Mei voice are needed");
+    QCOMPARE(m_engine->sampleRate(), kRate);
 }
 
 void TestAudioOutputPulse::cleanupTestCase()
@@ -233,26 +281,59 @@ bool TestAudioOutputPulse::play(AudioPlayer& player, const SpeechAudio& audio)
     return finished.wait(int(audio.durationMs()) + 15000) && finished.count() == 1;
 }
 
+bool TestAudioOutputPulse::playStreamed(AudioPlayer& player, const QString& text)
+{
+    std::unique_ptr<SpeechEngine::Utterance> utterance = m_engine->prepare(text);
+    if (!utterance)
+        return false;
+    auto stream = std::make_shared<SpeechStream>(utterance->sampleRate(), utterance->sampleCount());
+    std::vector<qint16> first;
+    utterance->vocode(4, first);
+    stream->append(first.data(), first.size());
+    // The rest is made while the first frames play, a few frames at a time.
+    std::thread vocoder([&] {
+        std::vector<qint16> samples;
+        while (!utterance->atEnd()) {
+            samples.clear();
+            utterance->vocode(16, samples);
+            stream->append(samples.data(), samples.size());
+        }
+        stream->finish();
+    });
+    QSignalSpy finished(&player, &AudioPlayer::finished);
+    player.play(stream);
+    const bool played =
+        player.isAudible() && finished.wait(int(stream->durationMs()) + 15000) && finished.count() == 1;
+    vocoder.join();
+    return played;
+}
+
 void TestAudioOutputPulse::clipIsHeardToItsEnd_data()
 {
+    QTest::addColumn<QString>("text"); // said streamed; empty: `audio` played whole
     QTest::addColumn<SpeechAudio>("audio");
-    SpeechEngine& engine = SpeechEngine::instance();
-    for (const QString& text :
-         {u"ぎゅうにゅう 200円"_s, u"りんご 120円"_s, u"代金は 380円です"_s, u"ひとつもどります"_s})
-        QTest::newRow(qPrintable(text)) << engine.synthesize(text, SpeechEngine::japaneseModeId());
-    QTest::newRow("tone that ends loud") << toneThatEndsLoud(400);
-    QTest::newRow("short tone") << toneThatEndsLoud(60);
+    for (const QString& text : {u"牛乳 200円"_s, u"りんご 120円"_s, u"代金は 380円です"_s,
+                                u"ひとつもどります"_s, u"おつりは-32768円になります"_s, u"リセットします"_s})
+        QTest::newRow(qPrintable(text)) << text << m_engine->synthesize(text);
+    QTest::newRow("tone that ends loud") << QString() << toneThatEndsLoud(400);
+    QTest::newRow("short tone") << QString() << toneThatEndsLoud(60);
 }
 
 void TestAudioOutputPulse::clipIsHeardToItsEnd()
 {
+    QFETCH(QString, text);
     QFETCH(SpeechAudio, audio);
     QCOMPARE(audio.sampleRate, kRate);
     AudioPlayer player;
     QVERIFY(startRecording());
-    QVERIFY(play(player, audio));
+    QVERIFY(text.isEmpty() ? play(player, audio) : playStreamed(player, text));
     QVERIFY(!player.isPlaying());
     const std::vector<qint16> recorded = stopRecording();
+    if (!text.isEmpty()) {
+        // Mei's voice, not a low robotic one.
+        const double pitch = medianPitchHz(recorded);
+        QVERIFY2(pitch > 250, qPrintable(u"median pitch %1 Hz"_s.arg(pitch)));
+    }
 
     const qint64 expected = soundLength(audio.samples);
     const qint64 heard = soundLength(recorded);
@@ -265,9 +346,8 @@ void TestAudioOutputPulse::clipIsHeardToItsEnd()
 // The character speaks its announcements one after another, each starting as the last one finishes.
 void TestAudioOutputPulse::clipsOneAfterAnother()
 {
-    SpeechEngine& engine = SpeechEngine::instance();
-    const SpeechAudio first = engine.synthesize(u"りんご 120円"_s);
-    const SpeechAudio second = engine.synthesize(u"代金は 380円です"_s);
+    const SpeechAudio first = m_engine->synthesize(u"りんご 120円"_s);
+    const SpeechAudio second = m_engine->synthesize(u"代金は 380円です"_s);
     AudioPlayer player;
     QVERIFY(startRecording());
     QVERIFY(play(player, first));

@@ -204,7 +204,8 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     QCOMPARE(mic->balloon()->text(), u"おつりは 120円になります"_s);
     QVERIFY(mic->voice());
     QVERIFY(mic->voice()->isPlaying());
-    QVERIFY(mic->voice()->durationMs() > 500);
+    // Its length is known once its first samples are with the output.
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->durationMs() > 500, kPatience);
     auto opened = [&frames] {
         for (const QList<QVariant>& args : frames) {
             const auto frame = args.at(0).value<FigureWindow::Frame>();
@@ -243,7 +244,7 @@ void TestCharacter::speechModeIsKept()
     mic->Speak(u"りんご"_s);
     QVERIFY(mic->voice());
     QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->isPlaying(), kPatience);
-    QVERIFY(mic->voice()->durationMs() > 200);
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->durationMs() > 200, kPatience);
     QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
 }
 

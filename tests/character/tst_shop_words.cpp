@@ -1,13 +1,15 @@
-// The shop-word dictionary: every word of shop_words.csv is one that the IPA dictionary reads wrong, and
-// the speech engine reads it as the list says, alone and in an announcement; the words the IPA
-// dictionary reads right (data/ipadic_shop_words.txt) read exactly as before.
+// The shop-word dictionary: every word of shop_words.csv is one that Open JTalk reads wrong by itself, and
+// the speech engine reads it as the list says, alone and in an announcement; the words Open JTalk reads right
+// (data/shop_word_neighbours.txt) and the screens' phrases read exactly as they do without it.
 
-#include "kana_reader.h"
 #include "speech_engine.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +30,17 @@ QStringList dataLines(const QString& path)
     return lines;
 }
 
-// The IPA dictionary alone, as the engine would read without the shop words.
-const KanaReader& systemReader()
+SpeechEngine::Options withShopWords(const QStringList& files)
 {
-    static const KanaReader reader(KanaReader::defaultDictionaryDirs(), {});
-    return reader;
+    SpeechEngine::Options options;
+    options.shopDictionaries = files;
+    return options;
+}
+
+// The katakana said, accent phrases run together.
+QString said(SpeechEngine& engine, const QString& text)
+{
+    return engine.reading(text).remove(u' ');
 }
 
 } // namespace
@@ -49,16 +57,22 @@ private Q_SLOTS:
     void otherWordsUnchanged();
     void dictionaryThatDoesNotFit_data();
     void dictionaryThatDoesNotFit();
+
+private:
+    std::unique_ptr<SpeechEngine> m_engine;
+    // Open JTalk alone, as the engine reads without the shop words.
+    std::unique_ptr<SpeechEngine> m_alone;
 };
 
 void TestShopWords::initTestCase()
 {
-    QVERIFY2(SpeechEngine::instance().canReadKanji(),
-             "the MeCab IPA dictionary (mecab-ipadic-utf8) is needed");
-    QVERIFY2(!SpeechEngine::instance().shopDictionary().isEmpty(),
-             "the shop-word dictionary was not built (mecab-utils, mecab-ipadic) or not found");
-    QVERIFY(systemReader().hasDictionary());
-    QVERIFY(systemReader().userDictionary().isEmpty());
+    m_engine = std::make_unique<SpeechEngine>();
+    QVERIFY2(m_engine->canRead(), "Open JTalk's dictionary (open-jtalk-mecab-naist-jdic) is needed");
+    QVERIFY2(!m_engine->shopDictionary().isEmpty(), "the shop-word dictionary was not built or not found");
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"no shop-word dictionary"_s));
+    m_alone = std::make_unique<SpeechEngine>(withShopWords({u"/nonexistent/pipora-shop.dic"_s}));
+    QVERIFY(m_alone->canRead());
+    QVERIFY(m_alone->shopDictionary().isEmpty());
 }
 
 void TestShopWords::shopWord_data()
@@ -66,15 +80,16 @@ void TestShopWords::shopWord_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("spoken");
     const QStringList lines = dataLines(QStringLiteral(PIPORA_SHOP_WORDS_CSV));
-    QVERIFY2(lines.size() > 200, qPrintable(u"%1 lines in the shop-word list"_s.arg(lines.size())));
-    QCOMPARE(lines.front(), u"word,reading,pronunciation,category"_s);
-    const QStringList categories = {u"food"_s, u"sweets"_s,  u"drinks"_s, u"stationery"_s,
-                                    u"toys"_s, u"clothes"_s, u"goods"_s};
+    QVERIFY2(lines.size() > 100, qPrintable(u"%1 lines in the shop-word list"_s.arg(lines.size())));
+    QCOMPARE(lines.front(), u"word,reading,pronunciation,accent"_s);
+    const QRegularExpression accent(u"^(\\d+)/(\\d+)$"_s);
     QStringList seen;
     for (const QString& line : lines.sliced(1)) {
         const QStringList fields = line.split(u',');
         QVERIFY2(fields.size() == 4, qPrintable(line));
-        QVERIFY2(categories.contains(fields[3]), qPrintable(line));
+        const QRegularExpressionMatch match = accent.match(fields[3]);
+        QVERIFY2(match.hasMatch() && match.captured(1).toInt() <= match.captured(2).toInt(),
+                 qPrintable(line));
         QVERIFY2(!seen.contains(fields[0]), qPrintable(u"listed twice: "_s + fields[0]));
         seen << fields[0];
         QTest::newRow(qPrintable(fields[0])) << fields[0] << fields[2];
@@ -85,20 +100,19 @@ void TestShopWords::shopWord()
 {
     QFETCH(QString, word);
     QFETCH(QString, spoken);
-    // Only words that the IPA dictionary gets wrong belong in the list.
-    QVERIFY2(systemReader().reading(word) != spoken,
-             qPrintable(u"the IPA dictionary already reads %1 as %2"_s.arg(word, spoken)));
-    SpeechEngine& engine = SpeechEngine::instance();
-    QCOMPARE(engine.reading(word), spoken);
+    // Only words that Open JTalk gets wrong belong in the list.
+    QVERIFY2(said(*m_alone, word) != spoken,
+             qPrintable(u"Open JTalk already reads %1 as %2"_s.arg(word, spoken)));
+    QCOMPARE(said(*m_engine, word), spoken);
     // As the register announces it, with a price and with a negative price.
-    QCOMPARE(engine.reading(word + u" 120円"_s), spoken + u" 120エン"_s);
-    QCOMPARE(engine.reading(word + u"-50円"_s), spoken + u"マイナス50エン"_s);
+    QCOMPARE(said(*m_engine, word + u" 120円"_s), spoken + u"、ヒャクニジューエン"_s);
+    QCOMPARE(said(*m_engine, word + u"-50円"_s), spoken + u"マイナスゴジューエン"_s);
 }
 
 void TestShopWords::otherWordsUnchanged_data()
 {
     QTest::addColumn<QString>("text");
-    const QStringList words = dataLines(QFINDTESTDATA("data/ipadic_shop_words.txt"));
+    const QStringList words = dataLines(QFINDTESTDATA("data/shop_word_neighbours.txt"));
     QVERIFY(words.size() > 500);
     for (const QString& word : words)
         QTest::newRow(qPrintable(word)) << word;
@@ -111,18 +125,19 @@ void TestShopWords::otherWordsUnchanged_data()
 void TestShopWords::otherWordsUnchanged()
 {
     QFETCH(QString, text);
-    QCOMPARE(SpeechEngine::instance().reading(text), systemReader().reading(text));
+    // The same sounds; a compound's accent may move with the shop word's own (国産牛肉).
+    QCOMPARE(m_engine->reading(text), m_alone->reading(text));
 }
 
-// A shop-word dictionary that is missing, or is not a MeCab dictionary at all, leaves the system
-// dictionary reading alone; a good one further on in the list is still taken.
+// A shop-word dictionary that is missing, or is not a dictionary at all, leaves the system dictionary
+// reading alone; a good one further on in the list is still taken.
 void TestShopWords::dictionaryThatDoesNotFit_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("missing") << u"missing.dic"_s << QByteArray();
     QTest::newRow("empty") << u"empty.dic"_s << QByteArray("");
-    QTest::newRow("not a dictionary") << u"text.dic"_s << QByteArray("牛丼,ギュウドン\n");
+    QTest::newRow("not a dictionary") << u"text.dic"_s << QByteArray("国産牛,コクサンギュウ\n");
 }
 
 void TestShopWords::dictionaryThatDoesNotFit()
@@ -137,16 +152,17 @@ void TestShopWords::dictionaryThatDoesNotFit()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(content);
     }
-    const KanaReader alone(KanaReader::defaultDictionaryDirs(), {path});
-    QVERIFY(alone.hasDictionary());
-    QVERIFY(alone.userDictionary().isEmpty());
-    QCOMPARE(alone.reading(u"牛丼"_s), u"ウシドンブリ"_s);
-    QCOMPARE(alone.reading(u"代金は 380円です"_s), u"ダイキンワ 380エンデス"_s);
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"no shop-word dictionary"_s));
+    SpeechEngine alone(withShopWords({path}));
+    QVERIFY(alone.canRead());
+    QVERIFY(alone.shopDictionary().isEmpty());
+    QCOMPARE(said(alone, u"国産牛"_s), u"コクサンウシ"_s);
+    QCOMPARE(said(alone, u"代金は 380円です"_s), u"ダイキンワ、サンビャクハチジューエンデス"_s);
 
-    const QString good = SpeechEngine::instance().shopDictionary();
-    const KanaReader withGood(KanaReader::defaultDictionaryDirs(), {path, good});
-    QCOMPARE(withGood.userDictionary(), good);
-    QCOMPARE(withGood.reading(u"牛丼"_s), u"ギュードン"_s);
+    const QString good = m_engine->shopDictionary();
+    SpeechEngine withGood(withShopWords({path, good}));
+    QCOMPARE(withGood.shopDictionary(), good);
+    QCOMPARE(said(withGood, u"国産牛"_s), u"コクサンギュー"_s);
 }
 
 QTEST_GUILESS_MAIN(TestShopWords)

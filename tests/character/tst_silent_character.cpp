@@ -59,7 +59,7 @@ void TestSilentCharacter::initTestCase()
 #else
     QVERIFY(m_emptyData.isValid());
     QVERIFY(speechModule());
-    speechModule()->configure({m_emptyData.path(), {}, {}});
+    speechModule()->configure({m_emptyData.filePath(u"mei_happy.htsvoice"_s), {}, {}});
 #endif
 }
 

@@ -1,5 +1,6 @@
 // The speech stack is a module that the character loads once every window has been drawn: before that,
-// nothing of espeak-ng, MeCab or the audio output (PulseAudio, ALSA) is in the process.
+// nothing of Open JTalk, its dictionary, the voice or the audio output (PulseAudio, ALSA) is in the process.
+// Then the dictionary is mapped from its file (shared with the page cache), never read into the heap.
 
 #include "animated_character.h"
 #include "character_host.h"
@@ -13,11 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The speech stack's libraries mapped into this process, by file name.
+// The speech stack's libraries and data files mapped into this process, by file name.
 QStringList speechLibrariesMapped()
 {
-    static const QStringList speech = {u"libpipora-speech"_s, u"libespeak-ng"_s, u"libmecab"_s,
-                                       u"libQt6Multimedia"_s, u"libpulse"_s,     u"libasound"_s};
+    static const QStringList speech = {u"libpipora-speech"_s, u"libmecab"_s,       u"libQt6Multimedia"_s,
+                                       u"libpulse"_s,         u"libasound"_s,      u"sys.dic"_s,
+                                       u"matrix.bin"_s,       u"pipora-shop.dic"_s};
     QFile maps(u"/proc/self/maps"_s);
     if (!maps.open(QIODevice::ReadOnly))
         return {u"(no /proc/self/maps)"_s};
@@ -56,12 +58,15 @@ void TestSpeechModule::loadedOnlyOnceWindowsAreDrawn()
     QCOMPARE(speechLibrariesMapped(), QStringList());
     QVERIFY(!speechModuleLoaded());
 
-    // Once the screen is drawn, the warm-up loads the module and starts its engine and audio output.
+    // Once the screen is drawn, the warm-up loads the module and starts its engine (on the engine's thread)
+    // and audio output. Open JTalk's MeCab is inside the module, never a library of its own.
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QTRY_VERIFY_WITH_TIMEOUT(speechModuleLoaded(), 10000);
-    const QStringList mapped = speechLibrariesMapped();
-    for (const QString& library : {u"libpipora-speech"_s, u"libespeak-ng"_s, u"libmecab"_s})
-        QVERIFY2(mapped.contains(library), qPrintable(library + u" not mapped: "_s + mapped.join(u", "_s)));
+    for (const QString& file : {u"libpipora-speech"_s, u"sys.dic"_s, u"matrix.bin"_s, u"pipora-shop.dic"_s})
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            speechLibrariesMapped().contains(file),
+            qPrintable(file + u" not mapped: "_s + speechLibrariesMapped().join(u", "_s)), 10000);
+    QVERIFY(!speechLibrariesMapped().contains(u"libmecab"_s));
 }
 
 QTEST_MAIN(TestSpeechModule)

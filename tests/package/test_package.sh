@@ -43,8 +43,8 @@ check "Description has Japanese" grep -q 'ピポラ' <<<"$(field Description)"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Found by dpkg-shlibdeps in the binaries, and the run-time data and plugins no linker sees.
-for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libespeak-ng1 libmecab2 libpulse0 libasound2 \
-    espeak-ng-data mecab-ipadic-utf8 fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
+for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libpulse0 libasound2 \
+    open-jtalk-mecab-naist-jdic fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check "Depends on $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
 
@@ -56,12 +56,17 @@ for f in /usr/bin/pipora /usr/bin/pipora-say /usr/lib/pipora/libpipora-speech.so
     /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pipora.png \
     /usr/share/pipora/shop/pipora.mdb /usr/share/pipora/shop/{100e,10e,500e,50e}.gif \
     /usr/share/pipora/shop/{aisu,banana,juice,onigiri,pan,ringo}.jpg \
+    /usr/share/pipora/voice/{mei_happy,mei_normal}.htsvoice /usr/share/pipora/voice/pipora-shop.dic \
     /usr/share/metainfo/org.example.pipora.metainfo.xml \
     /usr/share/man/man1/pipora.1.gz /usr/share/man/man1/pipora-say.1.gz \
     /usr/share/man/ja/man1/pipora.1.gz /usr/share/man/ja/man1/pipora-say.1.gz \
     /usr/share/doc/pipora/copyright /usr/share/doc/pipora/changelog.gz; do
     check "contains $f" grep -qxF "$f" "$work/files"
 done
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pipora/copyright)
+check "the copyright credits the voice under CC BY 3.0" grep -q 'Creative Commons Attribution 3.0' <<<"$copyright"
+check "the copyright carries Open JTalk's licence" grep -q 'The Japanese TTS System "Open JTalk"' <<<"$copyright"
+check "the copyright carries hts_engine's licence" grep -q 'hts_engine API' <<<"$copyright"
 check "only pipora and pipora-say in /usr/bin" \
     [ "$(grep -E '^/usr/bin/.+[^/]$' "$work/files" | sort | tr '\n' ' ')" = "/usr/bin/pipora /usr/bin/pipora-say " ]
 outside=$(grep -vE '^/(|usr/|usr/bin/.*|usr/lib/|usr/lib/pipora/.*|usr/share/|usr/share/(applications|icons|pipora|metainfo|man|doc)/.*)$' "$work/files" || true)
@@ -100,7 +105,7 @@ check "the shop is made in ~/.local/share/pipora/shop" diff -r "$sample" "$HOME/
 check "pipora DIR" start "$work/own shop"
 # The speech stack is the module in /usr/lib/pipora, loaded once the windows are drawn; the program itself
 # links none of it.
-speech_needed=$(readelf -d "$pipora" | grep -E 'NEEDED.*(espeak|mecab|Multimedia|pulse|asound)' || true)
+speech_needed=$(readelf -d "$pipora" | grep -E 'NEEDED.*(espeak|mecab|HTS|Multimedia|pulse|asound)' || true)
 check "pipora links nothing of the speech stack" [ -z "$speech_needed" ]
 start_showing_libraries() { LD_DEBUG=files start "$@"; }
 check "pipora loads its speech module from /usr/lib/pipora" start_showing_libraries "$work/own shop"
@@ -111,7 +116,8 @@ help=$(env -u DISPLAY -u QT_QPA_PLATFORM "$pipora" --help) && echo "ok: pipora -
     fail "pipora --help exits 0 without a display"
 bilingual_help() { grep -q 'じぶんの おみせで ひらきます' <<<"$help" && grep -q 'Open your own shop' <<<"$help"; }
 check "the help tells --shop in Japanese and English" bilingual_help
-check "pipora --version" [ "$(env -u DISPLAY "$pipora" --version)" = "ピポラ (pipora) $version" ]
+check "pipora --version" [ "$(env -u DISPLAY "$pipora" --version | head -1)" = "ピポラ (pipora) $version" ]
+check "pipora --version credits the voice" grep -q 'Mei.*CC BY 3.0' <<<"$(env -u DISPLAY "$pipora" --version)"
 env -u DISPLAY QT_QPA_PLATFORM=offscreen "$pipora" --no-such-option >/dev/null 2>&1 && status=0 || status=$?
 check "an unknown option exits 2" [ "$status" = 2 ]
 
