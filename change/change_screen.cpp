@@ -8,7 +8,6 @@
 #include "tendering.h"
 #include "text_fit.h"
 #include "texts.h"
-#include "twips.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -127,6 +126,24 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     c.moneyButtons = built.at<QPushButton>(rows<ChangeControls::MoneyCount>(Controls, "moneyButton"));
     c.moneyPictures = built.at<PictureBox>(rows<ChangeControls::MoneyCount>(Controls, "moneyPicture"));
     c.coinSlots = built.at<PictureBox>(rows<ChangeControls::CoinSlotCount>(Controls, "coinSlot"));
+    c.inSight = {built.at<QWidget>(row(Controls, "titleLabel")),
+                 built.at<QWidget>(row(Controls, "totalHeading")),
+                 built.at<QWidget>(row(Controls, "totalDisplay")),
+                 built.at<QWidget>(row(Controls, "totalYen")),
+                 built.at<QWidget>(row(Controls, "tenderedHeading")),
+                 built.at<QWidget>(row(Controls, "tenderedDisplay")),
+                 built.at<QWidget>(row(Controls, "tenderedYen")),
+                 built.at<QWidget>(row(Controls, "calculateButton")),
+                 built.at<QWidget>(row(Controls, "clearButton")),
+                 built.at<QWidget>(row(Controls, "receiptButton")),
+                 built.at<QWidget>(row(Controls, "changeHeading")),
+                 built.at<QWidget>(row(Controls, "changeDisplay")),
+                 built.at<QWidget>(row(Controls, "changeYen"))};
+    for (int i = 1; i <= ChangeControls::MoneyCount; ++i)
+        c.inSight << c.moneyPicture(i) << c.moneyButton(i);
+    for (PictureBox* slot : c.coinSlots)
+        c.inSight << slot;
+    m_agent->standBeside(this, c.inSight);
     setFocusOrder({c.moneyButton(1), c.moneyButton(2), c.moneyButton(3), c.moneyButton(4), c.moneyButton(5),
                    c.moneyButton(6), c.calculateButton, c.clearButton, c.receiptButton});
     for (PictureBox* slot : c.coinSlots) // the grid above the money it overlaps; its slots let clicks through
@@ -166,7 +183,8 @@ void ChangeScreen::load()
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character) {
         // The character's top-left corner goes 10500 twips right of and 500 twips below the window's.
-        m_character->MoveTo(twips::toPixels(leftTwips() + 10500), twips::toPixels(topTwips() + 500));
+        const QPoint place = besideTwips(10500, 500);
+        m_character->MoveTo(place.x(), place.y());
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
     announce(texts::changeScreen::totalIs(m.SaleTotal));

@@ -45,6 +45,9 @@ struct ChangeControls
     std::array<QPushButton*, MoneyCount> moneyButtons{};
     std::array<form::PictureBox*, MoneyCount> moneyPictures{};
     std::array<form::PictureBox*, CoinSlotCount> coinSlots{};
+    // What the child reads or presses, which the speaking character keeps off: the title, the amounts and
+    // their labels, the money, the coins and the buttons.
+    QList<QWidget*> inSight;
 
     QPushButton* moneyButton(int i) const { return moneyButtons.at(i - 1); }
     form::PictureBox* moneyPicture(int i) const { return moneyPictures.at(i - 1); }

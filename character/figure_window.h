@@ -18,7 +18,7 @@ public:
     };
     Q_ENUM(Frame)
 
-    static constexpr int kSize = 128;
+    static constexpr int kSize = 128; // full size
 
     // Reads the frames, which otherwise happens when a figure is first drawn.
     static void warmUp();
@@ -27,6 +27,9 @@ public:
 
     Frame frame() const { return m_frame; }
     void setFrame(Frame frame);
+    // The window's side, kSize at full size; the drawing scales with it.
+    int figureSize() const { return width(); }
+    void setFigureSize(int size);
     qreal scale() const { return m_scale; }
     // 1 is full size; the pop-up animation overshoots a little past it.
     void setScale(qreal scale);

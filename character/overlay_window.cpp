@@ -46,11 +46,19 @@ bool blendsTranslucentWindows()
 #endif
 }
 
+constexpr Qt::WindowFlags kOverlayFlags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+
+// A shown popup on Wayland stays where it was first placed against its parent; a move() has no effect.
+bool movesOnlyWhenHidden()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Frameless, above the screens, never focused, transparent to input and see-through.
 void makeOverlayWindow(QWidget* window)
 {
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setWindowFlags(kOverlayFlags);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setFocusPolicy(Qt::NoFocus);
@@ -93,6 +101,30 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
 OverlayWindow::OverlayWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);
+}
+
+void OverlayWindow::placeWindow(const QPoint& topLeft)
+{
+    if (pos() == topLeft)
+        return;
+    const bool showAgain = isVisible() && movesOnlyWhenHidden();
+    if (showAgain)
+        hide();
+    move(topLeft);
+    if (showAgain)
+        show();
+}
+
+void OverlayWindow::belongTo(QWidget* screen)
+{
+    if (parentWidget() == screen)
+        return;
+    const bool shown = isVisible();
+    const QPoint at = pos();
+    setParent(screen, kOverlayFlags);
+    move(at);
+    if (shown)
+        show();
 }
 
 void OverlayWindow::showEvent(QShowEvent* event)

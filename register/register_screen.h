@@ -38,6 +38,9 @@ struct RegisterControls
     QPushButton* checkoutButton = nullptr;
     QAction* settingsCommand = nullptr; // 設定(&S) on the menu bar
     QAction* endCommand = nullptr;      // 終了(&E)
+    // What the child reads or presses, which the speaking character keeps off: the shop's name, the total,
+    // the lists, the products and the buttons.
+    QList<QWidget*> inSight;
 
     QPushButton* slotButton(int k) const { return slotButtons.at(k - 1); }
     form::PictureBox* slotPicture(int k) const { return slotPictures.at(k - 1); }
