@@ -64,15 +64,20 @@ void makeOverlayWindow(QWidget* window)
     window->setFocusPolicy(Qt::NoFocus);
 }
 
-// Gives `window` the outline of `painted` (its full image) where see-through windows do not blend.
+// Gives `window` the outline of `painted` (its full image) where see-through windows do not blend, and on
+// Wayland, where the outline is only the part that takes the pointer (Qt's wayland plugin makes no surface
+// transparent for input by its window flag): clicks on the transparent parts reach the screen below.
 void shapeOverlayWindow(QWidget* window, const QImage& painted)
 {
-    if (blendsTranslucentWindows()) {
+    const bool wayland = movesOnlyWhenHidden();
+    if (!wayland && blendsTranslucentWindows()) {
         if (!window->mask().isEmpty())
             window->clearMask();
         return;
     }
-    // Pixels at least half opaque belong to the shape; fainter ones (the soft shadow) are dropped.
+    // Without blending, pixels at least half opaque belong to the shape and fainter ones (the soft shadow)
+    // are dropped; on Wayland every pixel drawn stays, soft edges and all.
+    const int threshold = wayland ? 1 : 128;
     const QImage alpha = painted.convertToFormat(QImage::Format_Alpha8);
     QImage shape(alpha.size(), QImage::Format_Mono);
     shape.setColor(0, QColor(Qt::white).rgb());
@@ -81,7 +86,7 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
     for (int y = 0; y < alpha.height(); ++y) {
         const uchar* line = alpha.constScanLine(y);
         for (int x = 0; x < alpha.width(); ++x) {
-            if (line[x] >= 128)
+            if (line[x] >= threshold)
                 shape.setPixel(x, y, 1);
         }
     }
@@ -121,7 +126,7 @@ void OverlayWindow::belongTo(QWidget* screen)
         return;
     const bool shown = isVisible();
     const QPoint at = pos();
-    setParent(screen, kOverlayFlags);
+    setParent(screen, windowFlags());
     move(at);
     if (shown)
         show();
