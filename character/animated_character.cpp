@@ -352,14 +352,15 @@ void AnimatedCharacter::startNext()
     case Request::Kind::Speak: {
         if (m_turn)
             m_turn->take(this);
+        // The balloon first: whoever hears the voice begin finds its words up.
+        layOut();
+        m_balloon->show();
         Voice* speaking = voice();
         if (speaking)
             speaking->say(m_current->text, m_current->modeId);
         m_speakMs = std::max<qint64>(kMinSpeakMs, (speaking ? speaking->durationMs() : 0) + kLingerMs);
         m_heardSinceWaiting = false;
         m_quietClock.invalidate();
-        layOut();
-        m_balloon->show();
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
         m_mouthClock.start();
         break;
