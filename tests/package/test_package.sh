@@ -47,6 +47,8 @@ for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libespeak-ng1 libmecab2 li
     espeak-ng-data mecab-ipadic-utf8 fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check "Depends on $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
+# The character's popups on Wayland desktops; X11 desktops do without.
+check "Recommends qt6-wayland" grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$(field Recommends)"
 
 echo "== file list"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
