@@ -14,7 +14,6 @@
 #include <QSize>
 
 #include <functional>
-#include <span>
 
 namespace placement {
 
