@@ -31,7 +31,8 @@ struct Heard
 {
     qint64 atMs;
     QString words;
-    qint64 durationMs;
+    qint64 durationMs; // as known when the voice began
+    AnimatedCharacter* character;
 };
 
 } // namespace
@@ -96,7 +97,8 @@ void TestSpeechPacePulse::follow(AnimatedCharacter* character)
         for (AnimatedCharacter* other : std::as_const(m_characters))
             if (other != character && other->voice() && other->voice()->isPlaying())
                 m_overlaps << other->balloon()->text() + u" under "_s + character->balloon()->text();
-        m_heard.append({m_clock.elapsed(), character->balloon()->text(), character->voice()->durationMs()});
+        m_heard.append(
+            {m_clock.elapsed(), character->balloon()->text(), character->voice()->durationMs(), character});
     });
     connect(character, &QObject::destroyed, this, [this, character] { m_characters.removeAll(character); });
 }
@@ -200,7 +202,9 @@ void TestSpeechPacePulse::quickPresses()
     QCOMPARE(last.words, lastWords);
     QVERIFY2(soundEndMs - lastPressMs <= behindMs, told.constData());
     // The last phrase is heard whole: the sound goes on to about its end, and nothing comes after it.
-    const qint64 lastEndMs = last.atMs + last.durationMs;
+    // The clip's whole length, known once it has played (a voice that streams its speech may not know it at
+    // the start).
+    const qint64 lastEndMs = last.atMs + last.character->voice()->durationMs();
     QVERIFY2(std::abs(soundEndMs - lastEndMs) <= 400, told.constData());
 }
 
