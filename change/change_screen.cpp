@@ -9,7 +9,6 @@
 #include "tendering.h"
 #include "text_fit.h"
 #include "texts.h"
-#include "twips.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -182,6 +181,27 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     c.trayButtons = built.at<QPushButton>(rows<ChangeControls::PieceCount>(Controls, "trayButton"));
     c.doneButton = built.at<QPushButton>(row(Controls, "doneButton"));
     c.answerButton = built.at<QPushButton>(row(Controls, "answerButton"));
+    c.inSight = {built.at<QWidget>(row(Controls, "titleLabel")),
+                 built.at<QWidget>(row(Controls, "totalHeading")),
+                 built.at<QWidget>(row(Controls, "totalDisplay")),
+                 built.at<QWidget>(row(Controls, "totalYen")),
+                 built.at<QWidget>(row(Controls, "tenderedHeading")),
+                 built.at<QWidget>(row(Controls, "tenderedDisplay")),
+                 built.at<QWidget>(row(Controls, "tenderedYen")),
+                 built.at<QWidget>(row(Controls, "calculateButton")),
+                 built.at<QWidget>(row(Controls, "clearButton")),
+                 built.at<QWidget>(row(Controls, "receiptButton")),
+                 built.at<QWidget>(row(Controls, "changeHeading")),
+                 built.at<QWidget>(row(Controls, "changeDisplay")),
+                 built.at<QWidget>(row(Controls, "changeYen"))};
+    for (int i = 1; i <= ChangeControls::MoneyCount; ++i)
+        c.inSight << c.moneyPicture(i) << c.moneyButton(i);
+    for (PictureBox* slot : c.coinSlots)
+        c.inSight << slot;
+    c.inSight << c.notice << c.trayHeading << c.trayFrame << c.doneButton << c.answerButton;
+    for (int i = 0; i < ChangeControls::PieceCount; ++i)
+        c.inSight << c.drawerPictures[i] << c.drawerButtons[i] << c.trayPictures[i] << c.trayButtons[i];
+    m_agent->standBeside(this, c.inSight);
     // The money first, then what practice shows in its place; hidden controls are passed by.
     setFocusOrder(
         {c.moneyButton(1),   c.moneyButton(2),   c.moneyButton(3),   c.moneyButton(4),   c.moneyButton(5),
@@ -241,7 +261,8 @@ void ChangeScreen::load()
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character) {
         // The character's top-left corner goes 10500 twips right of and 500 twips below the window's.
-        m_character->MoveTo(twips::toPixels(leftTwips() + 10500), twips::toPixels(topTwips() + 500));
+        const QPoint place = besideTwips(10500, 500);
+        m_character->MoveTo(place.x(), place.y());
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
     announce(texts::changeScreen::totalIs(m.SaleTotal));

@@ -71,6 +71,10 @@ struct ChangeControls
     QPushButton* doneButton = nullptr;   // できた
     QPushButton* answerButton = nullptr; // こたえ
 
+    // What the child reads or presses, which the speaking character keeps off: the title, the amounts and
+    // their labels, the money, the coins and the buttons.
+    QList<QWidget*> inSight;
+
     QPushButton* moneyButton(int i) const { return moneyButtons.at(i - 1); }
     form::PictureBox* moneyPicture(int i) const { return moneyPictures.at(i - 1); }
     form::PictureBox* coinSlot(int i) const { return coinSlots.at(i - 1); }

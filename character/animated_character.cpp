@@ -4,8 +4,14 @@
 #include "speech_loader.h"
 
 #include <QEasingCurve>
+#include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +19,11 @@ constexpr int kBusyTickMs = 16;  // while a request plays
 constexpr int kIdleTickMs = 100; // while the figure only stands and blinks
 constexpr int kBlinkMs = 140;
 constexpr int kMouthHoldMs = 50; // a mouth shape stays at least this long, so the beak does not flicker
+// A phrase cut short for a newer one ends where the voice has been heard and then falls quiet this long: a
+// pause between words, or at least between syllables, so that no sound is cut in its middle.
+constexpr float kHeardLevel = 0.3f;
+constexpr float kQuietLevel = 0.12f;
+constexpr int kPauseMs = 40;
 
 FigureWindow::Frame mouthFor(float level)
 {
@@ -40,8 +51,21 @@ QString AnimatedCharacter::Request::describe() const
     return {};
 }
 
-AnimatedCharacter::AnimatedCharacter(const QString& id, QObject* parent)
-    : QObject(parent), m_id(id), m_figure(std::make_unique<FigureWindow>()),
+void SpeakingTurn::take(AnimatedCharacter* character)
+{
+    AnimatedCharacter* previous = std::exchange(m_on, character);
+    if (previous && previous != character)
+        previous->stopAll();
+}
+
+void SpeakingTurn::leave(const AnimatedCharacter* character)
+{
+    if (m_on == character)
+        m_on = nullptr;
+}
+
+AnimatedCharacter::AnimatedCharacter(const QString& id, SpeakingTurn* turn, QObject* parent)
+    : QObject(parent), m_id(id), m_turn(turn), m_figure(std::make_unique<FigureWindow>()),
       m_balloon(std::make_unique<BalloonWindow>())
 {
     m_figure->setObjectName(id);
@@ -54,6 +78,10 @@ AnimatedCharacter::~AnimatedCharacter()
     m_ticker.stop();
     if (m_voice)
         m_voice->stop();
+    if (m_turn)
+        m_turn->leave(this);
+    if (m_screen)
+        m_screen->removeEventFilter(this);
 }
 
 Voice* AnimatedCharacter::voice()
@@ -105,6 +133,8 @@ void AnimatedCharacter::Hide()
 
 void AnimatedCharacter::stopAll()
 {
+    if (m_turn)
+        m_turn->leave(this);
     m_queue.clear();
     m_current.reset();
     m_growing = false;
@@ -117,11 +147,165 @@ void AnimatedCharacter::stopAll()
     updateTicking();
 }
 
+void AnimatedCharacter::standBeside(QWidget* screen, const QList<QWidget*>& keepClear)
+{
+    if (m_screen)
+        m_screen->removeEventFilter(this);
+    m_screen = screen;
+    m_keepClear.clear();
+    for (QWidget* control : keepClear)
+        m_keepClear.append(control);
+    m_figure->belongTo(screen);
+    m_balloon->belongTo(screen);
+    if (screen)
+        screen->installEventFilter(this);
+}
+
+bool AnimatedCharacter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_screen)
+        return false;
+    switch (event->type()) {
+    case QEvent::Move: {
+        const auto* move = static_cast<QMoveEvent*>(event);
+        screenMoved(move->pos() - move->oldPos());
+        break;
+    }
+    case QEvent::Hide:
+        stopAll();
+        break;
+    case QEvent::WindowStateChange:
+        if (m_screen->isMinimized())
+            stopAll();
+        break;
+    case QEvent::Close:
+        // A close the screen refuses leaves it open, and the character with it; one it accepts hides it.
+        QTimer::singleShot(0, this, [this] {
+            if (m_screen && !m_screen->isVisible())
+                stopAll();
+        });
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// The character keeps its offset from the screen: the anchor, the moves still waiting and the windows shown.
+void AnimatedCharacter::screenMoved(const QPoint& by)
+{
+    if (by.isNull())
+        return;
+    m_position += by;
+    for (Request& waiting : m_queue)
+        if (waiting.kind == Request::Kind::MoveTo)
+            waiting.position += by;
+    if (m_current && m_current->kind == Request::Kind::MoveTo)
+        m_current->position += by;
+    m_figure->placeWindow(m_figure->pos() + by);
+    m_balloon->placeWindow(m_balloon->pos() + by);
+}
+
+placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QString& text) const
+{
+    placement::Request request;
+    request.anchor = anchor;
+    const QScreen* display = nullptr;
+    if (m_screen) {
+        request.screen = m_screen->frameGeometry();
+        display = m_screen->screen();
+        for (const QPointer<QWidget>& control : m_keepClear)
+            if (control && control->isVisible())
+                request.keepClear.append(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    }
+    if (!display)
+        display = QGuiApplication::screenAt(anchor);
+    if (!display)
+        display = QGuiApplication::primaryScreen();
+    if (display)
+        request.desktop = display->availableGeometry();
+    // A screen larger than its desktop (or a desktop that tells no positions) keeps nothing off the desktop.
+    if (!request.screen.isEmpty() && !request.desktop.contains(request.screen))
+        request.desktop = request.desktop.united(request.screen);
+    request.balloonSize = [this, &text](int textWidth, placement::Side side) {
+        return m_balloon->sizeFor(text, textWidth, side);
+    };
+    return placement::choose(request);
+}
+
+// The figure's size and place, and the balloon's side and shape, for what it says now.
+void AnimatedCharacter::layOut()
+{
+    QString text = m_balloon->text();
+    if (m_current && m_current->kind == Request::Kind::Speak)
+        text = m_current->text;
+    else if (const auto next = std::find_if(m_queue.begin(), m_queue.end(),
+                                            [](const Request& r) { return r.kind == Request::Kind::Speak; });
+             next != m_queue.end())
+        text = next->text;
+    const placement::Choice choice = placementFor(m_position, text);
+    m_figure->setFigureSize(choice.figure.width());
+    m_figure->placeWindow(choice.figure.topLeft());
+    if (m_balloon->text() != text || m_balloon->width() != choice.balloon.width())
+        m_balloon->setText(text, choice.textWidth);
+    m_balloon->placeAt(choice.balloon, choice.side, choice.figure);
+}
+
 void AnimatedCharacter::enqueue(Request request)
 {
+    if (request.kind == Request::Kind::Speak) {
+        // A newer phrase replaces the one still waiting; the phrase being said now is not asked again.
+        std::erase_if(m_queue, [](const Request& r) { return r.kind == Request::Kind::Speak; });
+        const bool beingSaid = m_current && m_current->kind == Request::Kind::Speak &&
+                               m_current->text == request.text && m_current->modeId == request.modeId;
+        if (beingSaid) {
+            foldWaiting();
+            return;
+        }
+    }
     m_queue.push_back(std::move(request));
+    foldWaiting();
     if (!m_current)
         scheduleNext();
+}
+
+bool AnimatedCharacter::phraseWaiting() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [](const Request& r) { return r.kind == Request::Kind::Speak; });
+}
+
+void AnimatedCharacter::foldWaiting()
+{
+    using Kind = Request::Kind;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (size_t i = 0; i + 1 < m_queue.size() && !changed; ++i) {
+            const Kind here = m_queue[i].kind;
+            // The next request of another kind than MoveTo, after this one.
+            size_t j = i + 1;
+            while (j < m_queue.size() && m_queue[j].kind == Kind::MoveTo)
+                ++j;
+            const bool nextIsMove = m_queue[i + 1].kind == Kind::MoveTo;
+            if (here == Kind::MoveTo && nextIsMove) {
+                // Only the later place counts.
+                m_queue.erase(m_queue.begin() + std::ptrdiff_t(i));
+                changed = true;
+            } else if (here == Kind::Hide && j < m_queue.size() && m_queue[j].kind == Kind::Show) {
+                // Leaving only to pop up again: the figure stays, and moves.
+                m_queue.erase(m_queue.begin() + std::ptrdiff_t(i));
+                changed = true;
+            } else if (here == Kind::Show && nextIsMove) {
+                // The figure has not popped up yet: it pops up where it is to stand.
+                std::swap(m_queue[i], m_queue[i + 1]);
+                changed = true;
+            } else if (here == Kind::Show && j < m_queue.size() && m_queue[j].kind == Kind::Show) {
+                m_queue.erase(m_queue.begin() + std::ptrdiff_t(j));
+                changed = true;
+            }
+        }
+    }
 }
 
 void AnimatedCharacter::scheduleNext()
@@ -147,20 +331,22 @@ void AnimatedCharacter::startNext()
     if (!self)
         return;
 
-    const QRect figureRect(m_position, m_figure->size());
     switch (m_current->kind) {
     case Request::Kind::MoveTo:
         m_position = m_current->position;
-        m_figure->move(m_position);
-        if (m_balloon->isVisible())
-            m_balloon->placeBeside(QRect(m_position, m_figure->size()));
+        if (m_figure->isVisible())
+            layOut();
+        else
+            m_figure->placeWindow(m_position);
         finishCurrent();
         return;
     case Request::Kind::Show:
+        if (m_turn)
+            m_turn->take(this);
         if (!m_figure->isVisible()) {
             m_figure->setFrame(FigureWindow::Frame::Idle);
             m_figure->setScale(0);
-            m_figure->move(m_position);
+            layOut();
             m_figure->show();
             m_growing = true;
             m_growClock.start();
@@ -169,13 +355,17 @@ void AnimatedCharacter::startNext()
         finishCurrent();
         return;
     case Request::Kind::Speak: {
+        if (m_turn)
+            m_turn->take(this);
+        // The balloon first: whoever hears the voice begin finds its words up.
+        layOut();
+        m_balloon->show();
         Voice* speaking = voice();
         if (speaking)
             speaking->say(m_current->text, m_current->modeId);
         m_speakMs = std::max<qint64>(kMinSpeakMs, (speaking ? speaking->durationMs() : 0) + kLingerMs);
-        m_balloon->setText(m_current->text);
-        m_balloon->placeBeside(figureRect);
-        m_balloon->show();
+        m_heardSinceWaiting = false;
+        m_quietClock.invalidate();
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
         m_mouthClock.start();
         break;
@@ -183,6 +373,8 @@ void AnimatedCharacter::startNext()
     case Request::Kind::Hide:
         if (!m_figure->isVisible()) {
             m_balloon->hide();
+            if (m_turn)
+                m_turn->leave(this);
             finishCurrent();
             return;
         }
@@ -220,7 +412,13 @@ void AnimatedCharacter::tick()
         break;
     case Request::Kind::Speak:
         followVoice();
-        if (!voicePlaying() && elapsed >= m_speakMs) {
+        if (phraseWaiting() && (!voicePlaying() || atPause())) {
+            // A newer phrase waits: this one ends here, without lingering, and the balloon stays for it.
+            if (m_voice)
+                m_voice->stop();
+            m_figure->setFrame(FigureWindow::Frame::MouthClosed);
+            finishCurrent();
+        } else if (!voicePlaying() && elapsed >= m_speakMs) {
             m_balloon->hide();
             m_figure->setFrame(FigureWindow::Frame::Idle);
             finishCurrent();
@@ -239,11 +437,32 @@ void AnimatedCharacter::tick()
             m_balloon->hide();
             m_figure->setScale(1.0);
             m_figure->setFrame(FigureWindow::Frame::Idle);
+            if (m_turn)
+                m_turn->leave(this);
             finishCurrent();
         }
         break;
     }
     }
+}
+
+bool AnimatedCharacter::atPause()
+{
+    if (!voicePlaying())
+        return true;
+    const float level = m_voice->level();
+    if (level >= kHeardLevel) {
+        m_heardSinceWaiting = true;
+        m_quietClock.invalidate();
+        return false;
+    }
+    if (!m_heardSinceWaiting || level >= kQuietLevel) {
+        m_quietClock.invalidate();
+        return false;
+    }
+    if (!m_quietClock.isValid())
+        m_quietClock.start();
+    return m_quietClock.elapsed() >= kPauseMs;
 }
 
 void AnimatedCharacter::followVoice()

@@ -2,17 +2,33 @@
 
 #include "character.h"
 #include "figure_window.h"
+#include "placement.h"
 #include "voice.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
 #include <memory>
 #include <optional>
 
+class AnimatedCharacter;
 class BalloonWindow;
+
+// Which of the characters of one program is on (seen or heard): one at a time.
+class SpeakingTurn
+{
+public:
+    // `character` comes on; the one that was on stops, drops what it still had to say and leaves the screen.
+    void take(AnimatedCharacter* character);
+    void leave(const AnimatedCharacter* character);
+    AnimatedCharacter* current() const { return m_on; }
+
+private:
+    AnimatedCharacter* m_on = nullptr;
+};
 
 // The built-in character: a figure window and a word balloon, driven by a queue of requests.
 //
@@ -23,11 +39,18 @@ class BalloonWindow;
 // child hears the product a few milliseconds after pressing it rather than after the animation; a Hide
 // still waits for the figure to have grown. Destroying the character stops everything at once; nothing of
 // it runs afterwards.
+//
+// The queue never holds more than the phrase being said and the newest one asked for: a newer phrase
+// replaces the one waiting, and the phrase being said ends at its next pause (or its end) as soon as another
+// waits, so the last thing the child pressed is heard within a phrase or two. A phrase asked again while it
+// is being said is not queued again. Requests that would only undo each other while waiting (a hide and the
+// next show, a move and the next move) are folded into one.
 class AnimatedCharacter : public QObject, public Character
 {
     Q_OBJECT
 public:
-    explicit AnimatedCharacter(const QString& id, QObject* parent = nullptr);
+    // `turn`, when given, is shared with the program's other characters and outlives this one.
+    explicit AnimatedCharacter(const QString& id, SpeakingTurn* turn = nullptr, QObject* parent = nullptr);
     ~AnimatedCharacter() override;
 
     QString id() const { return m_id; }
@@ -42,6 +65,12 @@ public:
     // Drops every request still waiting and ends the one playing at once: the voice stops and the figure
     // and its balloon leave the screen without their animation. Nothing of the dropped requests is reported.
     void stopAll();
+
+    // The character's windows belong to `screen`, follow it and keep off `keepClear`
+    // (Characters::standBeside).
+    void standBeside(QWidget* screen, const QList<QWidget*>& keepClear);
+    // Where the figure and the balloon would stand for an anchor and a text, from the live windows.
+    placement::Choice placementFor(const QPoint& anchor, const QString& text) const;
 
     // For tests and the screenshot harness: what is playing and what is on the screen.
     bool isBusy() const { return m_current.has_value() || !m_queue.empty() || m_growing; }
@@ -68,6 +97,9 @@ Q_SIGNALS:
     // runs).
     void voiceStarted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Request
     {
@@ -86,6 +118,14 @@ private:
     };
 
     void enqueue(Request request);
+    // Folds waiting requests that undo each other.
+    void foldWaiting();
+    bool phraseWaiting() const;
+    // Whether the phrase being said, asked to end early, has reached a pause: the voice heard since then and
+    // quiet a moment after.
+    bool atPause();
+    void layOut();
+    void screenMoved(const QPoint& by);
     void scheduleNext();
     void startNext();
     void tick();
@@ -97,8 +137,11 @@ private:
     bool voicePlaying() const { return m_voice && m_voice->isPlaying(); }
 
     QString m_id;
+    SpeakingTurn* m_turn;
     QString m_modeId;
-    QPoint m_position;
+    QPoint m_position; // the anchor of the last MoveTo
+    QPointer<QWidget> m_screen;
+    QList<QPointer<QWidget>> m_keepClear;
     std::unique_ptr<FigureWindow> m_figure;
     std::unique_ptr<BalloonWindow> m_balloon;
     std::unique_ptr<Voice> m_voice;
@@ -113,6 +156,10 @@ private:
     bool m_growing = false;
     QElapsedTimer m_growClock;
     qint64 m_speakMs = 0;
+    // Finding the pause at which a phrase ends early: whether the voice was heard since a newer phrase
+    // began to wait, and since when it is quiet.
+    bool m_heardSinceWaiting = false;
+    QElapsedTimer m_quietClock;
     QElapsedTimer m_mouthClock;
     QElapsedTimer m_blinkClock;
     qint64 m_nextBlinkMs = 0;

@@ -6,18 +6,15 @@
 #include <QPainterPath>
 #include <QScreen>
 
+using placement::Side;
+
 namespace {
 
-constexpr int kMaxTextWidth = 300;
 constexpr int kPadX = 16;
 constexpr int kPadY = 10;
 constexpr int kTail = 16;   // how far the tail sticks out of the bubble
 constexpr int kRadius = 16; // corner radius of the bubble
 constexpr int kBorder = 3;
-// Where the figure's beak is, in the figure window; the tail points there.
-constexpr QPoint kBeak(64, 76);
-// How far the balloon reaches into the figure window's empty margin.
-constexpr int kOverlap = 18;
 
 const QColor kFill(0xff, 0xfd, 0xf4);
 const QColor kInk(0x7a, 0x4a, 0x24);
@@ -35,6 +32,11 @@ QFont balloonFont()
     return font;
 }
 
+bool sideways(Side side)
+{
+    return side == Side::Right || side == Side::Left;
+}
+
 } // namespace
 
 BalloonWindow::BalloonWindow(QWidget* parent) : OverlayWindow(parent)
@@ -48,18 +50,25 @@ void BalloonWindow::warmUp()
     QFontMetrics(balloonFont()).height();
 }
 
-void BalloonWindow::setText(const QString& text)
+QSize BalloonWindow::sizeFor(const QString& text, int textWidth, Side side) const
 {
-    m_text = text;
-    setAccessibleName(text);
     const QFontMetrics metrics(font());
     const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap, text);
+        metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap, text);
     // A pixel to spare each way, so that the text laid out again in the bubble wraps exactly as measured.
-    m_textSize = QSize(std::max(bounds.width(), metrics.height()) + 2,
-                       std::max(bounds.height(), metrics.height()) + 2);
-    setFixedSize(m_textSize.width() + 2 * kPadX + kTail + 2 * kBorder,
-                 m_textSize.height() + 2 * kPadY + 2 * kBorder);
+    const QSize textSize(std::max(bounds.width(), metrics.height()) + 2,
+                         std::max(bounds.height(), metrics.height()) + 2);
+    const QSize bubble(textSize.width() + 2 * kPadX + 2 * kBorder,
+                       textSize.height() + 2 * kPadY + 2 * kBorder);
+    return sideways(side) ? bubble + QSize(kTail, 0) : bubble + QSize(0, kTail);
+}
+
+void BalloonWindow::setText(const QString& text, int textWidth)
+{
+    m_text = text;
+    m_textWidth = textWidth;
+    setAccessibleName(text);
+    setFixedSize(sizeFor(text, textWidth, m_side));
     redraw();
 }
 
@@ -68,29 +77,44 @@ void BalloonWindow::placeBeside(const QRect& figure)
     const QScreen* screen = QGuiApplication::screenAt(figure.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(figure.topLeft(), QSize(4000, 4000));
+    placement::Request request;
+    request.anchor = figure.topLeft();
+    request.desktop = screen ? screen->availableGeometry() : QRect();
+    request.balloonSize = [this](int, Side side) { return sizeFor(m_text, m_textWidth, side); };
+    const placement::Choice choice = placement::choose(request);
+    placeAt(choice.balloon, choice.side, figure);
+}
 
-    const QPoint beak = figure.topLeft() + kBeak;
-    const int rightX = figure.right() + 1 - kOverlap;
-    const int leftX = figure.left() + kOverlap - width();
-    m_tailOnLeft = rightX + width() <= area.right() + 1 || leftX < area.left();
-    const int x = m_tailOnLeft ? rightX : leftX;
-
-    // The bubble's middle level with the beak, slightly above it, kept on the screen.
-    int y = beak.y() - height() / 2 - 10;
-    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height()));
-    m_tailY = std::clamp(beak.y() - y, kRadius + 10, std::max(kRadius + 10, height() - kRadius - 10));
-    move(x, y);
+void BalloonWindow::placeAt(const QRect& balloon, Side side, const QRect& figure)
+{
+    m_side = side;
+    setFixedSize(balloon.size());
+    const QPoint beak = figure.topLeft() + placement::beakIn(figure.width());
+    // Along the bubble's side, level with the beak as far as the rounded corners allow.
+    const int along = sideways(side) ? beak.y() - balloon.top() : beak.x() - balloon.left();
+    const int length = sideways(side) ? balloon.height() : balloon.width();
+    m_tailAt = std::clamp(along, kRadius + 10, std::max(kRadius + 10, length - kRadius - 10));
+    placeWindow(balloon.topLeft());
     redraw();
 }
 
 QRect BalloonWindow::bubbleRect() const
 {
     QRect bubble = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
-    if (m_tailOnLeft)
+    switch (m_side) {
+    case Side::Right:
         bubble.setLeft(bubble.left() + kTail);
-    else
+        break;
+    case Side::Left:
         bubble.setRight(bubble.right() - kTail);
+        break;
+    case Side::Below:
+        bubble.setTop(bubble.top() + kTail);
+        break;
+    case Side::Above:
+        bubble.setBottom(bubble.bottom() - kTail);
+        break;
+    }
     return bubble;
 }
 
@@ -102,15 +126,31 @@ void BalloonWindow::paintImage(QPainter& painter)
     const QRectF bubble = bubbleRect();
     QPainterPath shape;
     shape.addRoundedRect(bubble, kRadius, kRadius);
-    // The tail: a short wedge from the bubble's side, its tip a little lower, towards the beak.
+    // The tail: a short wedge from the bubble's side towards the beak, drawn for a bubble on the figure's
+    // right (the tail on its left edge) and turned for the other sides.
+    const qreal edge = 2;
+    const qreal tip = -kTail + 1;
     QPainterPath tail;
-    const qreal edge = m_tailOnLeft ? bubble.left() + 2 : bubble.right() - 2;
-    const qreal tip = m_tailOnLeft ? bubble.left() - kTail + 1 : bubble.right() + kTail - 1;
-    tail.moveTo(edge, m_tailY - 9);
-    tail.quadTo((edge + tip) / 2, m_tailY, tip, m_tailY + 8);
-    tail.quadTo((edge + tip) / 2 + (m_tailOnLeft ? 3 : -3), m_tailY + 6, edge, m_tailY + 7);
+    tail.moveTo(edge, -9);
+    tail.quadTo((edge + tip) / 2, 0, tip, 8);
+    tail.quadTo((edge + tip) / 2 + 3, 6, edge, 7);
     tail.closeSubpath();
-    shape = shape.united(tail);
+    QTransform turn;
+    switch (m_side) {
+    case Side::Right:
+        turn = QTransform(1, 0, 0, 1, bubble.left(), m_tailAt);
+        break;
+    case Side::Left:
+        turn = QTransform(-1, 0, 0, 1, bubble.right(), m_tailAt);
+        break;
+    case Side::Below: // x along the top edge, the tip upwards
+        turn = QTransform(0, 1, 1, 0, m_tailAt, bubble.top());
+        break;
+    case Side::Above:
+        turn = QTransform(0, -1, 1, 0, m_tailAt, bubble.bottom());
+        break;
+    }
+    shape = shape.united(turn.map(tail));
 
     painter.setPen(QPen(kInk, kBorder, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(kFill);

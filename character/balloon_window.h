@@ -1,8 +1,10 @@
 #pragma once
 
 #include "overlay_window.h"
+#include "placement.h"
 
-// The word balloon: a rounded bubble with the spoken text, its tail pointing at the character's beak.
+// The word balloon: a rounded bubble with the spoken text, its tail pointing at the character's beak from
+// whichever side of the figure it stands on.
 class BalloonWindow : public OverlayWindow
 {
     Q_OBJECT
@@ -12,20 +14,26 @@ public:
     // Loads the balloon's font, which otherwise happens when a balloon first measures its text.
     static void warmUp();
 
+    // The window's size for `text` with lines at most `textWidth` wide, on `side` of the figure.
+    QSize sizeFor(const QString& text, int textWidth, placement::Side side) const;
+
     QString text() const { return m_text; }
-    void setText(const QString& text);
+    void setText(const QString& text, int textWidth = placement::kTextWidths[0]);
 
     // Moves beside `figure` (the figure window's screen rectangle): on its right when the balloon fits
     // on that screen, otherwise on its left, and kept inside the screen top to bottom.
     void placeBeside(const QRect& figure);
-    bool tailOnLeft() const { return m_tailOnLeft; }
+    // Stands at `balloon` on `side` of `figure`, its tail pointing at the figure's beak.
+    void placeAt(const QRect& balloon, placement::Side side, const QRect& figure);
+    placement::Side side() const { return m_side; }
+    bool tailOnLeft() const { return m_side == placement::Side::Right; }
 
 private:
     QRect bubbleRect() const;
     void paintImage(QPainter& painter) override;
 
     QString m_text;
-    QSize m_textSize;
-    bool m_tailOnLeft = true;
-    int m_tailY = 40; // where the tail meets the bubble, in the window
+    int m_textWidth = placement::kTextWidths[0];
+    placement::Side m_side = placement::Side::Right;
+    int m_tailAt = 40; // where the tail meets the bubble, along its side, in the window
 };

@@ -5,14 +5,17 @@
 //
 // A screen hosts its characters in a `Characters` collection, loads one under an
 // identifier and keeps the loaded `Character`. Every call only queues a request: requests play one after
-// another in the order issued, and the caller never waits. Missing pieces (character file, speech data,
-// audio device) never fail a call; the character degrades to what it can still do.
+// another in the order issued, and the caller never waits. A character never falls far behind the child: it
+// keeps at most the phrase it is saying and the newest one asked for, and of the characters of one program
+// only one is seen and heard at a time. Missing pieces (character file, speech data, audio device) never fail
+// a call; the character degrades to what it can still do.
 //
 // Screens make their collection with the Agent::Factory the program hands them, so tests can hand them one
 // that makes a recording fake.
 
 #include "character_ids.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -34,10 +37,17 @@ public:
     virtual void Hide() = 0;
 };
 
+class QWidget;
+
 class Characters
 {
 public:
     virtual ~Characters() = default;
+
+    // The screen window the characters stand beside: they belong to it, move with it, stop and hide when it
+    // is minimised, hidden or closed, and never cover the controls of `keepClear` (its children) with their
+    // figure or balloon. Both must outlive the collection.
+    virtual void standBeside(QWidget* screen, const QList<QWidget*>& keepClear) = 0;
 
     // Loads the character of `file` under `id`. A file that does not exist loads the built-in character.
     virtual void Load(const QString& id, const QString& file) = 0;

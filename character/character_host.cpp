@@ -47,14 +47,24 @@ void CharacterHost::Load(const QString& id, const QString& file)
         if (QFileInfo::exists(file))
             qCInfo(lcCharacter) << "character file" << file
                                 << "is not in a readable format; using the built-in" << id;
-        else
-            qCInfo(lcCharacter) << "character file" << file << "not found; using the built-in" << id;
+        else // as always on Linux: nothing the user needs to hear of
+            qCDebug(lcCharacter) << "character file" << file << "not found; using the built-in" << id;
     }
     if (m_characters.count(id))
         return;
-    auto character = std::make_unique<AnimatedCharacter>(id);
+    auto character = std::make_unique<AnimatedCharacter>(id, &m_stage->turn());
+    if (m_screen)
+        character->standBeside(m_screen, m_keepClear);
     m_stage->warmUpOnceDrawn();
     m_characters.emplace(id, std::move(character));
+}
+
+void CharacterHost::standBeside(QWidget* screen, const QList<QWidget*>& keepClear)
+{
+    m_screen = screen;
+    m_keepClear = keepClear;
+    for (auto& [id, character] : m_characters)
+        character->standBeside(screen, keepClear);
 }
 
 Character* CharacterHost::Item(const QString& id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animated_character.h"
 #include "character.h"
 
 #include <QSet>
@@ -7,9 +8,8 @@
 #include <map>
 #include <memory>
 
-class AnimatedCharacter;
-
-// What the character hosts of one program share: the speech warmed up once, each character file logged once.
+// What the character hosts of one program share: the speech warmed up once, each character file logged once,
+// and the turn to be seen and heard.
 class CharacterStage
 {
 public:
@@ -18,8 +18,10 @@ public:
     void warmUpOnceDrawn();
     // True the first time `file` is named here.
     bool firstMention(const QString& file);
+    SpeakingTurn& turn() { return m_turn; }
 
 private:
+    SpeakingTurn m_turn;
     bool m_warmUpStarted = false;
     QSet<QString> m_mentionedFiles;
 };
@@ -36,6 +38,7 @@ public:
 
     // The character file's format is not read: a missing or unreadable file gives the built-in character
     // (logged once per file), and loading an identifier again keeps the character already loaded.
+    void standBeside(QWidget* screen, const QList<QWidget*>& keepClear) override;
     void Load(const QString& id, const QString& file) override;
     Character* Item(const QString& id) override;
 
@@ -45,4 +48,6 @@ private:
     QString m_hostName;
     std::shared_ptr<CharacterStage> m_stage;
     std::map<QString, std::unique_ptr<AnimatedCharacter>> m_characters;
+    QWidget* m_screen = nullptr;
+    QList<QWidget*> m_keepClear;
 };

@@ -59,6 +59,14 @@ void FigureWindow::setFrame(Frame frame)
     Q_EMIT frameChanged(frame);
 }
 
+void FigureWindow::setFigureSize(int size)
+{
+    if (size == width())
+        return;
+    setFixedSize(size, size);
+    redraw();
+}
+
 void FigureWindow::setScale(qreal scale)
 {
     if (qFuzzyCompare(scale, m_scale))
@@ -73,6 +81,8 @@ void FigureWindow::paintImage(QPainter& painter)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal size = qreal(width()) / kSize;
+    painter.scale(size, size);
     painter.translate(kAnchor);
     painter.scale(m_scale, m_scale);
     painter.translate(-kAnchor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay_window.h"
+#include "placement.h"
 
 // The character's figure: one SVG frame from the resources (:/character/<frame>.svg), drawn scaled about
 // its feet so that it can pop up and shrink away.
@@ -18,7 +19,7 @@ public:
     };
     Q_ENUM(Frame)
 
-    static constexpr int kSize = 128;
+    static constexpr int kSize = placement::kFullFigure; // full size
 
     // Reads the frames, which otherwise happens when a figure is first drawn.
     static void warmUp();
@@ -27,6 +28,9 @@ public:
 
     Frame frame() const { return m_frame; }
     void setFrame(Frame frame);
+    // The window's side, kSize at full size; the drawing scales with it.
+    int figureSize() const { return width(); }
+    void setFigureSize(int size);
     qreal scale() const { return m_scale; }
     // 1 is full size; the pop-up animation overshoots a little past it.
     void setScale(qreal scale);

@@ -46,25 +46,38 @@ bool blendsTranslucentWindows()
 #endif
 }
 
+constexpr Qt::WindowFlags kOverlayFlags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+
+// A shown popup on Wayland stays where it was first placed against its parent; a move() has no effect.
+bool movesOnlyWhenHidden()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Frameless, above the screens, never focused, transparent to input and see-through.
 void makeOverlayWindow(QWidget* window)
 {
-    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window->setWindowFlags(kOverlayFlags);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->setFocusPolicy(Qt::NoFocus);
 }
 
-// Gives `window` the outline of `painted` (its full image) where see-through windows do not blend.
+// Gives `window` the outline of `painted` (its full image) where see-through windows do not blend, and on
+// Wayland, where the outline is only the part that takes the pointer (Qt's wayland plugin makes no surface
+// transparent for input by its window flag): clicks on the transparent parts reach the screen below.
 void shapeOverlayWindow(QWidget* window, const QImage& painted)
 {
-    if (blendsTranslucentWindows()) {
+    const bool wayland = movesOnlyWhenHidden();
+    if (!wayland && blendsTranslucentWindows()) {
         if (!window->mask().isEmpty())
             window->clearMask();
         return;
     }
-    // Pixels at least half opaque belong to the shape; fainter ones (the soft shadow) are dropped.
+    // Without blending, pixels at least half opaque belong to the shape and fainter ones (the soft shadow)
+    // are dropped; on Wayland every pixel drawn stays, soft edges and all.
+    const int threshold = wayland ? 1 : 128;
     const QImage alpha = painted.convertToFormat(QImage::Format_Alpha8);
     QImage shape(alpha.size(), QImage::Format_Mono);
     shape.setColor(0, QColor(Qt::white).rgb());
@@ -73,7 +86,7 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
     for (int y = 0; y < alpha.height(); ++y) {
         const uchar* line = alpha.constScanLine(y);
         for (int x = 0; x < alpha.width(); ++x) {
-            if (line[x] >= 128)
+            if (line[x] >= threshold)
                 shape.setPixel(x, y, 1);
         }
     }
@@ -93,6 +106,30 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
 OverlayWindow::OverlayWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);
+}
+
+void OverlayWindow::placeWindow(const QPoint& topLeft)
+{
+    if (pos() == topLeft)
+        return;
+    const bool showAgain = isVisible() && movesOnlyWhenHidden();
+    if (showAgain)
+        hide();
+    move(topLeft);
+    if (showAgain)
+        show();
+}
+
+void OverlayWindow::belongTo(QWidget* screen)
+{
+    if (parentWidget() == screen)
+        return;
+    const bool shown = isVisible();
+    const QPoint at = pos();
+    setParent(screen, windowFlags());
+    move(at);
+    if (shown)
+        show();
 }
 
 void OverlayWindow::showEvent(QShowEvent* event)

@@ -39,6 +39,8 @@ public:
     RecordingCharacters(const QString& hostName, Log& log);
     ~RecordingCharacters() override;
 
+    // Where the characters would stand is no request of the design's, and is not logged.
+    void standBeside(QWidget*, const QList<QWidget*>&) override {}
     void Load(const QString& id, const QString& file) override;
     Character* Item(const QString& id) override;
 

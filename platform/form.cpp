@@ -622,6 +622,11 @@ int Form::topTwips() const
     return twips::fromPixels(outerGeometry().y());
 }
 
+QPoint Form::besideTwips(int rightTwips, int downTwips) const
+{
+    return QPoint(twips::toPixels(leftTwips() + rightTwips), twips::toPixels(topTwips() + downTwips));
+}
+
 int Form::widthTwips() const
 {
     return twips::fromPixels(outerGeometry().width());

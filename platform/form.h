@@ -266,6 +266,9 @@ public:
     int widthTwips() const;
     int heightTwips() const;
     void moveTwips(double left, double top);
+    // The screen pixel `rightTwips` right of and `downTwips` below the window's outer top-left corner, where
+    // the screens' designs anchor what stands beside them (the speaking character).
+    QPoint besideTwips(int rightTwips, int downTwips) const;
     // Sets the outer height in twips; the client area takes what the frame leaves.
     void setHeightTwips(int height);
 

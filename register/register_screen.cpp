@@ -8,7 +8,6 @@
 #include "shop_state.h"
 #include "text_fit.h"
 #include "texts.h"
-#include "twips.h"
 
 #include <QAction>
 #include <QLabel>
@@ -85,6 +84,15 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.resetButton = built.at<QPushButton>(row(Controls, "resetButton"));
     c.backButton = built.at<QPushButton>(row(Controls, "backButton"));
     c.checkoutButton = built.at<QPushButton>(row(Controls, "checkoutButton"));
+    c.inSight = {
+        built.at<QWidget>(row(Controls, "shopSign")),      built.at<QWidget>(row(Controls, "userNameBanner")),
+        built.at<QWidget>(row(Controls, "totalHeading")),  built.at<QWidget>(row(Controls, "totalDisplay")),
+        built.at<QWidget>(row(Controls, "totalYen")),      built.at<QWidget>(row(Controls, "listsHeading")),
+        built.at<QWidget>(row(Controls, "namesList")),     built.at<QWidget>(row(Controls, "pricesList")),
+        built.at<QWidget>(row(Controls, "resetButton")),   built.at<QWidget>(row(Controls, "backButton")),
+        built.at<QWidget>(row(Controls, "checkoutButton"))};
+    for (int k = 1; k <= ShopState::SlotCount; ++k)
+        c.inSight << c.slotPicture(k) << c.slotPrice(k) << c.slotButton(k);
     setFocusOrder({c.totalDisplay, c.namesList, c.resetButton, c.backButton, c.checkoutButton,
                    c.slotButton(1), c.slotButton(2), c.slotButton(3), c.slotButton(4), c.slotButton(5),
                    c.slotButton(6), c.pricesList});
@@ -141,6 +149,7 @@ void RegisterScreen::load()
     m_controls.countChangeCommand->setChecked(m_shop.CountChange);
 
     m_agent = m_characters(objectName());
+    m_agent->standBeside(this, m_controls.inSight);
     m_agent->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
@@ -182,7 +191,8 @@ void RegisterScreen::announce(const QString& words)
     if (!m_character)
         return;
     // Five pixels right of the window's left edge and 56 below its top, wherever the window stands now.
-    m_character->MoveTo(twips::toPixels(leftTwips() + 75), twips::toPixels(topTwips() + 840));
+    const QPoint corner = besideTwips(75, 840);
+    m_character->MoveTo(corner.x(), corner.y());
     m_character->Show();
     m_character->Speak(words);
     m_character->Hide();

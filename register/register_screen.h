@@ -40,6 +40,9 @@ struct RegisterControls
     QAction* practiceMenu = nullptr;       // れんしゅう(&R), between the two
     QAction* countChangeCommand = nullptr; // its check item: the child counts the change out herself
     QAction* endCommand = nullptr;         // 終了(&E)
+    // What the child reads or presses, which the speaking character keeps off: the shop's name, the total,
+    // the lists, the products and the buttons.
+    QList<QWidget*> inSight;
 
     QPushButton* slotButton(int k) const { return slotButtons.at(k - 1); }
     form::PictureBox* slotPicture(int k) const { return slotPictures.at(k - 1); }

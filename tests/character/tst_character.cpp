@@ -63,10 +63,18 @@ class TestCharacter : public QObject
 private Q_SLOTS:
     void factoryMakesRealCollection();
     void missingFileLoggedOncePerFactory();
+    void missingFileIsQuietByDefault();
     void itemOfUnknownIdIsNull();
     void missingFileLoadsBuiltIn();
     void requestsPlayInOrder_data();
     void requestsPlayInOrder();
+    void waitingRequestsFold_data();
+    void waitingRequestsFold();
+    void phraseBeingSaidIsNotAskedAgain();
+    void newerPhraseEndsTheCurrentAtAPause();
+    void oneCharacterAtATime();
+    void followsItsScreen_data();
+    void followsItsScreen();
     void callsReturnBeforeAnythingPlays();
     void speakShowsBalloonAndMovesBeak();
     void silentSpeechStaysAtLeastMinimum();
@@ -93,6 +101,7 @@ void TestCharacter::factoryMakesRealCollection()
 void TestCharacter::missingFileLoggedOncePerFactory()
 {
     const QString file = u"/nonexistent/pipora-once.acs"_s;
+    QLoggingCategory::setFilterRules(u"pipora.character.debug=true"_s);
     characterLines().clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureCharacterLog);
     {
@@ -106,7 +115,20 @@ void TestCharacter::missingFileLoggedOncePerFactory()
         another->Load(kMic, file);
     }
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(characterLines().filter(file).size(), 2);
+}
+
+// A missing character file is what every Linux start sees: nothing on the terminal unless asked for.
+void TestCharacter::missingFileIsQuietByDefault()
+{
+    QVERIFY(!lcCharacter().isDebugEnabled());
+    QVERIFY(lcCharacter().isInfoEnabled());
+    characterLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureCharacterLog);
+    Agent::realCharacters()(u"register"_s)->Load(kMic, u"/nonexistent/pipora-quiet.acs"_s);
+    qInstallMessageHandler(previous);
+    QCOMPARE(characterLines(), QStringList());
 }
 
 void TestCharacter::itemOfUnknownIdIsNull()
@@ -140,20 +162,15 @@ void TestCharacter::requestsPlayInOrder_data()
                                   << false;
     QTest::newRow("change screen start")
         << QStringList{u"MoveTo 740 40"_s, u"Show"_s, u"Speak 代金は 380円です"_s, u"Hide"_s} << false;
-    QTest::newRow("hide while hidden, show twice")
-        << QStringList{u"Hide"_s, u"Show"_s, u"Show"_s, u"Speak リセットします"_s} << true;
+    QTest::newRow("hide while hidden, then show") << QStringList{u"Hide"_s} << false;
     QTest::newRow("speak without showing") << QStringList{u"Speak ひとつもどります"_s} << false;
 }
 
-void TestCharacter::requestsPlayInOrder()
-{
-    QFETCH(QStringList, requests);
-    QFETCH(bool, visibleAtEnd);
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+namespace {
 
+// Asks `mic` for the requests as the log describes them; the place of the last MoveTo, or (-1, -1).
+QPoint ask(AnimatedCharacter* mic, const QStringList& requests)
+{
     QPoint movedTo(-1, -1);
     for (const QString& request : requests) {
         const QStringList words = request.split(u' ');
@@ -168,6 +185,28 @@ void TestCharacter::requestsPlayInOrder()
             mic->Hide();
         }
     }
+    return movedTo;
+}
+
+} // namespace
+
+// One request at a time, each played to its end before the next is asked.
+void TestCharacter::requestsPlayInOrder()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, visibleAtEnd);
+    CharacterHost host(u"register"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+
+    QPoint movedTo(-1, -1);
+    for (const QString& request : requests) {
+        const QPoint moved = ask(mic, {request});
+        if (moved != QPoint(-1, -1))
+            movedTo = moved;
+        QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), requests.size(), kPatience);
     QCOMPARE(texts(started), requests);
     QCOMPARE(texts(finished), requests);
@@ -176,6 +215,171 @@ void TestCharacter::requestsPlayInOrder()
     QVERIFY(!mic->balloon()->isVisible());
     if (movedTo != QPoint(-1, -1))
         QCOMPARE(mic->figure()->pos(), movedTo);
+}
+
+// Requests asked faster than they play: what still waits folds, the newest phrase wins.
+void TestCharacter::waitingRequestsFold_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("played");
+    QTest::addColumn<bool>("visibleAtEnd");
+    const auto press = [](const QString& words) {
+        return QStringList{u"MoveTo 205 156"_s, u"Show"_s, u"Speak "_s + words, u"Hide"_s};
+    };
+    QTest::newRow("three presses at once")
+        << press(u"りんご 120円"_s) + press(u"いちご 200円"_s) + press(u"メロン 500円"_s)
+        << press(u"メロン 500円"_s) << false;
+    QTest::newRow("hide then show") << QStringList{u"Show"_s, u"Hide"_s, u"Show"_s, u"Speak りんご"_s}
+                                    << QStringList{u"Show"_s, u"Speak りんご"_s} << true;
+    QTest::newRow("show twice, moves between")
+        << QStringList{u"Show"_s, u"MoveTo 10 10"_s, u"MoveTo 30 40"_s, u"Show"_s, u"Speak りんご"_s}
+        << QStringList{u"MoveTo 30 40"_s, u"Show"_s, u"Speak りんご"_s} << true;
+    QTest::newRow("the change screen's checkout, three times")
+        << QStringList{u"Show"_s, u"Speak 代金は 380円です"_s, u"Hide"_s,
+                       u"Show"_s, u"Speak 代金は 500円です"_s, u"Hide"_s,
+                       u"Show"_s, u"Speak 代金は 620円です"_s, u"Hide"_s}
+        << QStringList{u"Show"_s, u"Speak 代金は 620円です"_s, u"Hide"_s} << false;
+}
+
+void TestCharacter::waitingRequestsFold()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, played);
+    QFETCH(bool, visibleAtEnd);
+    CharacterHost host(u"register"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    ask(mic, requests);
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QCOMPARE(texts(started), played);
+    QCOMPARE(mic->figure()->isVisible(), visibleAtEnd);
+}
+
+// Pressing again what is being said (a checkout pressed over and over) adds nothing to say.
+void TestCharacter::phraseBeingSaidIsNotAskedAgain()
+{
+    CharacterHost host(u"change"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    const QString words = u"代金は 32767円です"_s;
+    ask(mic, {u"Show"_s, u"Speak "_s + words, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
+    for (int i = 0; i < 33; ++i)
+        ask(mic, {u"Show"_s, u"Speak "_s + words, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QCOMPARE(texts(started).filter(u"Speak"_s).size(), 1);
+    QVERIFY(!mic->figure()->isVisible());
+}
+
+// A phrase asked while another is being said does not wait for all of it: the one being said ends at its next
+// pause and the newer one is said whole.
+void TestCharacter::newerPhraseEndsTheCurrentAtAPause()
+{
+    CharacterHost host(u"register"_s);
+    AnimatedCharacter* mic = loadMic(host);
+    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
+    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+    const QString first = u"ぎゅうにゅう 200円、 りんご 120円、 いちご 200円"_s;
+    ask(mic, {u"MoveTo 100 100"_s, u"Show"_s, u"Speak "_s + first});
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice() && mic->voice()->isPlaying(), kPatience);
+    const qint64 firstMs = mic->voice()->durationMs();
+    QElapsedTimer clock;
+    clock.start();
+    ask(mic, {u"Hide"_s, u"MoveTo 100 100"_s, u"Show"_s, u"Speak メロン 500円"_s, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(texts(started).contains(u"Speak メロン 500円"_s), kPatience);
+    QVERIFY2(clock.elapsed() < firstMs / 2, qPrintable(u"%1 ms of %2"_s.arg(clock.elapsed()).arg(firstMs)));
+    QVERIFY(texts(finished).contains(u"Speak "_s + first));
+    // The balloon went straight over to the newer phrase.
+    QCOMPARE(mic->balloon()->text(), u"メロン 500円"_s);
+    QVERIFY(mic->balloon()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QVERIFY(!mic->figure()->isVisible());
+}
+
+// The register's character and the change screen's are never seen or heard together: the one that begins
+// to speak sends the other away with what it still had to say.
+void TestCharacter::oneCharacterAtATime()
+{
+    const Agent::Factory characters = Agent::realCharacters();
+    auto registerHost = characters(u"register"_s);
+    auto changeHost = characters(u"change"_s);
+    AnimatedCharacter* seller = loadMic(*registerHost);
+    AnimatedCharacter* cashier = loadMic(*changeHost);
+    QSignalSpy sellerStarted(seller, &AnimatedCharacter::requestStarted);
+    ask(seller, {u"MoveTo 5 56"_s, u"Show"_s, u"Speak いちご 200円"_s, u"Hide"_s, u"MoveTo 5 56"_s, u"Show"_s,
+                 u"Speak メロン 500円"_s, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(seller->balloon()->isVisible(), kPatience);
+    ask(cashier, {u"MoveTo 700 33"_s, u"Show"_s, u"Speak 代金は 700円です"_s, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(cashier->balloon()->isVisible(), kPatience);
+    QVERIFY(!seller->figure()->isVisible());
+    QVERIFY(!seller->balloon()->isVisible());
+    QVERIFY(!seller->isBusy());
+    QVERIFY(!seller->voice()->isPlaying());
+    QVERIFY(cashier->voice()->isPlaying());
+    // What the register's character still had to say is gone for good.
+    QTRY_VERIFY_WITH_TIMEOUT(!cashier->isBusy(), kPatience);
+    QCOMPARE(texts(sellerStarted).filter(u"Speak"_s).size(), 1);
+    // And the register's next press sends the change screen's character away in turn.
+    ask(cashier, {u"Show"_s, u"Speak 代金は 700円です"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(cashier->balloon()->isVisible(), kPatience);
+    ask(seller, {u"Show"_s, u"Speak いちご 200円"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(seller->balloon()->isVisible(), kPatience);
+    QVERIFY(!cashier->figure()->isVisible());
+    QVERIFY(!cashier->voice()->isPlaying());
+}
+
+// The character stands beside its screen: moved with it, gone with it.
+void TestCharacter::followsItsScreen_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("moved") << u"move"_s;
+    QTest::newRow("minimised") << u"minimise"_s;
+    QTest::newRow("hidden") << u"hide"_s;
+    QTest::newRow("closed") << u"close"_s;
+}
+
+void TestCharacter::followsItsScreen()
+{
+    QFETCH(QString, what);
+    QWidget screen;
+    screen.setGeometry(40, 40, 500, 300);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    CharacterHost host(u"register"_s);
+    host.standBeside(&screen, {});
+    AnimatedCharacter* mic = loadMic(host);
+    QCOMPARE(mic->figure()->parentWidget(), &screen);
+    QCOMPARE(mic->balloon()->parentWidget(), &screen);
+    const QPoint anchor = screen.frameGeometry().topLeft() + QPoint(5, 56);
+    ask(mic, {u"MoveTo %1 %2"_s.arg(anchor.x()).arg(anchor.y()), u"Show"_s,
+              u"Speak ぎゅうにゅう 200円、 りんご 120円"_s, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
+    const QPoint figureOffset = mic->figure()->pos() - screen.pos();
+    const QPoint balloonOffset = mic->balloon()->pos() - screen.pos();
+
+    if (what == u"move") {
+        screen.move(screen.pos() + QPoint(60, 35));
+        QTRY_COMPARE(mic->figure()->pos() - screen.pos(), figureOffset);
+        QCOMPARE(mic->balloon()->pos() - screen.pos(), balloonOffset);
+        QVERIFY(mic->balloon()->isVisible());
+        // A later announcement comes to the same place beside it.
+        QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+        const QPoint moved = screen.frameGeometry().topLeft() + QPoint(5, 56);
+        ask(mic, {u"MoveTo %1 %2"_s.arg(moved.x()).arg(moved.y()), u"Show"_s, u"Speak りんご"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
+        QCOMPARE(mic->figure()->pos() - screen.pos(), figureOffset);
+        return;
+    }
+    if (what == u"minimise")
+        screen.showMinimized();
+    else if (what == u"hide")
+        screen.hide();
+    else
+        screen.close();
+    QTRY_VERIFY(!mic->figure()->isVisible());
+    QVERIFY(!mic->balloon()->isVisible());
+    QVERIFY(!mic->isBusy());
+    QVERIFY(!mic->voice()->isPlaying());
 }
 
 void TestCharacter::callsReturnBeforeAnythingPlays()

@@ -47,6 +47,8 @@ for dep in libc6 libqt6widgets6 libqt6sql6 libqt6svg6 libpulse0 libasound2 \
     open-jtalk-mecab-naist-jdic fonts-ipafont-gothic libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n; do
     check "Depends on $dep" grep -qE "(^|, )$dep( |,|$)" <<<"$depends"
 done
+# The character's popups on Wayland desktops; X11 desktops do without.
+check "Recommends qt6-wayland" grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$(field Recommends)"
 
 echo "== file list"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"

@@ -1,0 +1,264 @@
+// The character on a Wayland desktop: weston, with Xwayland, in a virtual X display of the test's own, with
+// the helper screen (character_beside_helper) once as a native Wayland client and once as an X client of
+// weston's Xwayland. Read back from a screenshot of the display, the figure and the balloon stand beside
+// the screen; keys typed during the announcement still reach the screen; a click on the figure's transparent
+// corner presses the button under it.
+//
+// weston runs with its X11 backend in the test's own Xvfb rather than headless: the headless backend has no
+// seat, so nothing there could type, click or hold the keyboard focus. xdotool drives the seat as a person
+// would; ImageMagick's import takes the screenshot. Where any of them is missing the test is skipped.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPatience = 20000;
+const QColor kScreenColour(0x20, 0x50, 0xc0);
+const QColor kBalloonFill(0xff, 0xfd, 0xf4);
+
+bool near(QRgb pixel, const QColor& colour, int tolerance)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// The bounding box of the pixels of `colour` in `image`, within `area`.
+QRect boxOf(const QImage& image, const QColor& colour, int tolerance, QRect area = {})
+{
+    area = area.isNull() ? image.rect() : area.intersected(image.rect());
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(line[x], colour, tolerance))
+                box = box.united(QRect(x, y, 1, 1));
+    }
+    return box;
+}
+
+QRect rectFrom(const QString& line)
+{
+    const QStringList n = line.split(u' ');
+    return n.size() == 5 ? QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt()) : QRect();
+}
+
+} // namespace
+
+class TestCharacterOnWeston : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void besideItsScreen_data();
+    void besideItsScreen();
+
+private:
+    // The next line of the helper's output that starts with `prefix`, waiting for it.
+    QString waitForLine(QProcess& helper, const QString& prefix);
+    QImage screenshot();
+    bool xdotool(const QStringList& arguments);
+
+    QTemporaryDir m_dir;
+    QString m_display;  // the outer X display weston draws into
+    QString m_xwayland; // weston's Xwayland
+    QString m_socket;
+    QProcess m_xvfb;
+    QProcess m_weston;
+    QStringList m_pending; // helper lines read but not yet asked for
+};
+
+void TestCharacterOnWeston::initTestCase()
+{
+    QStringList missing;
+    for (const char* tool : {"weston", "Xwayland", "Xvfb", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing << QString::fromLatin1(tool);
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(u"needs "_s + missing.join(u", "_s) +
+                         u" (packages weston, xwayland, xvfb, xdotool, imagemagick)"_s));
+    if (!QFile::exists(QStringLiteral(PIPORA_QT_PLUGINS "/platforms/libqwayland-generic.so")))
+        QSKIP("needs Qt's wayland platform plugin (package qt6-wayland)");
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // A display number of its own, told by Xvfb once it listens.
+    m_xvfb.start(u"Xvfb"_s,
+                 {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY(m_xvfb.waitForStarted(10000));
+    QVERIFY(m_xvfb.waitForReadyRead(20000));
+    m_display = u":"_s + QString::fromLatin1(m_xvfb.readAllStandardOutput().trimmed());
+
+    m_socket = u"pipora-weston"_s;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+    env.insert(u"DISPLAY"_s, m_display);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    m_weston.setProcessEnvironment(env);
+    m_weston.setProcessChannelMode(QProcess::MergedChannels);
+    const QString log = m_dir.filePath(u"weston.log"_s);
+    m_weston.start(u"weston"_s,
+                   {u"--backend=x11-backend.so"_s, u"--socket="_s + m_socket, u"--xwayland"_s,
+                    u"--width=1280"_s, u"--height=900"_s, u"--idle-time=0"_s, u"--log="_s + log});
+    QVERIFY(m_weston.waitForStarted(10000));
+    const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
+    for (QDeadlineTimer deadline(30000); m_xwayland.isEmpty() && !deadline.hasExpired();) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(file.readAll()));
+            if (match.hasMatch())
+                m_xwayland = match.captured(1);
+        }
+        QVERIFY2(m_weston.state() != QProcess::NotRunning, qPrintable(u"weston ended; see "_s + log));
+        if (m_xwayland.isEmpty())
+            QTest::qWait(100);
+    }
+    QVERIFY2(!m_xwayland.isEmpty(), qPrintable(u"weston started no Xwayland; see "_s + log));
+    QVERIFY(QFile::exists(m_dir.filePath(m_socket)));
+}
+
+void TestCharacterOnWeston::cleanupTestCase()
+{
+    for (QProcess* process : {&m_weston, &m_xvfb}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+QString TestCharacterOnWeston::waitForLine(QProcess& helper, const QString& prefix)
+{
+    for (QDeadlineTimer deadline(kPatience); !deadline.hasExpired();) {
+        while (helper.canReadLine())
+            m_pending << QString::fromUtf8(helper.readLine()).trimmed();
+        for (qsizetype i = 0; i < m_pending.size(); ++i)
+            if (m_pending[i].startsWith(prefix))
+                return m_pending.takeAt(i);
+        if (helper.state() == QProcess::NotRunning)
+            return {};
+        helper.waitForReadyRead(100);
+    }
+    return {};
+}
+
+QImage TestCharacterOnWeston::screenshot()
+{
+    const QString file = m_dir.filePath(u"shot.png"_s);
+    QFile::remove(file);
+    QProcess import;
+    import.start(u"import"_s, {u"-display"_s, m_display, u"-window"_s, u"root"_s, file});
+    if (!import.waitForFinished(20000))
+        return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+bool TestCharacterOnWeston::xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    process.setProcessEnvironment(env);
+    process.start(u"xdotool"_s, arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+void TestCharacterOnWeston::besideItsScreen_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("wayland") << u"wayland"_s;
+    QTest::newRow("xcb on Xwayland") << u"xcb"_s;
+}
+
+void TestCharacterOnWeston::besideItsScreen()
+{
+    QFETCH(QString, platform);
+    m_pending.clear();
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    env.insert(u"WAYLAND_DISPLAY"_s, m_socket);
+    env.insert(u"DISPLAY"_s, m_xwayland);
+    // The test's own sound server is none: the character speaks silently.
+    env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/pulse/native"_s);
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QStringLiteral(PIPORA_BESIDE_HELPER), {});
+    QVERIFY(helper.waitForStarted(10000));
+    const auto finish = qScopeGuard([&helper] {
+        helper.write("quit\n");
+        if (!helper.waitForFinished(5000))
+            helper.kill();
+        helper.waitForFinished(5000);
+    });
+    QCOMPARE(waitForLine(helper, u"ready"_s), u"ready "_s + platform);
+    QTest::qWait(500);
+
+    // The screen, found in the screenshot by its colour; a click on it gives it the focus, as a child's
+    // would.
+    QImage shot = screenshot();
+    const QRect screen = boxOf(shot, kScreenColour, 6);
+    QVERIFY2(screen.width() > 400 && screen.height() > 250, "the helper's screen is not on the display");
+    QVERIFY(xdotool({u"mousemove"_s, QString::number(screen.left() + 100),
+                     QString::number(screen.bottom() - 20), u"click"_s, u"1"_s}));
+    QTest::qWait(300);
+
+    helper.write("speak\n");
+    const QRect figure = rectFrom(waitForLine(helper, u"figure"_s));
+    const QRect balloon = rectFrom(waitForLine(helper, u"balloon"_s));
+    QVERIFY(figure.isValid());
+    QVERIFY(balloon.isValid());
+    QTest::qWait(300);
+
+    // Beside the screen: the balloon drawn where the toolkit says, against the screen as it is shown (a
+    // balloon placed by the compositor on its own lands elsewhere, and this finds none of its fill there).
+    shot = screenshot();
+    const QRect expected = balloon.translated(screen.topLeft());
+    const QRect drawnBalloon = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
+    const QString where = u"screen %1,%2; balloon drawn %3,%4 %5x%6, expected %7,%8 %9x%10"_s.arg(screen.x())
+                              .arg(screen.y())
+                              .arg(drawnBalloon.x())
+                              .arg(drawnBalloon.y())
+                              .arg(drawnBalloon.width())
+                              .arg(drawnBalloon.height())
+                              .arg(expected.x())
+                              .arg(expected.y())
+                              .arg(expected.width())
+                              .arg(expected.height());
+    QVERIFY2(drawnBalloon.isValid(), qPrintable(where));
+    // Weston's X window manager tells an X client its place a title bar off (about 22 pixels): within that,
+    // where the toolkit says.
+    const QPoint off = drawnBalloon.center() - expected.center();
+    QVERIFY2(std::abs(off.x()) <= 32 && std::abs(off.y()) <= 32 &&
+                 drawnBalloon.width() > expected.width() / 2 && drawnBalloon.height() > expected.height() / 2,
+             qPrintable(where));
+
+    // The screen keeps the keyboard while the character speaks.
+    QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"abc"_s}));
+    QCOMPARE(waitForLine(helper, u"typed abc"_s), u"typed abc"_s);
+
+    // A click on the figure's transparent top-left corner reaches the button under it.
+    const QPoint corner = screen.topLeft() + figure.topLeft() + QPoint(8, 8);
+    QVERIFY(xdotool(
+        {u"mousemove"_s, QString::number(corner.x()), QString::number(corner.y()), u"click"_s, u"1"_s}));
+    QCOMPARE(waitForLine(helper, u"clicked"_s), u"clicked"_s);
+}
+
+QTEST_GUILESS_MAIN(TestCharacterOnWeston)
+#include "tst_character_on_weston.moc"

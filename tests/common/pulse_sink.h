@@ -1,0 +1,146 @@
+#pragma once
+
+// PulseSink: a PulseAudio server of a test's own, with one null sink that is the default, recorded from its
+// monitor. It runs in a runtime folder of its own, so it neither needs nor disturbs any other server on the
+// machine, and ends with the object (or by itself once idle, should the test die first).
+//
+//     PulseSink sink;
+//     if (const QString missing = sink.start(22050); !missing.isEmpty()) QSKIP(qPrintable(missing));
+//     qputenv("PULSE_SERVER", sink.server().toUtf8());   // before the program opens its audio output
+//     sink.startRecording(); ... sink.stopRecording()    // the samples the sink played
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <vector>
+
+class PulseSink
+{
+public:
+    ~PulseSink()
+    {
+        for (QProcess* process : {&m_recorder, &m_server}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(10000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts the server with a mono 16-bit sink at `rate`; an empty string, or why it could not.
+    QString start(int rate)
+    {
+        m_rate = rate;
+        const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        m_pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
+        m_parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
+        if (pulseaudio.isEmpty() || m_pactl.isEmpty() || m_parec.isEmpty())
+            return QStringLiteral(
+                "needs pulseaudio, pactl and parec (packages pulseaudio, pulseaudio-utils)");
+        if (!m_runtime.isValid() ||
+            !QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return QStringLiteral("no runtime folder");
+        const QString socket = m_runtime.filePath(QStringLiteral("native"));
+        m_address = QStringLiteral("unix:") + socket;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            env.insert(QString::fromLatin1(name), m_runtime.path());
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.setStandardOutputFile(m_runtime.filePath(QStringLiteral("pulseaudio.log")));
+        // -n: only the modules named here. Without rewinds the sink never takes back what it has already put
+        // on its monitor when a stream joins in, so the monitor holds every sample played.
+        m_server.start(
+            pulseaudio,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=20"),
+             QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
+             QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=1 format=s16le norewinds=1")
+                 .arg(sinkName())
+                 .arg(rate),
+             QStringLiteral("-L"),
+             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
+        if (!m_server.waitForStarted(10000))
+            return m_server.errorString();
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+            if (QFile::exists(socket) && pactl({QStringLiteral("info")}))
+                return {};
+            if (m_server.state() == QProcess::NotRunning)
+                break;
+            QTest::qWait(100);
+        }
+        return QStringLiteral("the test's PulseAudio server did not come up; see ") +
+               m_runtime.filePath(QStringLiteral("pulseaudio.log"));
+    }
+
+    QString server() const { return m_address; }
+    static QString sinkName() { return QStringLiteral("pipora_test"); }
+
+    // Records the sink's monitor until stopRecording(); false if recording did not start.
+    bool startRecording()
+    {
+        const QString file = m_runtime.filePath(QStringLiteral("monitor.raw"));
+        QFile::remove(file);
+        m_recorder.setStandardOutputFile(file);
+        m_recorder.start(m_parec, {QStringLiteral("--server=") + m_address,
+                                   QStringLiteral("--device=%1.monitor").arg(sinkName()),
+                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(m_rate),
+                                   QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
+                                   QStringLiteral("--raw")});
+        if (!m_recorder.waitForStarted(10000))
+            return false;
+        // Recording has begun once the server lists the recorder's stream.
+        for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+            QProcess list;
+            list.start(m_pactl, {QStringLiteral("--server=") + m_address, QStringLiteral("list"),
+                                 QStringLiteral("short"), QStringLiteral("source-outputs")});
+            if (list.waitForFinished(5000) && !list.readAllStandardOutput().trimmed().isEmpty()) {
+                QTest::qWait(200);
+                return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // The samples recorded, up to now.
+    std::vector<qint16> stopRecording()
+    {
+        m_recorder.terminate();
+        if (!m_recorder.waitForFinished(10000)) {
+            m_recorder.kill();
+            m_recorder.waitForFinished(5000);
+        }
+        QFile file(m_runtime.filePath(QStringLiteral("monitor.raw")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        std::vector<qint16> samples(size_t(bytes.size() / 2));
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    bool pactl(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(m_pactl, QStringList{QStringLiteral("--server=") + m_address} + arguments);
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    int m_rate = 22050;
+    QTemporaryDir m_runtime;
+    QString m_address;
+    QString m_pactl;
+    QString m_parec;
+    QProcess m_server;
+    QProcess m_recorder;
+};
