@@ -1,6 +1,7 @@
 #include "animated_character.h"
 
 #include "balloon_window.h"
+#include "form.h"
 #include "speech_loader.h"
 
 #include <QEasingCurve>
@@ -212,6 +213,7 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
     request.anchor = anchor;
     const QScreen* display = nullptr;
     if (m_screen) {
+        request.scale = form::scaleOf(m_screen);
         request.screen = m_screen->frameGeometry();
         display = m_screen->screen();
         for (const QPointer<QWidget>& control : m_keepClear)

@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace placement {
@@ -109,9 +110,19 @@ QRect balloonBeside(const QRect& figure, Side side, QSize size, const QRect& des
     return balloon;
 }
 
+namespace {
+
+int figureSize(int designed, double scale)
+{
+    return std::max(1, int(std::lround(designed * scale)));
+}
+
+} // namespace
+
 Choice choose(const Request& request)
 {
-    for (const int size : kFigureSizes) {
+    for (const int designed : kFigureSizes) {
+        const int size = figureSize(designed, request.scale);
         // At the anchor the figure stands where its screen asks, on the desktop or not.
         const QRect figure(request.anchor, QSize(size, size));
         if (!coversNone(figure, request.keepClear))
@@ -120,8 +131,8 @@ Choice choose(const Request& request)
             return *found;
     }
     if (!request.screen.isEmpty()) {
-        for (const int size : kFigureSizes) {
-            const QRect figure = outsideNearestEdge(request, size);
+        for (const int designed : kFigureSizes) {
+            const QRect figure = outsideNearestEdge(request, figureSize(designed, request.scale));
             if (!coversNone(figure, request.keepClear) || !onDesktop(figure, request.desktop))
                 continue;
             if (const std::optional<Choice> found = balloonFor(request, figure))
@@ -129,7 +140,8 @@ Choice choose(const Request& request)
         }
     }
     Choice fallback;
-    fallback.figure = QRect(request.anchor, QSize(kFullFigure, kFullFigure));
+    const int full = figureSize(kFullFigure, request.scale);
+    fallback.figure = QRect(request.anchor, QSize(full, full));
     fallback.clear = false;
     // The first side that stays on the desktop, or the right.
     for (const Side side : {Side::Right, Side::Left, Side::Below, Side::Above, Side::Right}) {

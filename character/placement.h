@@ -50,6 +50,9 @@ struct Request
     QRect desktop;          // the available area of the display the screen is on
     // The balloon's window size for its text with lines at most `textWidth` wide on `side`.
     std::function<QSize(int textWidth, Side side)> balloonSize;
+    // The screen's scale: the figure's sizes follow it, so it stands as large beside a full-screen register
+    // as beside the designed one.
+    double scale = 1.0;
 };
 
 struct Choice

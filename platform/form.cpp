@@ -624,7 +624,14 @@ int Form::topTwips() const
 
 QPoint Form::besideTwips(int rightTwips, int downTwips) const
 {
-    return QPoint(twips::toPixels(leftTwips() + rightTwips), twips::toPixels(topTwips() + downTwips));
+    // The design measures from the window's outer corner, over a frame and menu bar that never scale. So the
+    // part below and right of them is measured from the client area, at the form's scale: the anchor stays
+    // on the same spot of the drawing however large it is and wherever full screen centres it.
+    const QMargins frame = frameMargins();
+    const QPoint aboveClient(frame.left(), frame.top() + (m_menuBar ? m_menuBar->height() : 0));
+    const QPoint clientAt = outerGeometry().topLeft() + QPoint(frame.left(), frame.top()) + m_client->pos();
+    const QPointF designed = QPointF(rightTwips, downTwips) / double(twips::PerPixel) - aboveClient;
+    return clientAt + QPoint(qRound(designed.x() * m_scale), qRound(designed.y() * m_scale));
 }
 
 int Form::widthTwips() const
