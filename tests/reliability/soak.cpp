@@ -377,11 +377,23 @@ private:
         const QString texts = shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
                               shown(till().controls().pricesList);
         const bool picture = chance(2);
+        // No name and a price of 0: no product was registered in the slot.
+        const bool empty = m.ItemName(k).isEmpty() && price == Amount(0);
         if (!click(till(),
                    picture ? static_cast<QWidget*>(till().controls().slotPicture(k))
                            : till().controls().slotButton(k),
                    QStringLiteral("product %1 by %2").arg(k).arg(picture ? "picture" : "button")))
             return;
+        if (empty) {
+            count("empty slot pressed");
+            expect(describe(m) == before && m_app.dialogs->messages.isEmpty() &&
+                       m_app.characters.entries().isEmpty() &&
+                       shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                               shown(till().controls().pricesList) ==
+                           texts,
+                   m_last + QStringLiteral(": an empty slot sold or said something"));
+            return;
+        }
         count(total ? "add" : "add refused (out of range)");
         if (!total) {
             expect(stopMessages(InputError) == 1,
