@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -266,6 +267,50 @@ private Q_SLOTS:
         QVERIFY(coin && coin->image().size() == QSize(1, 1));
         const std::optional<Picture> none = LoadPicture(QString());
         QVERIFY(none && none->isNull());
+    }
+
+    // A picture shows as large as its slot allows, its shape kept, centred: never stretched.
+    void picturesKeepTheirShape_data()
+    {
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<QRectF>("slot");
+        QTest::addColumn<QRectF>("fitted");
+        QTest::newRow("tall in a wide slot") << QSizeF(100, 300) << QRectF(0, 0, 300, 150) << QRectF(125, 0, 50, 150);
+        QTest::newRow("wide in a tall slot") << QSizeF(400, 100) << QRectF(0, 0, 100, 200)
+                                             << QRectF(0, 87.5, 100, 25);
+        QTest::newRow("the slot's shape") << QSizeF(64, 48) << QRectF(10, 20, 320, 240) << QRectF(10, 20, 320, 240);
+        QTest::newRow("small, made larger") << QSizeF(10, 10) << QRectF(0, 0, 200, 100) << QRectF(50, 0, 100, 100);
+        QTest::newRow("no picture") << QSizeF(0, 0) << QRectF(0, 0, 200, 100) << QRectF();
+        QTest::newRow("no slot") << QSizeF(10, 10) << QRectF(5, 5, 0, 0) << QRectF();
+    }
+    void picturesKeepTheirShape()
+    {
+        QFETCH(QSizeF, picture);
+        QFETCH(QRectF, slot);
+        QTEST(fittedRect(picture, slot), "fitted");
+    }
+
+    // What the slot shows: a round picture stays round on the slot's own background, and a large one is
+    // kept at the size it shows without losing its shape.
+    void pictureDrawnWithItsShape()
+    {
+        QImage square(100, 100, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        QImage slot(300, 100, QImage::Format_ARGB32);
+        slot.fill(Qt::transparent);
+        {
+            QPainter painter(&slot);
+            Picture(square).paint(painter, QRectF(slot.rect()));
+        }
+        QCOMPARE(pixelsOf(slot, qRgb(255, 0, 0)), 100 * 100);
+        QCOMPARE(slot.pixel(150, 50), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(slot.pixel(10, 50)), 0);
+        QCOMPARE(qAlpha(slot.pixel(290, 50)), 0);
+
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(Qt::blue);
+        QCOMPARE(Picture(photo).fittedTo(QSize(200, 200)).image().size(), QSize(200, 150));
+        QCOMPARE(Picture(photo).fittedTo(QSize(800, 800)).image().size(), QSize(640, 480));
     }
 
     void fileFilter()
