@@ -2,6 +2,8 @@
 
 #include "start_up_pages.h"
 
+#include <QWidget>
+
 Program::Program() : Program(makeStandardDialogs(), Agent::realCharacters()) {}
 
 Program::Program(std::unique_ptr<Dialogs> dialogs, Agent::Factory characters)
@@ -15,4 +17,12 @@ void Program::start()
     m_screens.registerScreen();
     // Built, not yet drawn: what only starting up needed goes before drawing adds to the resident memory.
     StartUpPages::handBack();
+}
+
+void Program::comeForward()
+{
+    QWidget& reg = m_screens.screen(screens::Name::Register);
+    if (reg.isMinimized())
+        reg.setWindowState(reg.windowState() & ~Qt::WindowMinimized);
+    m_screens.show(screens::Name::Register);
 }
