@@ -300,8 +300,8 @@ bool RegistrationScreen::confirm()
         const Outcome<QString> path = kept.keep(m_controls.pictureBox(k)->text());
         if (!path) {
             kept.undo();
-            refuseInBox(m_controls.pictureBox(k),
-                        texts::registrationScreen::pictureNotCopied(Digits.at(k - 1), path.refusal().message));
+            refuseInBox(m_controls.pictureBox(k), texts::registrationScreen::pictureNotCopied(
+                                                      Digits.at(k - 1), path.refusal().message));
             return false;
         }
         picturePaths.at(k - 1) = *path;

@@ -76,8 +76,8 @@ QString ShopPictures::relativeInside(const QString& shopFolder, const QString& f
     const QFileInfo shop(shopFolder);
     const QFileInfo picture(file);
     // By the path as written first: a picture reached through a link inside the shop stays where it is.
-    if (const QString written = under(QDir::cleanPath(shop.absoluteFilePath()),
-                                      QDir::cleanPath(picture.absoluteFilePath()));
+    if (const QString written =
+            under(QDir::cleanPath(shop.absoluteFilePath()), QDir::cleanPath(picture.absoluteFilePath()));
         !written.isEmpty())
         return written;
     return under(shop.canonicalFilePath(), picture.canonicalFilePath());

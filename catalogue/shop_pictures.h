@@ -44,7 +44,7 @@ private:
     Outcome<QString> copyIn(const QString& source);
 
     QString m_shop;
-    QStringList m_made;                // absolute paths of the copies made, for undo()
-    QString m_madeFolder;              // pictures/, when keep() made it
-    QHash<QString, QString> m_copyOf;  // source → the kept relative path of its copy
+    QStringList m_made;               // absolute paths of the copies made, for undo()
+    QString m_madeFolder;             // pictures/, when keep() made it
+    QHash<QString, QString> m_copyOf; // source → the kept relative path of its copy
 };

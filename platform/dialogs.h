@@ -40,7 +40,8 @@ std::unique_ptr<Dialogs> makeStandardDialogs();
 QString qtFileFilter(const QString& filter);
 
 // Sets up `dialog` as the program's file-open dialog for `filter` (written as for qtFileFilter): an existing
-// file, each type shown by its label alone, and (in Qt's own dialog) detail columns as wide as what they show.
+// file, each type shown by its label alone, and (in Qt's own dialog) detail columns as wide as what they
+// show.
 void prepareOpenDialog(QFileDialog& dialog, const QString& filter);
 
 // Loads Qt's own Japanese texts (qtbase_ja), so the standard dialogs and buttons speak Japanese. False when

@@ -44,9 +44,10 @@ int main(int argc, char* argv[])
                     ShopFolder::userShop(), program.dialogs());
     ShopLock lock(QDir::currentPath());
     if (lock.claim() == ShopLock::Claim::AnotherProgram) {
-        QTextStream(stdout) << QStringLiteral("ピポラは この おみせで もう ひらいています。まえに だしました。\n"
-                                              "pipora already runs in this shop; it has been brought to the "
-                                              "front.\n");
+        QTextStream(stdout) << QStringLiteral(
+            "ピポラは この おみせで もう ひらいています。まえに だしました。\n"
+            "pipora already runs in this shop; it has been brought to the "
+            "front.\n");
         return 0;
     }
     program.start();

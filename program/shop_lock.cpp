@@ -14,8 +14,8 @@ namespace {
 QString baseName(const QString& shopFolder)
 {
     const QFileInfo folder(shopFolder);
-    const QString real = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath()
-                                                              : folder.canonicalFilePath();
+    const QString real =
+        folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
     const QByteArray hash = QCryptographicHash::hash(real.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("pipora-shop-") + QString::fromLatin1(hash.left(16));
 }

@@ -42,10 +42,12 @@ const QString UsageLine = QStringLiteral("使いかた / Usage: pipora [options]
 // The options every Qt program takes (QGuiApplication's and QApplication's), which QApplication takes out of
 // the arguments itself. Each may be written with one dash or two.
 const QStringList ToolkitOptionsWithValue = {
-    QStringLiteral("platform"),       QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-    QStringLiteral("plugin"),         QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
-    QStringLiteral("qwindowtitle"),   QStringLiteral("session"),            QStringLiteral("display"),
-    QStringLiteral("geometry"),       QStringLiteral("style"),              QStringLiteral("stylesheet"),
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
 };
 const QStringList ToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount")};
 const QStringList ToolkitOptionsJoined = {QStringLiteral("style="), QStringLiteral("stylesheet="),

@@ -91,11 +91,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("withPicture");
         QTest::addColumn<bool>("sells");
-        QTest::newRow("nothing registered") << "" << "" << false << false;
-        QTest::newRow("price 0 typed") << "" << "0" << false << false;
-        QTest::newRow("a picture alone") << "" << "" << true << false;
-        QTest::newRow("a name, free") << "おまけ" << "0" << false << true;
-        QTest::newRow("a price, no name") << "" << "30" << true << true;
+        QTest::newRow("nothing registered") << ""
+                                            << "" << false << false;
+        QTest::newRow("price 0 typed") << ""
+                                       << "0" << false << false;
+        QTest::newRow("a picture alone") << ""
+                                         << "" << true << false;
+        QTest::newRow("a name, free") << "おまけ"
+                                      << "0" << false << true;
+        QTest::newRow("a price, no name") << ""
+                                          << "30" << true << true;
     }
     void emptySlotSellsNothing()
     {

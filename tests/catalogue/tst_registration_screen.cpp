@@ -55,7 +55,8 @@ void writeCatalogue(const QString& dir, const CatalogueRecord& record)
 // The box has the focus and all of its text selected: typing replaces what was refused.
 bool refusedAndSelected(QLineEdit* box)
 {
-    return box->window()->focusWidget() == box && !box->text().isEmpty() && box->selectedText() == box->text();
+    return box->window()->focusWidget() == box && !box->text().isEmpty() &&
+           box->selectedText() == box->text();
 }
 
 QImage sampleImage()
@@ -368,14 +369,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messageStart");
         const int price = CatalogueRecord::priceField(4);
         const int picture = CatalogueRecord::pictureField(4);
-        QTest::newRow("not a number") << "" << "abc" << "" << price << "４ばんの 金額";
-        QTest::newRow("out of range") << "" << "40000" << "" << price << "４ばんの 金額";
-        QTest::newRow("unreadable picture") << "" << "100" << "broken.jpg" << picture << "４ばんの 画像ファイル";
-        QTest::newRow("missing picture") << "" << "100" << "none.jpg" << picture << "４ばんの 画像ファイル";
+        QTest::newRow("not a number") << ""
+                                      << "abc"
+                                      << "" << price << "４ばんの 金額";
+        QTest::newRow("out of range") << ""
+                                      << "40000"
+                                      << "" << price << "４ばんの 金額";
+        QTest::newRow("unreadable picture") << ""
+                                            << "100"
+                                            << "broken.jpg" << picture << "４ばんの 画像ファイル";
+        QTest::newRow("missing picture") << ""
+                                         << "100"
+                                         << "none.jpg" << picture << "４ばんの 画像ファイル";
         // The shop's pictures/ is a file here, so nothing can be copied into it.
-        QTest::newRow("picture not copied") << "" << "100" << "{elsewhere}" << picture << "４ばんの 画像を";
-        QTest::newRow("name left too long") << "おにぎりおにぎりだ" << "100" << "" << CatalogueRecord::nameField(4)
-                                            << "品名は８文字以内";
+        QTest::newRow("picture not copied") << ""
+                                            << "100"
+                                            << "{elsewhere}" << picture << "４ばんの 画像を";
+        QTest::newRow("name left too long") << "おにぎりおにぎりだ"
+                                            << "100"
+                                            << "" << CatalogueRecord::nameField(4) << "品名は８文字以内";
     }
     void refusedConfirmWritesNothing()
     {
@@ -434,10 +446,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen"); // {shop}, {elsewhere}: the two folders
         QTest::addColumn<QString>("kept");
-        QTest::newRow("in the shop, by name") << "ringo.jpg" << "ringo.jpg";
-        QTest::newRow("in the shop, full path") << "{shop}/ringo.jpg" << "ringo.jpg";
-        QTest::newRow("from elsewhere") << "{elsewhere}/MIKAN.JPG" << "pictures/MIKAN.JPG";
-        QTest::newRow("from elsewhere, name taken") << "{elsewhere}/pan.jpg" << "pictures/pan-2.jpg";
+        QTest::newRow("in the shop, by name") << "ringo.jpg"
+                                              << "ringo.jpg";
+        QTest::newRow("in the shop, full path") << "{shop}/ringo.jpg"
+                                                << "ringo.jpg";
+        QTest::newRow("from elsewhere") << "{elsewhere}/MIKAN.JPG"
+                                        << "pictures/MIKAN.JPG";
+        QTest::newRow("from elsewhere, name taken") << "{elsewhere}/pan.jpg"
+                                                    << "pictures/pan-2.jpg";
     }
     void picturesKeptByTheShop()
     {
@@ -451,8 +467,8 @@ private Q_SLOTS:
         tall.fill(Qt::red);
         for (const char* name : {"MIKAN.JPG", "pan.jpg"})
             QVERIFY(tall.save(elsewhere.filePath(QString::fromUtf8(name)), "JPG"));
-        chosen.replace(QStringLiteral("{shop}"), m_app->path()).replace(QStringLiteral("{elsewhere}"),
-                                                                         elsewhere.path());
+        chosen.replace(QStringLiteral("{shop}"), m_app->path())
+            .replace(QStringLiteral("{elsewhere}"), elsewhere.path());
         const QString chosenFile = QDir(m_app->path()).absoluteFilePath(chosen);
         const QByteArray original = fileHash(chosenFile);
         QVERIFY(!original.isEmpty());
@@ -466,7 +482,8 @@ private Q_SLOTS:
         QCOMPARE(storedRecord(m_app->path()).picture(2), kept);
         QCOMPARE(fileHash(m_app->path(kept)), original);
         QCOMPARE(fileHash(chosenFile), original); // the original is only read
-        QCOMPARE(fileHash(m_app->path(QStringLiteral("pictures/pan.jpg"))), fileHash(m_app->path("ringo.jpg")));
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pictures/pan.jpg"))),
+                 fileHash(m_app->path("ringo.jpg")));
 
         // Another day, the original moved away: the shop still has its picture.
         QVERIFY(elsewhere.remove());

@@ -50,7 +50,8 @@ class TestShopPictures : public QObject
     // "{shop}/a.jpg", "{elsewhere}/b.jpg" with the test's folders put in.
     QString expand(QString path) const
     {
-        return path.replace(QStringLiteral("{shop}"), m_shop).replace(QStringLiteral("{elsewhere}"), m_elsewhere);
+        return path.replace(QStringLiteral("{shop}"), m_shop)
+            .replace(QStringLiteral("{elsewhere}"), m_elsewhere);
     }
 
 private Q_SLOTS:
@@ -73,14 +74,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("bytes"); // what the kept file holds
 
-        QTest::newRow("none") << "" << "" << "";
-        QTest::newRow("inside, relative") << "ringo.jpg" << "ringo.jpg" << "ringo";
-        QTest::newRow("inside, full path") << "{shop}/ringo.jpg" << "ringo.jpg" << "ringo";
-        QTest::newRow("inside, a way round") << "{shop}/pictures/../ringo.jpg" << "ringo.jpg" << "ringo";
-        QTest::newRow("inside a subfolder") << "{shop}/pictures/pan.jpg" << "pictures/pan.jpg" << "pan";
-        QTest::newRow("outside") << "{elsewhere}/MIKAN.JPG" << "pictures/MIKAN.JPG" << "mikan";
-        QTest::newRow("outside, relative") << "../Pictures/MIKAN.JPG" << "pictures/MIKAN.JPG" << "mikan";
-        QTest::newRow("outside, no suffix") << "{elsewhere}/cake" << "pictures/cake" << "cake";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+        QTest::newRow("inside, relative") << "ringo.jpg"
+                                          << "ringo.jpg"
+                                          << "ringo";
+        QTest::newRow("inside, full path") << "{shop}/ringo.jpg"
+                                           << "ringo.jpg"
+                                           << "ringo";
+        QTest::newRow("inside, a way round") << "{shop}/pictures/../ringo.jpg"
+                                             << "ringo.jpg"
+                                             << "ringo";
+        QTest::newRow("inside a subfolder") << "{shop}/pictures/pan.jpg"
+                                            << "pictures/pan.jpg"
+                                            << "pan";
+        QTest::newRow("outside") << "{elsewhere}/MIKAN.JPG"
+                                 << "pictures/MIKAN.JPG"
+                                 << "mikan";
+        QTest::newRow("outside, relative") << "../Pictures/MIKAN.JPG"
+                                           << "pictures/MIKAN.JPG"
+                                           << "mikan";
+        QTest::newRow("outside, no suffix") << "{elsewhere}/cake"
+                                            << "pictures/cake"
+                                            << "cake";
     }
     void keep()
     {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QHeaderView>
 
 using namespace form;
 
@@ -275,11 +275,14 @@ private Q_SLOTS:
         QTest::addColumn<QSizeF>("picture");
         QTest::addColumn<QRectF>("slot");
         QTest::addColumn<QRectF>("fitted");
-        QTest::newRow("tall in a wide slot") << QSizeF(100, 300) << QRectF(0, 0, 300, 150) << QRectF(125, 0, 50, 150);
-        QTest::newRow("wide in a tall slot") << QSizeF(400, 100) << QRectF(0, 0, 100, 200)
-                                             << QRectF(0, 87.5, 100, 25);
-        QTest::newRow("the slot's shape") << QSizeF(64, 48) << QRectF(10, 20, 320, 240) << QRectF(10, 20, 320, 240);
-        QTest::newRow("small, made larger") << QSizeF(10, 10) << QRectF(0, 0, 200, 100) << QRectF(50, 0, 100, 100);
+        QTest::newRow("tall in a wide slot")
+            << QSizeF(100, 300) << QRectF(0, 0, 300, 150) << QRectF(125, 0, 50, 150);
+        QTest::newRow("wide in a tall slot")
+            << QSizeF(400, 100) << QRectF(0, 0, 100, 200) << QRectF(0, 87.5, 100, 25);
+        QTest::newRow("the slot's shape")
+            << QSizeF(64, 48) << QRectF(10, 20, 320, 240) << QRectF(10, 20, 320, 240);
+        QTest::newRow("small, made larger")
+            << QSizeF(10, 10) << QRectF(0, 0, 200, 100) << QRectF(50, 0, 100, 100);
         QTest::newRow("no picture") << QSizeF(0, 0) << QRectF(0, 0, 200, 100) << QRectF();
         QTest::newRow("no slot") << QSizeF(10, 10) << QRectF(5, 5, 0, 0) << QRectF();
     }
@@ -361,7 +364,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("files");
-        const QStringList all = {"IMG_0001.JPG", "SCAN.BMP", "anim.GIF", "apple.jpg", "cake.jpeg", "icon.png"};
+        const QStringList all = {"IMG_0001.JPG", "SCAN.BMP",  "anim.GIF",
+                                 "apple.jpg",    "cake.jpeg", "icon.png"};
         QTest::newRow("every picture") << 0 << "画像 (JPEG, PNG, GIF, BMP)" << all;
         QTest::newRow("JPEG") << 1 << "JPEG(*.jpg)" << QStringList{"IMG_0001.JPG", "apple.jpg", "cake.jpeg"};
         QTest::newRow("PNG") << 2 << "PNG(*.png)" << QStringList{"icon.png"};

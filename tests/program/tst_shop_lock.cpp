@@ -127,7 +127,8 @@ private Q_SLOTS:
         QVERIFY(second->waitForFinished(30000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
-        QVERIFY(QString::fromUtf8(second->readAllStandardOutput()).contains(QStringLiteral("もう ひらいています")));
+        QVERIFY(QString::fromUtf8(second->readAllStandardOutput())
+                    .contains(QStringLiteral("もう ひらいています")));
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(holder(shop), first->processId());
 

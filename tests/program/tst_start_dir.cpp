@@ -48,8 +48,9 @@ private Q_SLOTS:
             << QStringList{"-platform", "offscreen", "--help"} << Action::Help << false << QString() << help;
         QTest::newRow("--version") << QStringList{"--version"} << Action::Version << false << QString()
                                    << QStringList{QStringLiteral("ピポラ (pipora) " PIPORA_VERSION "\n")};
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << false << QString()
-                                        << QStringList{"bogus", "Usage: pipora [options] [DIR]", "pipora --help"};
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << Action::Error << false << QString()
+            << QStringList{"bogus", "Usage: pipora [options] [DIR]", "pipora --help"};
         QTest::newRow("two directories") << QStringList{"a", "b"} << Action::Error << false << QString()
                                          << QStringList{"ひとつだけ", "Only one DIR"};
         QTest::newRow("--shop and DIR") << QStringList{"--shop", "a"} << Action::Error << false << QString()
@@ -73,26 +74,29 @@ private Q_SLOTS:
         QCOMPARE(line.text.isEmpty(), textHas.isEmpty());
     }
 
-    // What QApplication will take out of the arguments is taken out before it exists, so that the command line
-    // can be judged without a display.
+    // What QApplication will take out of the arguments is taken out before it exists, so that the command
+    // line can be judged without a display.
     void withoutToolkitOptions_data()
     {
         QTest::addColumn<QStringList>("arguments"); // after the program's name
         QTest::addColumn<QStringList>("ours");
         QTest::newRow("none") << QStringList{"--shop"} << QStringList{"--shop"};
-        QTest::newRow("option and value") << QStringList{"-platform", "offscreen", "DIR"} << QStringList{"DIR"};
+        QTest::newRow("option and value")
+            << QStringList{"-platform", "offscreen", "DIR"} << QStringList{"DIR"};
         QTest::newRow("two dashes") << QStringList{"--platform", "xcb", "--style", "Fusion"} << QStringList{};
         QTest::newRow("joined value") << QStringList{"-style=Fusion", "--help"} << QStringList{"--help"};
         QTest::newRow("flags") << QStringList{"-reverse", "DIR", "-widgetcount"} << QStringList{"DIR"};
         QTest::newRow("X11's") << QStringList{"-display", ":1", "-geometry", "800x600"} << QStringList{};
         QTest::newRow("not the toolkit's") << QStringList{"--bogus", "-p"} << QStringList{"--bogus", "-p"};
-        QTest::newRow("a value that looks like ours") << QStringList{"-qwindowtitle", "--shop"} << QStringList{};
+        QTest::newRow("a value that looks like ours")
+            << QStringList{"-qwindowtitle", "--shop"} << QStringList{};
     }
     void withoutToolkitOptions()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, ours);
-        QCOMPARE(StartDir::withoutToolkitOptions(QStringList{"pipora"} + arguments), QStringList{"pipora"} + ours);
+        QCOMPARE(StartDir::withoutToolkitOptions(QStringList{"pipora"} + arguments),
+                 QStringList{"pipora"} + ours);
     }
 
     // The program itself, with no display at all: a wrong command line and --help are answered, not aborted
@@ -103,12 +107,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "Usage: pipora [options] [DIR]";
-        QTest::newRow("two directories") << QStringList{"a", "b"} << 2 << "" << "Only one DIR";
-        QTest::newRow("among toolkit options")
-            << QStringList{"-platform", "xcb", "--shop", "DIR"} << 2 << "" << "cannot be used together";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: pipora [options] [DIR]" << "";
-        QTest::newRow("--version") << QStringList{"-style=Fusion", "--version"} << 0 << "ピポラ (pipora)" << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "Usage: pipora [options] [DIR]";
+        QTest::newRow("two directories") << QStringList{"a", "b"} << 2 << ""
+                                         << "Only one DIR";
+        QTest::newRow("among toolkit options") << QStringList{"-platform", "xcb", "--shop", "DIR"} << 2 << ""
+                                               << "cannot be used together";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: pipora [options] [DIR]"
+                                << "";
+        QTest::newRow("--version") << QStringList{"-style=Fusion", "--version"} << 0 << "ピポラ (pipora)"
+                                   << "";
     }
     void commandLineWithoutDisplay()
     {

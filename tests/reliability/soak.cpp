@@ -809,7 +809,8 @@ private:
         count(good ? "confirm" : "confirm refused (name, price or picture)");
         if (!good) {
             expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::Registration),
-                   m_last + QStringLiteral(": a bad name, price or picture was not refused (%1)").arg(messageTexts()));
+                   m_last + QStringLiteral(": a bad name, price or picture was not refused (%1)")
+                                .arg(messageTexts()));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
             QString now;
             for (QPushButton* button : till().controls().slotButtons)
