@@ -85,4 +85,9 @@ QString registrationScreen::pictureUnreadable(QChar row, const QString& path)
     return QStringLiteral("%1ばんの 画像ファイルを 読み込めません。\n%2").arg(row, path);
 }
 
+QString registrationScreen::pictureNotCopied(QChar row, const QString& problem)
+{
+    return QStringLiteral("%1ばんの 画像を おみせに のこせません。\n%2").arg(row, problem);
+}
+
 } // namespace texts

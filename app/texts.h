@@ -86,6 +86,8 @@ inline const QString UserNameTooLong = QStringLiteral("使用者名は12文字�
 QString priceRefused(QChar row, const QString& problem);
 // Row `row`'s picture file `path` cannot be read.
 QString pictureUnreadable(QChar row, const QString& path);
+// Row `row`'s picture could not be made the shop's own, for `problem`.
+QString pictureNotCopied(QChar row, const QString& problem);
 } // namespace registrationScreen
 
 } // namespace texts

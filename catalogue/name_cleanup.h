@@ -30,11 +30,8 @@ int visibleLength(QStringView text);
 
 struct NameCheck
 {
-    QString cleaned;      // the text converted and stripped
-    bool tooLong = false; // cleaned has more characters than the limit: the box is to be emptied
-
-    // What the box holds once the check is done.
-    QString boxText() const { return tooLong ? QString() : cleaned; }
+    QString cleaned;      // the text converted and stripped: what the box holds once the check is done
+    bool tooLong = false; // cleaned has more characters than the limit: refused, to be mended in the box
 };
 
 // Both clean-up steps and the length check against limit.

@@ -4,6 +4,7 @@
 #include "name_cleanup.h"
 #include "price_parse.h"
 #include "screens.h"
+#include "shop_pictures.h"
 #include "shop_state.h"
 #include "texts.h"
 
@@ -66,7 +67,6 @@ constexpr Control Controls[] = {
 // clang-format on
 
 const QString Digits = QStringLiteral("１２３４５６");
-const QString PictureFilter = QStringLiteral("JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
 
 // The picture path as the register loads it: a relative path is taken from the start directory.
 std::optional<Picture> loadFrom(const QString& startDir, const QString& path)
@@ -182,7 +182,8 @@ void RegistrationScreen::load()
 
 bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && leavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
+    if (event->type() == QEvent::FocusOut && !m_returningFocus &&
+        leavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
         for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
             if (watched == m_controls.nameBox(k))
                 checkName(k);
@@ -196,10 +197,8 @@ void RegistrationScreen::checkName(int k)
     const NameCleanup::NameCheck check = NameCleanup::checkProductName(box->text());
     if (check.cleaned != box->text())
         box->setText(check.cleaned);
-    if (check.tooLong) {
-        screens::refuseInput(m_dialogs, this, texts::registrationScreen::ProductNameTooLong);
-        box->clear();
-    }
+    if (check.tooLong)
+        refuseInBox(box, texts::registrationScreen::ProductNameTooLong);
 }
 
 void RegistrationScreen::checkUserName()
@@ -215,16 +214,32 @@ void RegistrationScreen::checkUserName()
         box->setText(check.cleaned);
         box->setCursorPosition(std::max<int>(0, int(check.cleaned.size()) - fromEnd));
     }
-    if (check.tooLong) {
-        screens::refuseInput(m_dialogs, this, texts::registrationScreen::UserNameTooLong);
-        box->clear();
-    }
+    if (check.tooLong)
+        refuseInBox(box, texts::registrationScreen::UserNameTooLong);
     m_checkingUser = false;
+}
+
+// What was typed stays for the adult to mend, selected, so that typing again replaces it whole. The box
+// takes the focus back once the event at hand is done: a box being left drops its selection after the check
+// has run, and a screen being opened gives its first box the focus when it shows.
+void RegistrationScreen::refuseInBox(QLineEdit* box, const QString& message)
+{
+    screens::refuseInput(m_dialogs, this, message);
+    QMetaObject::invokeMethod(
+        box,
+        [this, box] {
+            // Taking the focus back checks nothing: a second refused name must not take it back in turn.
+            m_returningFocus = true;
+            box->setFocus(Qt::OtherFocusReason);
+            m_returningFocus = false;
+            box->selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void RegistrationScreen::browse(int k)
 {
-    const std::optional<QString> file = m_dialogs.openFile(this, PictureFilter);
+    const std::optional<QString> file = m_dialogs.openFile(this, PictureFileFilter);
     if (file)
         m_controls.pictureBox(k)->setText(*file);
 }
@@ -248,27 +263,48 @@ bool RegistrationScreen::confirm()
     std::array<Amount, CatalogueRecord::SlotCount> prices;
     std::array<Picture, CatalogueRecord::SlotCount> pictures;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        // A name refused when its box was left stays in it: it must not be saved either.
+        if (NameCleanup::visibleLength(m_controls.nameBox(k)->text()) > NameCleanup::ProductNameLimit) {
+            refuseInBox(m_controls.nameBox(k), texts::registrationScreen::ProductNameTooLong);
+            return false;
+        }
+    }
+    if (NameCleanup::visibleLength(m_controls.userNameBox->text()) > NameCleanup::UserNameLimit) {
+        refuseInBox(m_controls.userNameBox, texts::registrationScreen::UserNameTooLong);
+        return false;
+    }
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString priceText =
             m_controls.priceBox(k)->text().isEmpty() ? QStringLiteral("0") : m_controls.priceBox(k)->text();
         const Outcome<Amount> price = PriceParse::parse(priceText);
         if (!price) {
-            screens::refuseInput(
-                m_dialogs, this,
-                texts::registrationScreen::priceRefused(Digits.at(k - 1), price.refusal().message));
-            m_controls.priceBox(k)->setFocus();
+            refuseInBox(m_controls.priceBox(k),
+                        texts::registrationScreen::priceRefused(Digits.at(k - 1), price.refusal().message));
             return false;
         }
         prices.at(k - 1) = *price;
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
         if (!picture) {
-            screens::refuseInput(m_dialogs, this,
-                                 texts::registrationScreen::pictureUnreadable(
-                                     Digits.at(k - 1), m_controls.pictureBox(k)->text()));
-            m_controls.pictureBox(k)->setFocus();
+            refuseInBox(m_controls.pictureBox(k), texts::registrationScreen::pictureUnreadable(
+                                                      Digits.at(k - 1), m_controls.pictureBox(k)->text()));
             return false;
         }
         pictures.at(k - 1) = picture->fittedTo(reg.pictureSize(k));
+    }
+
+    // The last step that may refuse: a copy that fails takes back those made before it.
+    ShopPictures kept(m.StartDir);
+    std::array<QString, CatalogueRecord::SlotCount> picturePaths;
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        const Outcome<QString> path = kept.keep(m_controls.pictureBox(k)->text());
+        if (!path) {
+            kept.undo();
+            refuseInBox(m_controls.pictureBox(k), texts::registrationScreen::pictureNotCopied(
+                                                      Digits.at(k - 1), path.refusal().message));
+            return false;
+        }
+        picturePaths.at(k - 1) = *path;
     }
 
     CurrentDirectory::set(m.StartDir);
@@ -277,7 +313,10 @@ bool RegistrationScreen::confirm()
         if (m_controls.priceBox(k)->text().isEmpty())
             m_controls.priceBox(k)->setText(QStringLiteral("0"));
         m.ItemPrice(k) = prices.at(k - 1);
-        m.ItemPicture(k) = m_controls.pictureBox(k)->text();
+        // The record keeps the picture by its name in the shop folder.
+        if (m_controls.pictureBox(k)->text() != picturePaths.at(k - 1))
+            m_controls.pictureBox(k)->setText(picturePaths.at(k - 1));
+        m.ItemPicture(k) = picturePaths.at(k - 1);
         reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
     const QString user = m_controls.userNameBox->text();

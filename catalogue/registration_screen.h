@@ -5,9 +5,10 @@
 // It shows the catalogue record of pipora.mdb in 19 boxes bound to the record (six rows of name, price and
 // picture file, and the user's name), cleans up each product name when its box is left and the user's name
 // at every change, and lets a picture file be chosen for each product. Its confirm checks every price and
-// picture first and, only when all are good, fills the shared record, the register and the receipt, saves the
-// record and unloads the screen. A catalogue file that cannot be used is reported and left untouched; the
-// screen then still fills the register, without saving.
+// picture first and, only when all are good, makes every picture the shop's own (shop_pictures.h), fills
+// the shared record, the register and the receipt, saves the record and unloads the screen. Whatever it
+// refuses stays in its box, selected, for the adult to mend. A catalogue file that cannot be used is reported
+// and left untouched; the screen then still fills the register, without saving.
 
 #include "catalogue_store.h"
 #include "form.h"
@@ -59,7 +60,7 @@ public:
     void checkName(int k);
     void checkUserName();
     void browse(int k);
-    // False when a price or a picture was refused (nothing was written anywhere then).
+    // False when a name, a price or a picture was refused (nothing was written anywhere then).
     bool confirm();
 
 protected:
@@ -67,6 +68,7 @@ protected:
 
 private:
     CatalogueRecord boxTexts() const;
+    void refuseInBox(QLineEdit* box, const QString& message);
 
     ShopState& m_shop;
     screens::Navigator& m_navigator;
@@ -75,4 +77,5 @@ private:
     CatalogueStore m_store;
     QDataWidgetMapper* m_mapper = nullptr;
     bool m_checkingUser = false;
+    bool m_returningFocus = false; // a refused box is taking the focus back
 };

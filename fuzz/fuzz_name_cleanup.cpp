@@ -42,17 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fail("a cleaned name does not begin with U+3000", input, check.cleaned);
         if (check.tooLong != (visibleLength(check.cleaned) > limit))
             fuzz::fail("refused exactly when longer than the limit", input, check.cleaned);
-        if (check.boxText() != (check.tooLong ? QString() : check.cleaned))
-            fuzz::fail("a refused name empties the box, an accepted one stays", input, check.boxText());
         if (visibleLength(check.cleaned) > check.cleaned.size())
             fuzz::fail("a character is at least one code unit", input, check.cleaned);
 
         const NameCheck again = checkName(check.cleaned, limit);
         if (again.cleaned != check.cleaned || again.tooLong != check.tooLong)
             fuzz::fail("cleaning a cleaned name changes nothing", input, again.cleaned);
-        const NameCheck box = checkName(check.boxText(), limit);
-        if (box.cleaned != check.boxText() || box.tooLong)
-            fuzz::fail("what the box keeps passes the check unchanged", input, box.cleaned);
     }
 
     // Only leading ideographic spaces go; the rest of the text is kept as it was.

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace {
 
@@ -106,6 +108,18 @@ void prepareOpenDialog(QFileDialog& dialog, const QString& filter)
     // The label already names the type and its extension: shown alone, as designed.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilter(qtFileFilter(filter));
+
+    // Qt's own dialog gives its detail columns fixed widths, which cut sizes and Japanese type names short
+    // ("22…iB", "JP…像"). The folder's files arrive from a worker thread: each folder read widens the columns
+    // to what it holds; the user may still drag them narrower.
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (!details || !files)
+        return; // the system's own dialog, which sizes its columns itself
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+        for (int column = 0; column < details->model()->columnCount(details->rootIndex()); ++column)
+            details->resizeColumnToContents(column);
+    });
 }
 
 bool installStandardTranslations()

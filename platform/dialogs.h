@@ -26,6 +26,11 @@ public:
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter) = 0;
 };
 
+// The filter of the picture file dialog: every picture the program reads first, then each type alone.
+inline const QString PictureFileFilter = QStringLiteral("画像 (JPEG, PNG, GIF, BMP)|*.jpg;*.png;*.gif;*.bmp|"
+                                                        "JPEG(*.jpg)|*.jpg|PNG(*.png)|*.png|GIF(*.gif)|*.gif|"
+                                                        "BMP(*.bmp)|*.bmp");
+
 // The real dialogs: Qt's message box and file dialog.
 std::unique_ptr<Dialogs> makeStandardDialogs();
 
@@ -35,7 +40,8 @@ std::unique_ptr<Dialogs> makeStandardDialogs();
 QString qtFileFilter(const QString& filter);
 
 // Sets up `dialog` as the program's file-open dialog for `filter` (written as for qtFileFilter): an existing
-// file, each type shown by its label alone.
+// file, each type shown by its label alone, and (in Qt's own dialog) detail columns as wide as what they
+// show.
 void prepareOpenDialog(QFileDialog& dialog, const QString& filter);
 
 // Loads Qt's own Japanese texts (qtbase_ja), so the standard dialogs and buttons speak Japanese. False when

@@ -52,6 +52,9 @@ struct Refusal
         // Printing.
         PrintNotStarted, // the printer (or the PDF file) could not be opened
         PrintFailed,     // the page could not be finished
+
+        // A product picture from outside the shop folder that could not be copied into it.
+        PictureNotCopied,
     };
 
     Kind kind;

@@ -26,17 +26,35 @@ Picture Picture::fittedTo(const QSize& size) const
         return *this;
     if (m_image.width() <= size.width() && m_image.height() <= size.height())
         return *this;
-    return Picture(m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return Picture(m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QSize Picture::size() const
+{
+    return m_svg ? m_svg->defaultSize() : m_image.size();
 }
 
 void Picture::paint(QPainter& painter, const QRectF& target) const
 {
+    const QRectF fitted = fittedRect(size(), target);
+    if (fitted.isEmpty())
+        return;
     if (m_svg) {
-        m_svg->render(&painter, target);
-    } else if (!m_image.isNull()) {
+        m_svg->render(&painter, fitted);
+    } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_image);
+        painter.drawImage(fitted, m_image);
     }
+}
+
+QRectF fittedRect(const QSizeF& picture, const QRectF& slot)
+{
+    if (picture.isEmpty() || slot.isEmpty())
+        return {};
+    const QSizeF size = picture.scaled(slot.size(), Qt::KeepAspectRatio);
+    QRectF fitted(QPointF(), size);
+    fitted.moveCenter(slot.center());
+    return fitted;
 }
 
 std::optional<Picture> LoadPicture(const QString& path)

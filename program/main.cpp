@@ -1,7 +1,8 @@
 // pipora: a shop till for young children to practise with, in Japanese.
 //
 // The register is the start-up screen; its load handler shows the registration screen in front of it and
-// loads the speaking character. Every screen is created at first use and lives in the ScreenRegistry of the
+// loads the speaking character. One program runs per shop folder (shop_lock.h): a second start there brings
+// the first one forward and ends. Every screen is created at first use and lives in the ScreenRegistry of the
 // one Program, which owns the shop's state, the dialogs and the characters that the screens are given.
 
 #include "deferred_icon_style.h"
@@ -9,10 +10,12 @@
 #include "form.h"
 #include "program.h"
 #include "shop_folder.h"
+#include "shop_lock.h"
 #include "start_dir.h"
 #include "windows_drawn.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTextStream>
 
@@ -40,10 +43,19 @@ int main(int argc, char* argv[])
     Program program;
     StartDir::enter(line, ShopFolder::sampleShop(QCoreApplication::applicationDirPath()),
                     ShopFolder::userShop(), program.dialogs());
+    ShopLock lock(QDir::currentPath());
+    if (lock.claim() == ShopLock::Claim::AnotherProgram) {
+        QTextStream(stdout) << QStringLiteral(
+            "ピポラは この おみせで もう ひらいています。まえに だしました。\n"
+            "pipora already runs in this shop; it has been brought to the "
+            "front.\n");
+        return 0;
+    }
     program.start();
     // The icon is drawn from SVG through a plugin, which costs about a tenth of the start-up: the windows
-    // take it once they are on the screen.
-    whenEveryWindowDrawn(&app, [] {
+    // take it once they are on the screen. Later starts in this shop are listened for from then on too.
+    whenEveryWindowDrawn(&app, [&lock, &program] {
+        lock.listen([&program] { program.comeForward(); });
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/pipora.svg")));
         // Lets the package's test start the installed program and see it come up and end by itself.
         if (qEnvironmentVariableIsSet("PIPORA_QUIT_WHEN_SHOWN"))

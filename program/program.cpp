@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <QWidget>
+
 Program::Program() : Program(makeStandardDialogs(), Agent::realCharacters()) {}
 
 Program::Program(std::unique_ptr<Dialogs> dialogs, Agent::Factory characters)
@@ -11,4 +13,12 @@ Program::~Program() = default;
 void Program::start()
 {
     m_screens.registerScreen();
+}
+
+void Program::comeForward()
+{
+    QWidget& reg = m_screens.screen(screens::Name::Register);
+    if (reg.isMinimized())
+        reg.setWindowState(reg.windowState() & ~Qt::WindowMinimized);
+    m_screens.show(screens::Name::Register);
 }

@@ -26,6 +26,9 @@ public:
 
     // Opens the register, the start-up screen; its load handler shows the registration screen in front.
     void start();
+    // Brings the register to the front, out of the task bar if it was minimised: what a second start in
+    // the same shop asks of this program.
+    void comeForward();
 
     ShopState& shop() { return m_shop; }
     Dialogs& dialogs() { return *m_dialogs; }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const QString Description =
@@ -43,6 +45,23 @@ QString versionLine()
         .arg(QStringLiteral(PIPORA_VERSION));
 }
 
+const QString UsageLine = QStringLiteral("使いかた / Usage: pipora [options] [DIR]");
+
+// The options every Qt program takes (QGuiApplication's and QApplication's), which QApplication takes out of
+// the arguments itself. Each may be written with one dash or two.
+const QStringList ToolkitOptionsWithValue = {
+    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+    QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+    QStringLiteral("display"),         QStringLiteral("geometry"),
+    QStringLiteral("style"),           QStringLiteral("stylesheet"),
+};
+const QStringList ToolkitFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+const QStringList ToolkitOptionsJoined = {QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                          QStringLiteral("qmljsdebugger="), QStringLiteral("dialogs="),
+                                          QStringLiteral("fontengine=")};
+
 } // namespace
 
 namespace StartDir {
@@ -64,7 +83,7 @@ CommandLine parse(const QStringList& arguments)
         line.action = CommandLine::Action::Help;
         // Qt names the program by its path, or not at all before the application object exists.
         QString help = parser.helpText();
-        help.replace(0, help.indexOf(u'\n'), QStringLiteral("使いかた / Usage: pipora [options] [DIR]"));
+        help.replace(0, help.indexOf(u'\n'), UsageLine);
         line.text = help;
         return line;
     }
@@ -74,8 +93,9 @@ CommandLine parse(const QStringList& arguments)
         return line;
     }
     line.action = CommandLine::Action::Error;
-    const QString hint = QStringLiteral("\n「pipora --help」で つかいかたを 表示します。 / "
-                                        "Try 'pipora --help' for more information.\n");
+    const QString hint = QStringLiteral("\n%1\n「pipora --help」で つかいかたを 表示します。 / "
+                                        "Try 'pipora --help' for more information.\n")
+                             .arg(UsageLine);
     if (!parsed) {
         line.text = QStringLiteral("pipora: %1%2").arg(parser.errorText(), hint);
         return line;
@@ -99,16 +119,48 @@ CommandLine parse(const QStringList& arguments)
     return line;
 }
 
+QStringList withoutToolkitOptions(const QStringList& arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(u'-')) {
+            ours << argument;
+            continue;
+        }
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (ToolkitOptionsWithValue.contains(name)) {
+            ++i; // and its value
+            continue;
+        }
+        if (ToolkitFlags.contains(name))
+            continue;
+        if (std::any_of(ToolkitOptionsJoined.begin(), ToolkitOptionsJoined.end(),
+                        [&name](const QString& joined) { return name.startsWith(joined); }))
+            continue;
+        ours << argument;
+    }
+    return ours;
+}
+
 std::optional<int> answerEarly(int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = parse(arguments);
-    if (line.action != CommandLine::Action::Help && line.action != CommandLine::Action::Version)
+    const CommandLine line = parse(withoutToolkitOptions(arguments));
+    switch (line.action) {
+    case CommandLine::Action::Run:
         return std::nullopt;
-    QTextStream(stdout) << line.text;
-    return 0;
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        QTextStream(stdout) << line.text;
+        return 0;
+    case CommandLine::Action::Error:
+        QTextStream(stderr) << line.text;
+        return 2;
+    }
+    return std::nullopt;
 }
 
 void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop, Dialogs& dialogs)

@@ -34,11 +34,16 @@ struct CommandLine
 };
 
 // Reads the arguments (the program's name first). Options of the toolkit that QApplication takes out of the
-// arguments are errors here, so before QApplication only Help and Version can be relied on.
+// arguments are errors here: before QApplication, parse withoutToolkitOptions(arguments).
 CommandLine parse(const QStringList& arguments);
 
-// --help and --version, answered before any window system is opened, so they also work without a display.
-// Answers the exit code when the program is to end here.
+// The arguments without the options that every Qt program takes (-platform NAME, -style=NAME, -reverse …),
+// as QApplication will take them out.
+QStringList withoutToolkitOptions(const QStringList& arguments);
+
+// --help, --version and a wrong command line, answered before any window system is opened, so that they also
+// work without a display: the help or version on standard output and 0, or what is wrong and the usage on
+// standard error and 2. Answers the exit code when the program is to end here.
 std::optional<int> answerEarly(int argc, char* argv[]);
 
 // Makes the start directory the command line asks for the current directory. A start directory that cannot

@@ -223,8 +223,16 @@ void RegisterScreen::showNewestLine()
     }
 }
 
+bool RegisterScreen::isEmptySlot(int k) const
+{
+    return m_shop.ItemName(k).isEmpty() && m_shop.ItemPrice(k) == Amount(0);
+}
+
 void RegisterScreen::addProduct(int k)
 {
+    // A slot where no product was registered offers nothing: no nameless "0円" line, no word.
+    if (isEmptySlot(k))
+        return;
     const Outcome<TallyOutput> out =
         SaleTally::AddItem(m_shop, k, text(m_controls.namesList), text(m_controls.pricesList));
     if (!out) {

@@ -70,6 +70,9 @@ public:
     QString userName() const override;
     void clearSale() override;
 
+    // Slot k holds no product: no name and a price of 0 were registered for it (a picture alone is no
+    // product). Pressing it sells nothing and says nothing.
+    bool isEmptySlot(int k) const;
     void addProduct(int k);
     void stepBack();
     void reset();

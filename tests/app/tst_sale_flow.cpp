@@ -75,11 +75,59 @@ private Q_SLOTS:
                  QStringList({"Load " + Agent::ShopCharacterId + " " + Agent::ShopCharacterFile,
                               "TTSModeID " + Agent::JapaneseSpeechMode}));
 
-        // Before the first confirm a product adds an empty name and a price of 0.
+        // Before the first confirm every slot is empty: pressing one sells and says nothing.
+        m_app->characters.clear();
         till().controls().slotButton(1)->click();
-        QCOMPARE(shown(&RegisterControls::totalDisplay), " 0");
-        QCOMPARE(shown(&RegisterControls::namesList), "\r\n");
-        QCOMPARE(shown(&RegisterControls::pricesList), "0円\r\n");
+        QCOMPARE(shown(&RegisterControls::totalDisplay), "0");
+        QCOMPARE(shown(&RegisterControls::namesList), QString());
+        QCOMPARE(shown(&RegisterControls::pricesList), QString());
+        QVERIFY(m_app->characters.entries().isEmpty());
+    }
+
+    // A slot is empty when it was registered with no name and a price of 0 (a picture alone is no
+    // product): its button and its picture sell nothing and say nothing. A name or a price makes a product.
+    void emptySlotSellsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("withPicture");
+        QTest::addColumn<bool>("sells");
+        QTest::newRow("nothing registered") << ""
+                                            << "" << false << false;
+        QTest::newRow("price 0 typed") << ""
+                                       << "0" << false << false;
+        QTest::newRow("a picture alone") << ""
+                                         << "" << true << false;
+        QTest::newRow("a name, free") << "おまけ"
+                                      << "0" << false << true;
+        QTest::newRow("a price, no name") << ""
+                                          << "30" << true << true;
+    }
+    void emptySlotSellsNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(bool, withPicture);
+        QFETCH(bool, sells);
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(m_app->path(QStringLiteral("a.png"))));
+        RegistrationScreen& list = m_registry->registrationScreen();
+        list.controls().nameBox(3)->setText(name);
+        list.controls().priceBox(3)->setText(price);
+        list.controls().pictureBox(3)->setText(withPicture ? QStringLiteral("a.png") : QString());
+        QVERIFY(list.confirm());
+        settle();
+        m_app->characters.clear();
+
+        till().controls().slotButton(3)->click();
+        Q_EMIT till().controls().slotPicture(3)->clicked();
+        QCOMPARE(m_app->state().Lines.size(), sells ? 2 : 0);
+        QCOMPARE(m_app->characters.entries().isEmpty(), !sells);
+        QCOMPARE(shown(&RegisterControls::namesList).isEmpty(), !sells);
+        QCOMPARE(shown(&RegisterControls::totalDisplay) == "0", !sells);
+        // Nothing to step back to after presses that sold nothing.
+        QCOMPARE(m_app->state().UndoReady, qint16(sells ? 1 : 0));
     }
 
     void announcementsFollowTheWindow()

@@ -121,7 +121,6 @@ private Q_SLOTS:
         const NameCheck check = NameCleanup::checkName(text, limit);
         QCOMPARE(check.cleaned, cleaned);
         QCOMPARE(check.tooLong, tooLong);
-        QCOMPARE(check.boxText(), tooLong ? QString() : cleaned);
         // A cleaned name is clean: a second check changes nothing, which stops the user-name box, whose
         // check runs at every change, from going round again.
         QCOMPARE(NameCleanup::checkName(check.cleaned, limit).cleaned, check.cleaned);

@@ -6,6 +6,7 @@
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
+#include "shop_pictures.h"
 
 #include <QCryptographicHash>
 #include <QFocusEvent>
@@ -49,6 +50,13 @@ void writeCatalogue(const QString& dir, const CatalogueRecord& record)
     QVERIFY(store.open());
     QVERIFY(store.saveAndClose(record));
     QDir::setCurrent(previous);
+}
+
+// The box has the focus and all of its text selected: typing replaces what was refused.
+bool refusedAndSelected(QLineEdit* box)
+{
+    return box->window()->focusWidget() == box && !box->text().isEmpty() &&
+           box->selectedText() == box->text();
 }
 
 QImage sampleImage()
@@ -104,9 +112,9 @@ private Q_SLOTS:
         QTest::newRow("8 characters") << "おにぎりおにぎり"
                                       << "おにぎりおにぎり" << false;
         QTest::newRow("9 characters") << "おにぎりおにぎりだ"
-                                      << "" << true;
+                                      << "おにぎりおにぎりだ" << true;
         QTest::newRow("9 half-width letters") << "abcdefghi"
-                                              << "" << true;
+                                              << "ａｂｃｄｅｆｇｈｉ" << true;
     }
     void nameCheckOnLeavingTheBox()
     {
@@ -123,6 +131,8 @@ private Q_SLOTS:
             QCOMPARE(messages().first().text, "品名は８文字以内で入力してください");
             QCOMPARE(messages().first().title, "入力エラー");
             QVERIFY(messages().first().stop);
+            // The name waits in its box to be mended, not typed all over again.
+            QTRY_VERIFY(refusedAndSelected(box));
         }
     }
 
@@ -152,9 +162,29 @@ private Q_SLOTS:
         QFocusEvent out(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(box, &out);
         QCOMPARE(messages().size(), checked ? 1 : 0);
-        QCOMPARE(box->text(), checked ? QString() : QStringLiteral("abcdefghi"));
+        QCOMPARE(box->text(), checked ? QStringLiteral("ａｂｃｄｅｆｇｈｉ") : QStringLiteral("abcdefghi"));
         if (!checked)
             QCOMPARE(list().focusWidget(), box);
+    }
+
+    // A refused name takes the focus back from the box it was leaving for; when that box holds a name too
+    // long as well, handing the focus over checks nothing, so the two never pass it back and forth.
+    void twoRefusedNamesDoNotPassTheFocusBackAndForth()
+    {
+        m_app->start();
+        list().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list()));
+        QLineEdit* first = list().controls().nameBox(1);
+        QLineEdit* second = list().controls().nameBox(2);
+        second->setText(QStringLiteral("おにぎりおにぎりだ")); // stored that way, never checked
+        first->setFocus(Qt::MouseFocusReason);
+        first->setText(QStringLiteral("abcdefghi"));
+        second->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(refusedAndSelected(first));
+        QTest::qWait(50);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(list().focusWidget(), first);
+        QCOMPARE(second->text(), "おにぎりおにぎりだ");
     }
 
     // Pressing the screen's own button with the mouse takes the focus from the name box: the name is checked.
@@ -212,20 +242,37 @@ private Q_SLOTS:
         box->setText(QStringLiteral("ピポラのおみせピポラのおみ")); // 13 characters
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().text, "使用者名は12文字以内で入力してください");
-        QCOMPARE(box->text(), QString());
+        QCOMPARE(box->text(), "ピポラのおみせピポラのおみ");
+        QTRY_VERIFY(refusedAndSelected(box));
+        box->insert(QStringLiteral("ピポラ")); // typing over the selection mends it
+        QCOMPARE(box->text(), "ピポラ");
+        QCOMPARE(messages().size(), 1);
     }
 
-    void storedLongUserNameIsEmptiedAtLoad()
+    // A stored user's name too long is refused as the screen opens and waits in its box; the confirm takes
+    // nothing until it is mended.
+    void storedLongUserNameIsRefusedAtLoad()
     {
         CatalogueRecord record;
         record.name(1) = QStringLiteral("ｱｲｽ"); // never checked while its box keeps no focus
         record.user() = QStringLiteral("１２３４５６７８９０１２３");
         writeCatalogue(m_app->path(), record);
+        const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
         m_app->start();
+        QLineEdit* box = list().controls().userNameBox;
         QCOMPARE(messages().size(), 1);
-        QCOMPARE(list().controls().userNameBox->text(), QString());
+        QCOMPARE(box->text(), "１２３４５６７８９０１２３");
+        QTRY_VERIFY(refusedAndSelected(box));
+
+        QVERIFY(!list().confirm());
+        QCOMPARE(messages().size(), 2);
+        QCOMPARE(messages().last().text, "使用者名は12文字以内で入力してください");
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
+        QCOMPARE(m_app->state().ItemName(1), QString());
+
+        box->setText(QStringLiteral("１２３"));
         QVERIFY(list().confirm());
-        QCOMPARE(storedRecord(m_app->path()).user(), QString());
+        QCOMPARE(storedRecord(m_app->path()).user(), "１２３");
         QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
         QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
     }
@@ -311,23 +358,51 @@ private Q_SLOTS:
         QCOMPARE(stored.user(), "ピポラ");
     }
 
+    // Each refusal of the confirm, on row 4: the message, and the refused box keeps what was typed,
+    // selected, for the adult to mend; nothing was written anywhere.
     void refusedConfirmWritesNothing_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("price");
-        QTest::addColumn<QString>("picture");
-        QTest::newRow("not a number") << "abc"
-                                      << "";
-        QTest::newRow("out of range") << "40000"
-                                      << "";
-        QTest::newRow("unreadable picture") << "100"
-                                            << "broken.jpg";
-        QTest::newRow("missing picture") << "100"
-                                         << "none.jpg";
+        QTest::addColumn<QString>("picture"); // "{elsewhere}": a good picture outside the shop folder
+        QTest::addColumn<int>("refusedField");
+        QTest::addColumn<QString>("messageStart");
+        const int price = CatalogueRecord::priceField(4);
+        const int picture = CatalogueRecord::pictureField(4);
+        QTest::newRow("not a number") << ""
+                                      << "abc"
+                                      << "" << price << "４ばんの 金額";
+        QTest::newRow("out of range") << ""
+                                      << "40000"
+                                      << "" << price << "４ばんの 金額";
+        QTest::newRow("unreadable picture") << ""
+                                            << "100"
+                                            << "broken.jpg" << picture << "４ばんの 画像ファイル";
+        QTest::newRow("missing picture") << ""
+                                         << "100"
+                                         << "none.jpg" << picture << "４ばんの 画像ファイル";
+        // The shop's pictures/ is a file here, so nothing can be copied into it.
+        QTest::newRow("picture not copied") << ""
+                                            << "100"
+                                            << "{elsewhere}" << picture << "４ばんの 画像を";
+        QTest::newRow("name left too long") << "おにぎりおにぎりだ"
+                                            << "100"
+                                            << "" << CatalogueRecord::nameField(4) << "品名は８文字以内";
     }
     void refusedConfirmWritesNothing()
     {
+        QFETCH(QString, name);
         QFETCH(QString, price);
         QFETCH(QString, picture);
+        QFETCH(int, refusedField);
+        QFETCH(QString, messageStart);
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath(QStringLiteral("MIKAN.JPG"));
+        QVERIFY(sampleImage().save(outside, "JPG"));
+        picture.replace(QStringLiteral("{elsewhere}"), outside);
+        QFile notAFolder(m_app->path(ShopPictures::FolderName));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
         CatalogueRecord before;
         before.name(1) = QStringLiteral("りんご");
         before.price(1) = QStringLiteral("120");
@@ -340,12 +415,21 @@ private Q_SLOTS:
         m_app->start();
 
         list().controls().nameBox(1)->setText(QStringLiteral("ごはん"));
+        list().controls().nameBox(4)->setText(name);
         list().controls().priceBox(4)->setText(price);
         list().controls().pictureBox(4)->setText(picture);
         QVERIFY(!list().confirm());
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, "入力エラー");
-        QVERIFY(messages().first().text.startsWith("４"));
+        QVERIFY2(messages().first().text.startsWith(messageStart), qPrintable(messages().first().text));
+        QLineEdit* refused = list().controls().fieldBox(refusedField);
+        QTRY_VERIFY(refusedAndSelected(refused));
+        const QString typed = refusedField == CatalogueRecord::nameField(4)    ? name
+                              : refusedField == CatalogueRecord::priceField(4) ? price
+                                                                               : picture;
+        QCOMPARE(refused->text(), typed);
+        QCOMPARE(QFileInfo(m_app->path(ShopPictures::FolderName)).isFile(), true);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"MIKAN.JPG"});
 
         QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
         QCOMPARE(m_app->state().ItemName(1), QString());
@@ -354,6 +438,61 @@ private Q_SLOTS:
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(list().controls().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
+    }
+
+    // The catalogue keeps each picture by its name in the shop folder; a picture from elsewhere is copied in
+    // first, so the shop still shows it after the original is gone.
+    void picturesKeptByTheShop_data()
+    {
+        QTest::addColumn<QString>("chosen"); // {shop}, {elsewhere}: the two folders
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("in the shop, by name") << "ringo.jpg"
+                                              << "ringo.jpg";
+        QTest::newRow("in the shop, full path") << "{shop}/ringo.jpg"
+                                                << "ringo.jpg";
+        QTest::newRow("from elsewhere") << "{elsewhere}/MIKAN.JPG"
+                                        << "pictures/MIKAN.JPG";
+        QTest::newRow("from elsewhere, name taken") << "{elsewhere}/pan.jpg"
+                                                    << "pictures/pan-2.jpg";
+    }
+    void picturesKeptByTheShop()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, kept);
+        QTemporaryDir elsewhere;
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("ringo.jpg"))));
+        QVERIFY(QDir(m_app->path()).mkpath(ShopPictures::FolderName));
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("pictures/pan.jpg"))));
+        QImage tall(10, 40, QImage::Format_RGB32);
+        tall.fill(Qt::red);
+        for (const char* name : {"MIKAN.JPG", "pan.jpg"})
+            QVERIFY(tall.save(elsewhere.filePath(QString::fromUtf8(name)), "JPG"));
+        chosen.replace(QStringLiteral("{shop}"), m_app->path())
+            .replace(QStringLiteral("{elsewhere}"), elsewhere.path());
+        const QString chosenFile = QDir(m_app->path()).absoluteFilePath(chosen);
+        const QByteArray original = fileHash(chosenFile);
+        QVERIFY(!original.isEmpty());
+
+        m_app->start();
+        list().controls().nameBox(2)->setText(QStringLiteral("みかん"));
+        list().controls().pictureBox(2)->setText(QDir::toNativeSeparators(chosen));
+        QVERIFY(list().confirm());
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(m_app->state().ItemPicture(2), kept);
+        QCOMPARE(storedRecord(m_app->path()).picture(2), kept);
+        QCOMPARE(fileHash(m_app->path(kept)), original);
+        QCOMPARE(fileHash(chosenFile), original); // the original is only read
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pictures/pan.jpg"))),
+                 fileHash(m_app->path("ringo.jpg")));
+
+        // Another day, the original moved away: the shop still has its picture.
+        QVERIFY(elsewhere.remove());
+        m_app->stop();
+        m_app->start();
+        QCOMPARE(list().controls().pictureBox(2)->text(), kept);
+        QVERIFY(list().confirm());
+        QVERIFY(messages().isEmpty());
+        QVERIFY(till().controls().slotPicture(2)->hasPicture());
     }
 
     void emptyPictureClearsTheSlot()
@@ -382,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(list().controls().pictureBox(4)->text(), "before.jpg");
         list().controls().browseButton(4)->click();
         QCOMPARE(list().controls().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
-        QCOMPARE(m_app->dialogs->fileFilters.first(), "JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp");
+        QCOMPARE(m_app->dialogs->fileFilters.first(), PictureFileFilter);
 
         // The dialog may leave the current directory elsewhere; a relative picture still comes from the
         // start directory, which confirm makes current again.

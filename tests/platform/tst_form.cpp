@@ -7,14 +7,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace form;
 
@@ -97,7 +102,14 @@ class TestForm : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { installFontSubstitutions(); }
+    void initTestCase()
+    {
+        installFontSubstitutions();
+        // Qt's file dialog keeps its view and column widths in the user's settings from one run to the next:
+        // each run here starts from none.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    }
 
     void controlsFollowTheirTable()
     {
@@ -262,6 +274,53 @@ private Q_SLOTS:
         QVERIFY(none && none->isNull());
     }
 
+    // A picture shows as large as its slot allows, its shape kept, centred: never stretched.
+    void picturesKeepTheirShape_data()
+    {
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<QRectF>("slot");
+        QTest::addColumn<QRectF>("fitted");
+        QTest::newRow("tall in a wide slot")
+            << QSizeF(100, 300) << QRectF(0, 0, 300, 150) << QRectF(125, 0, 50, 150);
+        QTest::newRow("wide in a tall slot")
+            << QSizeF(400, 100) << QRectF(0, 0, 100, 200) << QRectF(0, 87.5, 100, 25);
+        QTest::newRow("the slot's shape")
+            << QSizeF(64, 48) << QRectF(10, 20, 320, 240) << QRectF(10, 20, 320, 240);
+        QTest::newRow("small, made larger")
+            << QSizeF(10, 10) << QRectF(0, 0, 200, 100) << QRectF(50, 0, 100, 100);
+        QTest::newRow("no picture") << QSizeF(0, 0) << QRectF(0, 0, 200, 100) << QRectF();
+        QTest::newRow("no slot") << QSizeF(10, 10) << QRectF(5, 5, 0, 0) << QRectF();
+    }
+    void picturesKeepTheirShape()
+    {
+        QFETCH(QSizeF, picture);
+        QFETCH(QRectF, slot);
+        QTEST(fittedRect(picture, slot), "fitted");
+    }
+
+    // What the slot shows: a round picture stays round on the slot's own background, and a large one is
+    // kept at the size it shows without losing its shape.
+    void pictureDrawnWithItsShape()
+    {
+        QImage square(100, 100, QImage::Format_RGB32);
+        square.fill(Qt::red);
+        QImage slot(300, 100, QImage::Format_ARGB32);
+        slot.fill(Qt::transparent);
+        {
+            QPainter painter(&slot);
+            Picture(square).paint(painter, QRectF(slot.rect()));
+        }
+        QCOMPARE(pixelsOf(slot, qRgb(255, 0, 0)), 100 * 100);
+        QCOMPARE(slot.pixel(150, 50), qRgb(255, 0, 0));
+        QCOMPARE(qAlpha(slot.pixel(10, 50)), 0);
+        QCOMPARE(qAlpha(slot.pixel(290, 50)), 0);
+
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(Qt::blue);
+        QCOMPARE(Picture(photo).fittedTo(QSize(200, 200)).image().size(), QSize(200, 150));
+        QCOMPARE(Picture(photo).fittedTo(QSize(800, 800)).image().size(), QSize(640, 480));
+    }
+
     void fileFilter()
     {
         QCOMPARE(qtFileFilter(QStringLiteral("JPEG(*.jpg)|*.jpg|BMP(*.bmp)|*.bmp")),
@@ -302,6 +361,84 @@ private Q_SLOTS:
         QTRY_COMPARE(listed(), QStringList({"IMG_0001.JPG", "Tea.Jpg", "apple.jpg", "cake.jpeg"}));
         dialog.selectNameFilter(dialog.nameFilters().at(1));
         QTRY_COMPARE(listed(), QStringList({"SCAN.BMP", "bread.bmp"}));
+    }
+
+    // The program's picture dialog offers every picture it reads first, then each type alone.
+    void pictureDialogOffersEveryPictureFirst_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("files");
+        const QStringList all = {"IMG_0001.JPG", "SCAN.BMP",  "anim.GIF",
+                                 "apple.jpg",    "cake.jpeg", "icon.png"};
+        QTest::newRow("every picture") << 0 << "画像 (JPEG, PNG, GIF, BMP)" << all;
+        QTest::newRow("JPEG") << 1 << "JPEG(*.jpg)" << QStringList{"IMG_0001.JPG", "apple.jpg", "cake.jpeg"};
+        QTest::newRow("PNG") << 2 << "PNG(*.png)" << QStringList{"icon.png"};
+        QTest::newRow("GIF") << 3 << "GIF(*.gif)" << QStringList{"anim.GIF"};
+        QTest::newRow("BMP") << 4 << "BMP(*.bmp)" << QStringList{"SCAN.BMP"};
+    }
+    void pictureDialogOffersEveryPictureFirst()
+    {
+        QFETCH(int, type);
+        QTemporaryDir dir;
+        for (const char* name : {"apple.jpg", "IMG_0001.JPG", "cake.jpeg", "icon.png", "anim.GIF", "SCAN.BMP",
+                                 "note.txt", "pipora.mdb"}) {
+            QFile f(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareOpenDialog(dialog, PictureFileFilter);
+        dialog.setDirectory(dir.path());
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        QCOMPARE(types->count(), 5);
+        QCOMPARE(types->currentIndex(), 0);
+        QTEST(types->itemText(type), "label");
+
+        dialog.selectNameFilter(dialog.nameFilters().at(type));
+        dialog.show();
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(list);
+        const auto listed = [list] {
+            QStringList names;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                names << list->model()->index(row, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        QFETCH(QStringList, files);
+        QTRY_COMPARE(listed(), files);
+    }
+
+    // Qt's own dialog shows sizes, types and dates whole, not cut short at fixed column widths.
+    void fileDialogColumnsFitTheirContents()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("ながい なまえの しゃしん 2024-05-01 おみせの りんご.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(23 * 1024 + 17, 'x')) > 0);
+        file.close();
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareOpenDialog(dialog, PictureFileFilter);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setDirectory(dir.path());
+        dialog.show();
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        const auto fits = [details] {
+            const QModelIndex root = details->rootIndex();
+            if (details->model()->rowCount(root) != 1)
+                return false;
+            for (int column = 0; column < details->model()->columnCount(root); ++column)
+                if (details->header()->sectionSize(column) <
+                    static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(fits());
     }
 
     // Qt's own texts of the standard dialogs and buttons in Japanese.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,8 +48,9 @@ private Q_SLOTS:
             << QStringList{"-platform", "offscreen", "--help"} << Action::Help << false << QString() << help;
         QTest::newRow("--version") << QStringList{"--version"} << Action::Version << false << QString()
                                    << QStringList{QStringLiteral("ピポラ (pipora) " PIPORA_VERSION "\n")};
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Error << false << QString()
-                                        << QStringList{"bogus", "pipora --help"};
+        QTest::newRow("unknown option")
+            << QStringList{"--bogus"} << Action::Error << false << QString()
+            << QStringList{"bogus", "Usage: pipora [options] [DIR]", "pipora --help"};
         QTest::newRow("two directories") << QStringList{"a", "b"} << Action::Error << false << QString()
                                          << QStringList{"ひとつだけ", "Only one DIR"};
         QTest::newRow("--shop and DIR") << QStringList{"--shop", "a"} << Action::Error << false << QString()
@@ -70,6 +72,71 @@ private Q_SLOTS:
         for (const QString& part : textHas)
             QVERIFY2(line.text.contains(part), qPrintable(line.text));
         QCOMPARE(line.text.isEmpty(), textHas.isEmpty());
+    }
+
+    // What QApplication will take out of the arguments is taken out before it exists, so that the command
+    // line can be judged without a display.
+    void withoutToolkitOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after the program's name
+        QTest::addColumn<QStringList>("ours");
+        QTest::newRow("none") << QStringList{"--shop"} << QStringList{"--shop"};
+        QTest::newRow("option and value")
+            << QStringList{"-platform", "offscreen", "DIR"} << QStringList{"DIR"};
+        QTest::newRow("two dashes") << QStringList{"--platform", "xcb", "--style", "Fusion"} << QStringList{};
+        QTest::newRow("joined value") << QStringList{"-style=Fusion", "--help"} << QStringList{"--help"};
+        QTest::newRow("flags") << QStringList{"-reverse", "DIR", "-widgetcount"} << QStringList{"DIR"};
+        QTest::newRow("X11's") << QStringList{"-display", ":1", "-geometry", "800x600"} << QStringList{};
+        QTest::newRow("not the toolkit's") << QStringList{"--bogus", "-p"} << QStringList{"--bogus", "-p"};
+        QTest::newRow("a value that looks like ours")
+            << QStringList{"-qwindowtitle", "--shop"} << QStringList{};
+    }
+    void withoutToolkitOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, ours);
+        QCOMPARE(StartDir::withoutToolkitOptions(QStringList{"pipora"} + arguments),
+                 QStringList{"pipora"} + ours);
+    }
+
+    // The program itself, with no display at all: a wrong command line and --help are answered, not aborted
+    // on by the window system.
+    void commandLineWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "Usage: pipora [options] [DIR]";
+        QTest::newRow("two directories") << QStringList{"a", "b"} << 2 << ""
+                                         << "Only one DIR";
+        QTest::newRow("among toolkit options") << QStringList{"-platform", "xcb", "--shop", "DIR"} << 2 << ""
+                                               << "cannot be used together";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: pipora [options] [DIR]"
+                                << "";
+        QTest::newRow("--version") << QStringList{"-style=Fusion", "--version"} << 0 << "ピポラ (pipora)"
+                                   << "";
+    }
+    void commandLineWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess pipora;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+        pipora.setProcessEnvironment(environment);
+        pipora.start(QStringLiteral(PIPORA_EXECUTABLE), arguments);
+        QVERIFY(pipora.waitForFinished(30000));
+        const QString stdOut = QString::fromLocal8Bit(pipora.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(pipora.readAllStandardError());
+        QCOMPARE(pipora.exitStatus(), QProcess::NormalExit);
+        QTEST(pipora.exitCode(), "exitCode");
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.contains(out), qPrintable(stdOut));
+        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
     }
 
     void enter_data()

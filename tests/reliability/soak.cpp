@@ -27,6 +27,7 @@
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
+#include "shop_pictures.h"
 #include "texts.h"
 
 #include <QAction>
@@ -389,11 +390,23 @@ private:
         const QString texts = shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
                               shown(till().controls().pricesList);
         const bool picture = chance(2);
+        // No name and a price of 0: no product was registered in the slot.
+        const bool empty = m.ItemName(k).isEmpty() && price == Amount(0);
         if (!click(till(),
                    picture ? static_cast<QWidget*>(till().controls().slotPicture(k))
                            : till().controls().slotButton(k),
                    QStringLiteral("product %1 by %2").arg(k).arg(picture ? "picture" : "button")))
             return;
+        if (empty) {
+            count("empty slot pressed");
+            expect(describe(m) == before && m_app.dialogs->messages.isEmpty() &&
+                       m_app.characters.entries().isEmpty() &&
+                       shown(till().controls().totalDisplay) + shown(till().controls().namesList) +
+                               shown(till().controls().pricesList) ==
+                           texts,
+                   m_last + QStringLiteral(": an empty slot sold or said something"));
+            return;
+        }
         count(total ? "add" : "add refused (out of range)");
         if (!total) {
             expect(stopMessages(InputError) == 1,
@@ -512,7 +525,7 @@ private:
         for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
             QString stored = m_stored.fields.at(f);
             if (f == CatalogueRecord::UserField)
-                stored = NameCleanup::checkUserName(stored).boxText();
+                stored = NameCleanup::checkUserName(stored).cleaned;
             expect(boxText(f) == stored, m_last + QStringLiteral(": box %1 shows [%2], stored [%3]")
                                                       .arg(f + 1)
                                                       .arg(boxText(f), m_stored.fields.at(f)));
@@ -767,7 +780,7 @@ private:
         QCoreApplication::sendEvent(box, &leave);
         const NameCleanup::NameCheck check = NameCleanup::checkProductName(typed);
         count(check.tooLong ? "name refused (too long)" : "name checked");
-        expect(box->text() == check.boxText(),
+        expect(box->text() == check.cleaned,
                m_last + QStringLiteral(": [%1] became [%2]").arg(typed, box->text()));
         expect(stopMessages(InputError) == (check.tooLong ? 1 : 0),
                m_last + QStringLiteral(": wrong messages"));
@@ -813,11 +826,16 @@ private:
     void editUser()
     {
         QLineEdit* box = list().controls().userNameBox;
+        if (NameCleanup::visibleLength(box->text()) > NameCleanup::UserNameLimit)
+            clearBox(box); // a name refused before is mended first
         const QString typed = randomName(6);
         typeInto(list(), list().controls().userNameBox, typed);
+        // Every keystroke is checked; a name grown too long is refused and stays in the box as typed.
         const NameCleanup::NameCheck check = NameCleanup::checkUserName(box->text());
-        expect(!check.tooLong && check.cleaned == box->text(),
+        expect(check.cleaned == box->text(),
                m_last + QStringLiteral(": the user's box holds [%1]").arg(box->text()));
+        expect(!check.tooLong || stopMessages(InputError) > 0,
+               m_last + QStringLiteral(": a user's name too long was not refused"));
     }
 
     bool goodPicture(const QString& path) const
@@ -825,13 +843,21 @@ private:
         return path.isEmpty() || LoadPicture(QDir(m_app.state().StartDir).filePath(path)).has_value();
     }
 
-    // What an adult does after a refused confirm: types a good price and a good picture (or none) into every
-    // slot whose price or picture was refused.
+    // What an adult does after a refused confirm: types a good name, price and picture (or none) into every
+    // slot whose name, price or picture was refused.
     void mend()
     {
         note(QStringLiteral("mend the refused boxes"));
         count("mend");
+        QLineEdit* user = list().controls().userNameBox;
+        if (NameCleanup::visibleLength(user->text()) > NameCleanup::UserNameLimit)
+            clearBox(user);
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
+            QLineEdit* name = list().controls().nameBox(k);
+            if (NameCleanup::visibleLength(name->text()) > NameCleanup::ProductNameLimit) {
+                clearBox(name);
+                type(name, randomName(4));
+            }
             QLineEdit* price = list().controls().priceBox(k);
             if (!price->text().isEmpty() && !PriceParse::parse(price->text())) {
                 clearBox(price);
@@ -861,25 +887,34 @@ private:
             register_ += shown(button) + u'|';
         // The click takes the focus from the box that has it; a name box left that way is checked first,
         // and the confirm then goes on with what the check left in it.
+        // A name refused there stays in its box, and the confirm refuses it in turn.
         int nameMessages = 0;
         for (int k = 1; k <= ShopState::SlotCount; ++k) {
             if (QApplication::focusWidget() == list().controls().nameBox(k)) {
                 const NameCleanup::NameCheck check = NameCleanup::checkProductName(expected.name(k));
-                expected.name(k) = check.boxText();
+                expected.name(k) = check.cleaned;
                 nameMessages = check.tooLong ? 1 : 0;
             }
             QString& price = expected.price(k);
             if (price.isEmpty())
                 price = QStringLiteral("0");
-            good = good && PriceParse::parse(price) && goodPicture(expected.picture(k));
+            good = good && NameCleanup::visibleLength(expected.name(k)) <= NameCleanup::ProductNameLimit &&
+                   PriceParse::parse(price) && goodPicture(expected.picture(k));
         }
+        good = good && NameCleanup::visibleLength(expected.user()) <= NameCleanup::UserNameLimit;
+        // Every picture of the soak's shop lies inside it: the catalogue keeps it relative to the shop.
+        for (int k = 1; k <= ShopState::SlotCount; ++k)
+            if (!expected.picture(k).isEmpty())
+                expected.picture(k) = ShopPictures::relativeInside(
+                    m.StartDir, QDir(m.StartDir).absoluteFilePath(expected.picture(k)));
         if (!click(list(), list().controls().confirmButton, QStringLiteral("これでよし")))
             return;
         settle();
-        count(good ? "confirm" : "confirm refused (price or picture)");
+        count(good ? "confirm" : "confirm refused (name, price or picture)");
         if (!good) {
             expect(stopMessages(InputError) == 1 + nameMessages && loaded(screens::Name::Registration),
-                   m_last + QStringLiteral(": a bad price or picture was not refused"));
+                   m_last + QStringLiteral(": a bad name, price or picture was not refused (%1)")
+                                .arg(messageTexts()));
             expect(describe(m) == before, m_last + QStringLiteral(": a refused confirm changed the record"));
             QString now;
             for (QPushButton* button : till().controls().slotButtons)
