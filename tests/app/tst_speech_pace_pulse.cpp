@@ -204,8 +204,10 @@ void TestSpeechPacePulse::quickPresses()
     // The last phrase is heard whole: the sound goes on to about its end, and nothing comes after it.
     // The clip's whole length, known once it has played (a voice that streams its speech may not know it at
     // the start).
+    // Mei's clips close with up to half a second of silence after the last word, which the recording cannot
+    // tell from the end of the sound.
     const qint64 lastEndMs = last.atMs + last.character->voice()->durationMs();
-    QVERIFY2(std::abs(soundEndMs - lastEndMs) <= 400, told.constData());
+    QVERIFY2(soundEndMs >= lastEndMs - 700 && soundEndMs <= lastEndMs + 400, told.constData());
 }
 
 QTEST_MAIN(TestSpeechPacePulse)

@@ -317,7 +317,9 @@ private Q_SLOTS:
         const std::optional<Picture> full = LoadPicture(path);
         QVERIFY(full);
         QVERIFY(box->fitSize().width() < 640);
-        QCOMPARE(box->picture().image().size(), box->fitSize());
+        // Kept inside the box's size with the photograph's own proportions.
+        const QSize kept = box->picture().image().size();
+        QVERIFY(kept.width() <= box->fitSize().width() && kept.height() <= box->fitSize().height());
         QCOMPARE(box->picture().image(), full->fittedTo(box->fitSize()).image());
     }
 

@@ -281,7 +281,9 @@ void TestCharacter::newerPhraseEndsTheCurrentAtAPause()
     QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
     const QString first = u"ぎゅうにゅう 200円、 りんご 120円、 いちご 200円"_s;
     ask(mic, {u"MoveTo 100 100"_s, u"Show"_s, u"Speak "_s + first});
-    QTRY_VERIFY_WITH_TIMEOUT(mic->voice() && mic->voice()->isPlaying(), kPatience);
+    // A streamed phrase knows its length once its first samples are out.
+    QTRY_VERIFY_WITH_TIMEOUT(mic->voice() && mic->voice()->isPlaying() && mic->voice()->durationMs() > 0,
+                             kPatience);
     const qint64 firstMs = mic->voice()->durationMs();
     QElapsedTimer clock;
     clock.start();

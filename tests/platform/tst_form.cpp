@@ -182,7 +182,11 @@ private Q_SLOTS:
         const QSize shownLargest = picture->size() * largest * picture->devicePixelRatioF();
         QVERIFY(std::abs(picture->fitSize().width() - shownLargest.width()) <= 1);
         QVERIFY(std::abs(picture->fitSize().height() - shownLargest.height()) <= 1);
-        QCOMPARE(picture->picture().image().size(), picture->fitSize());
+        // Fitted inside that size with its own proportions (4:3 here), touching two of its edges.
+        const QSize kept = picture->picture().image().size();
+        QVERIFY(kept.width() <= picture->fitSize().width() && kept.height() <= picture->fitSize().height());
+        QVERIFY(kept.width() == picture->fitSize().width() || kept.height() == picture->fitSize().height());
+        QVERIFY(std::abs(kept.width() * 3 - kept.height() * 4) <= 4);
         QSignalSpy clicks(picture, &PictureBox::clicked);
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
