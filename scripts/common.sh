@@ -18,6 +18,11 @@ pipora_install_packages() {
     local wanted missing=()
     wanted=$(grep -v -E '^[[:space:]]*(#|$)' "$PIPORA_ROOT/scripts/packages.txt")
     for p in $wanted; do
+        # npm also comes inside other Node.js packages (NodeSource's nodejs bundles it and conflicts with
+        # Debian's npm): any npm on the PATH will do for `npm pack`.
+        if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+            continue
+        fi
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi
