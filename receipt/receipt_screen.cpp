@@ -130,8 +130,9 @@ bool ReceiptScreen::eventFilter(QObject* watched, QEvent* event)
         (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         const QRect prices = m_controls.pricesList->geometry();
         // As wide as the style makes it, at the screen's scale like everything beside it.
-        const int width = std::max(1, qRound(scale() * m_controls.listsBar->style()->pixelMetric(
-                                                           QStyle::PM_ScrollBarExtent, nullptr, m_controls.listsBar)));
+        const int width =
+            std::max(1, qRound(scale() * m_controls.listsBar->style()->pixelMetric(
+                                             QStyle::PM_ScrollBarExtent, nullptr, m_controls.listsBar)));
         m_controls.listsBar->setGeometry(prices.right() + 1, prices.top(), width, prices.height());
     }
     return Form::eventFilter(watched, event);

@@ -54,7 +54,8 @@ std::vector<Placed> placed(const form::Form& f)
             rect = rect.marginsRemoved(shape->outset());
         // Only what shows text is held to the scaled font size (a scroll bar's font draws nothing).
         const bool showsText = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
-                               qobject_cast<const QLineEdit*>(w) || qobject_cast<const form::MultiLineBox*>(w);
+                               qobject_cast<const QLineEdit*>(w) ||
+                               qobject_cast<const form::MultiLineBox*>(w);
         all.push_back({w, rect, textWhole(w), showsText ? w->font().pointSizeF() : 0.0});
     }
     return all;

@@ -82,6 +82,13 @@ private:
 
 void TestCharacterOnWeston::initTestCase()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The helper is a real client of weston and of Xwayland: under the sanitizers the system's own client
+    // libraries report themselves (libxkbcommon-x11 hands strndup a keymap name without its terminator;
+    // libwayland-client keeps its proxies at exit). What this test checks runs in the normal build.
+    QSKIP(
+        "not in the sanitizer build: the system's Wayland and X keyboard libraries are not sanitizer-clean");
+#endif
     QStringList missing;
     for (const char* tool : {"weston", "Xwayland", "Xvfb", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -219,6 +226,12 @@ void TestCharacterOnWeston::besideItsScreen()
                      QString::number(screen.bottom() - 20), u"click"_s, u"1"_s}));
     QTest::qWait(300);
 
+    // The nested desktop must take input from its X server at all: now and then weston's X11 backend takes
+    // none for a whole run (no key, no click reaches any client), which says nothing of the character.
+    QVERIFY(xdotool({u"type"_s, u"x"_s}));
+    if (waitForLine(helper, u"typed x"_s) != u"typed x"_s)
+        QSKIP("weston took no input from its X server in this run: the keyboard and click checks need it");
+
     helper.write("speak\n");
     const QRect figure = rectFrom(waitForLine(helper, u"figure"_s));
     const QRect balloon = rectFrom(waitForLine(helper, u"balloon"_s));
@@ -228,9 +241,23 @@ void TestCharacterOnWeston::besideItsScreen()
 
     // Beside the screen: the balloon drawn where the toolkit says, against the screen as it is shown (a
     // balloon placed by the compositor on its own lands elsewhere, and this finds none of its fill there).
-    shot = screenshot();
+    // The compositor may still show a frame of the balloon's way up when the first screenshot is taken: look
+    // again for a while before judging.
     const QRect expected = balloon.translated(screen.topLeft());
-    const QRect drawnBalloon = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
+    // Within a title bar of where the toolkit says (weston's X window manager tells an X client its place
+    // about 22 pixels off), and more than half of it seen: the figure, mapped after the balloon, may cover
+    // the balloon's edge next to it.
+    const auto besideAsSaid = [&expected](const QRect& drawn) {
+        return drawn.isValid() && expected.adjusted(-32, -32, 32, 32).contains(drawn) &&
+               drawn.width() > expected.width() / 2 && drawn.height() > expected.height() / 2;
+    };
+    QRect drawnBalloon;
+    for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(200)) {
+        shot = screenshot();
+        drawnBalloon = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
+        if (besideAsSaid(drawnBalloon))
+            break;
+    }
     const QString where = u"screen %1,%2; balloon drawn %3,%4 %5x%6, expected %7,%8 %9x%10"_s.arg(screen.x())
                               .arg(screen.y())
                               .arg(drawnBalloon.x())
@@ -244,14 +271,11 @@ void TestCharacterOnWeston::besideItsScreen()
     QVERIFY2(drawnBalloon.isValid(), qPrintable(where));
     // Weston's X window manager tells an X client its place a title bar off (about 22 pixels): within that,
     // where the toolkit says.
-    const QPoint off = drawnBalloon.center() - expected.center();
-    QVERIFY2(std::abs(off.x()) <= 32 && std::abs(off.y()) <= 32 &&
-                 drawnBalloon.width() > expected.width() / 2 && drawnBalloon.height() > expected.height() / 2,
-             qPrintable(where));
+    QVERIFY2(besideAsSaid(drawnBalloon), qPrintable(where));
 
     // The screen keeps the keyboard while the character speaks.
     QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"abc"_s}));
-    QCOMPARE(waitForLine(helper, u"typed abc"_s), u"typed abc"_s);
+    QCOMPARE(waitForLine(helper, u"typed xabc"_s), u"typed xabc"_s);
 
     // A click on the figure's transparent top-left corner reaches the button under it.
     const QPoint corner = screen.topLeft() + figure.topLeft() + QPoint(8, 8);

@@ -10,8 +10,12 @@
 #include "printed_receipt.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,7 +216,11 @@ private Q_SLOTS:
         const QStringList before = shopFiles();
         const QDir output(cupsPdfOutput());
         const bool outputExisted = output.exists();
-        const QStringList printedBefore = output.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        // What the folder held before, and when each file was written: cups-pdf names a file after the job's
+        // title and number, so an earlier server's job of the same number is written over, not added.
+        QHash<QString, QDateTime> printedBefore;
+        for (const QFileInfo& file : output.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            printedBefore.insert(file.fileName(), file.lastModified());
         app.dialogs->messages.clear();
         const Outcome<Printed> printed = receipt.print();
         QVERIFY2(printed, printed ? "" : qPrintable(printed.refusal().message));
@@ -256,7 +264,8 @@ private Q_SLOTS:
             titleBytes << QString::number(static_cast<unsigned char>(byte), 8);
         QStringList made;
         for (const QString& file : output.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (!printedBefore.contains(file) && file.startsWith(titleBytes.join(u'_')) &&
+            if (printedBefore.value(file) != QFileInfo(output.filePath(file)).lastModified() &&
+                file.startsWith(titleBytes.join(u'_')) &&
                 file.endsWith(QStringLiteral("job_%1.pdf").arg(jobId)))
                 made << file;
         QVERIFY2(made.size() == 1, qPrintable(output.path() + u' ' + made.join(u' ')));
