@@ -129,6 +129,8 @@ void AudioPlayer::stop()
         PcmOutput::instance().stop(m_outputClip);
     m_outputClip = 0;
     m_playing = false;
+    // A clip's samples (up to half a megabyte for the longest phrase) are not kept once it is over.
+    m_stream.reset();
 }
 
 void AudioPlayer::finish()

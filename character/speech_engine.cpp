@@ -453,6 +453,10 @@ SpeechEngine::Utterance::Utterance(std::unique_ptr<Private> p) : d(std::move(p))
 SpeechEngine::Utterance::~Utterance()
 {
     HTS_Vocoder_clear(&d->vocoder);
+    // The utterance's parameters, labels and analysis are the engine's until its next text: handed back
+    // now, so that an engine between phrases holds only its dictionary and voice.
+    if (d->isCurrent())
+        d->owner->refresh();
 }
 
 int SpeechEngine::Utterance::sampleRate() const

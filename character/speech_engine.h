@@ -90,7 +90,8 @@ public:
 
     class Utterance;
     // `text` analysed and its parameters made, ready to vocode; nullptr when there is nothing to say or no
-    // voice. Only one utterance of an engine exists at a time: a new prepare() ends the one before.
+    // voice. Only one utterance of an engine exists at a time: a new prepare() ends the one before. The
+    // engine keeps the utterance's parameters until the Utterance is destroyed, then frees them.
     // `leadingFramesKept` < 0 vocodes the whole opening silence.
     std::unique_ptr<Utterance> prepare(const QString& text, int leadingFramesKept = kLeadingFramesKept);
     // The whole clip of `text` at once, made as the character's voice makes it (prepare() and vocode()).

@@ -22,6 +22,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Frames vocoded before a clip is handed to the output (5 ms each), and then per step.
@@ -114,6 +118,7 @@ private:
         // The dictionary's and the voice's pages that the sale's phrases need, brought in before a press.
         for (const QString& phrase : readAhead)
             engine.prepare(phrase);
+        handBackFreedMemory();
         for (;;) {
             Job job;
             {
@@ -126,7 +131,20 @@ private:
             }
             if (isCurrent(job))
                 say(engine, job);
+            if (!newerWaiting())
+                handBackFreedMemory();
         }
+    }
+
+    // An utterance's parameters take up to a few megabytes of this thread's heap and are freed when it has
+    // been made; the C library would keep those pages for the next one, however long the till then stands
+    // idle. Handed back once the thread has nothing more to make (a few hundred microseconds here, and the
+    // next phrase pays a page fault per page it touches again).
+    static void handBackFreedMemory()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
     }
 
     bool newerWaiting()
