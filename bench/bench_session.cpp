@@ -170,6 +170,10 @@ bench::Memory printMemory(const char* when)
         std::printf("\n  %-26s anonymous %.2fx the same windows  target <= %.2fx  %s;  PSS %.2fx", "",
                     m.anonymousKb / floorAnonymous, kSessionAnonymousTarget,
                     verdict(m.anonymousKb <= kSessionAnonymousTarget * floorAnonymous), m.pssKb / floorPss);
+    const double floorWithVoice = qEnvironmentVariableIntValue("PIPORA_BENCH_FLOOR_VOICE_ANON_KB");
+    if (floorWithVoice > 0)
+        std::printf("\n  %-26s anonymous %.2fx the same windows with the voice loaded", "",
+                    m.anonymousKb / floorWithVoice);
     std::printf("\n");
     printLargestMappings();
     return m;

@@ -1,6 +1,6 @@
 // pipora-bench-startup: start-up time and start-up memory of pipora against a bare Qt Widgets window.
 //
-//     pipora-bench-startup PROBE PIPORA BARE SAME SHOP_DIR [RUNS]
+//     pipora-bench-startup PROBE PIPORA BARE SAME SAME_VOICE SHOP_DIR [RUNS]
 //
 // Starts PIPORA (in SHOP_DIR, so the catalogue is real), BARE and SAME (the same two windows built straight
 // with Qt, bench/same_windows.cpp) in turn, RUNS times each after one unmeasured start of each, with the
@@ -8,10 +8,12 @@
 // saw the last of the program's first windows drawn: the register and the registration screen for pipora, the
 // one window for BARE. Then a few more starts of each linger 1.5 s after their first paint (so pipora's
 // speech engine has loaded) and report their memory: anonymous memory and PSS (bench::Memory in
-// paint_watch.h says why these, and RSS only for information). Prints medians (wall clock, and the CPU time
+// paint_watch.h says why these, and RSS only for information), and so does SAME_VOICE, the same windows
+// with the character's voice loaded beside them: the memory any program showing these windows and speaking
+// with this voice holds. Prints medians (wall clock, and the CPU time
 // the program used until its paint, which other work on a busy machine moves less) and the ratios against
 // their targets; it never fails on a slow machine. Its last lines, FLOOR_ANON_KB= and FLOOR_PSS_KB=, hand
-// the same windows' memory to the session benchmark.
+// the same windows' memory to the session benchmark, FLOOR_VOICE_ANON_KB= the same windows' with the voice.
 
 #include <algorithm>
 #include <cerrno>
@@ -147,15 +149,16 @@ const char* verdict(bool met)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: %s PROBE PIPORA BARE SAME SHOP_DIR [RUNS]\n", argv[0]);
+    if (argc < 7) {
+        std::fprintf(stderr, "usage: %s PROBE PIPORA BARE SAME SAME_VOICE SHOP_DIR [RUNS]\n", argv[0]);
         return 2;
     }
     const std::string probe = argv[1];
-    const Program pipora{argv[2], "register,registration", argv[5]};
-    const Program bare{argv[3], "bare", argv[5]};
-    const Program same{argv[4], "register,registration", argv[5]};
-    const int runs = argc > 6 ? std::max(1, std::atoi(argv[6])) : 15;
+    const Program pipora{argv[2], "register,registration", argv[6]};
+    const Program bare{argv[3], "bare", argv[6]};
+    const Program same{argv[4], "register,registration", argv[6]};
+    const Program sameWithVoice{argv[5], "register,registration", argv[6]};
+    const int runs = argc > 7 ? std::max(1, std::atoi(argv[7])) : 15;
 
     // One unmeasured start of each fills the page cache and font caches for all alike.
     if (!start(probe, pipora, 0) || !start(probe, bare, 0) || !start(probe, same, 0))
@@ -215,12 +218,12 @@ int main(int argc, char* argv[])
     {
         std::vector<double> anonymous, pss, rss, peakRss;
     };
-    MemorySamples piporaMem, bareMem, sameMem;
+    MemorySamples piporaMem, bareMem, sameMem, voiceMem;
     for (int i = 0; i < memoryRuns; ++i) {
         const std::pair<const Program*, MemorySamples*> programs[] = {
-            {&pipora, &piporaMem}, {&bare, &bareMem}, {&same, &sameMem}};
-        for (int k = 0; k < 3; ++k) {
-            const auto [program, samples] = programs[(i + k) % 3];
+            {&pipora, &piporaMem}, {&bare, &bareMem}, {&same, &sameMem}, {&sameWithVoice, &voiceMem}};
+        for (int k = 0; k < 4; ++k) {
+            const auto [program, samples] = programs[(i + k) % 4];
             const auto run = start(probe, *program, lingerMs);
             if (!run || !run->measured)
                 return 1;
@@ -239,11 +242,14 @@ int main(int argc, char* argv[])
     };
     memoryLine("bare window", bareMem);
     memoryLine("the same windows, Qt only", sameMem);
+    memoryLine("the same windows and the voice", voiceMem);
     memoryLine("pipora", piporaMem);
     const double floorAnonymous = median(sameMem.anonymous);
     const double anonymousRatio = median(piporaMem.anonymous) / floorAnonymous;
     std::printf("  %-30s %7.2fx     target <= 1.50x  %s\n", "anonymous: pipora / same windows",
                 anonymousRatio, verdict(anonymousRatio <= 1.5));
+    std::printf("  %-30s %7.2fx     (the voice loaded: Open JTalk, its dictionary, Mei, the audio output)\n",
+                "anonymous: pipora / same+voice", median(piporaMem.anonymous) / median(voiceMem.anonymous));
     std::printf("  %-30s %7.2fx     (PSS moves with what else the machine runs)\n",
                 "PSS: pipora / same windows", median(piporaMem.pss) / median(sameMem.pss));
     std::printf("  %-30s %7.2fx     anonymous, %.2fx PSS (for information)\n", "pipora / bare window",
@@ -251,5 +257,6 @@ int main(int argc, char* argv[])
                 median(piporaMem.pss) / median(bareMem.pss));
     std::printf("FLOOR_ANON_KB=%.0f\n", floorAnonymous);
     std::printf("FLOOR_PSS_KB=%.0f\n", median(sameMem.pss));
+    std::printf("FLOOR_VOICE_ANON_KB=%.0f\n", median(voiceMem.anonymous));
     return 0;
 }

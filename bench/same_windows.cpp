@@ -7,8 +7,19 @@
 // the one start-up saving that any such program can have too (the menu bar's overflow icon left unread,
 // deferred_icon_style.h). The start-up benchmark times it like pipora and the bare window, to show how
 // much of pipora's start-up any program showing these two windows with Qt pays.
+//
+// Built as pipora-bench-same-windows-voice (PIPORA_BENCH_WITH_VOICE) it also holds the character's voice as
+// any program speaking with it must: Open JTalk with its dictionary and the Mei voice loaded on a thread of
+// their own, the sale's two phrases read once (as pipora reads them at warm-up) and the audio output open.
+// Beside pipora's start-up memory it shows what the windows and the voice cost together, whoever shows and
+// says them.
 
 #include "deferred_icon_style.h"
+#if defined(PIPORA_BENCH_WITH_VOICE)
+#include "pcm_output.h"
+#include "speech_engine.h"
+#include "texts.h"
+#endif
 
 #include <QApplication>
 #include <QGridLayout>
@@ -19,6 +30,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#if defined(PIPORA_BENCH_WITH_VOICE)
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#endif
 
 namespace {
 
@@ -36,6 +57,43 @@ template <typename W> W* with(W* widget, const QFont& font)
     widget->setFont(font);
     return widget;
 }
+
+#if defined(PIPORA_BENCH_WITH_VOICE)
+// The voice loaded and idle on its own thread, as a speaking program keeps it between phrases.
+class VoiceBeside
+{
+public:
+    VoiceBeside() : m_thread([this] { run(); }) { PcmOutput::instance(); }
+    ~VoiceBeside()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        SpeechEngine engine;
+        for (const QString& phrase :
+             {texts::changeScreen::totalIs(Amount{}), texts::changeScreen::changeIs(Amount{})})
+            engine.prepare(phrase);
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_quit; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+#endif
 
 } // namespace
 
@@ -101,6 +159,10 @@ int main(int argc, char* argv[])
     form->addWidget(new QLineEdit(QStringLiteral("ピポラのおみせ")), 8, 1, 1, 2);
     form->addWidget(new QPushButton(QStringLiteral("これでよし")), 8, 3, 1, 2);
     registration.setFixedSize(561, 289);
+
+#if defined(PIPORA_BENCH_WITH_VOICE)
+    VoiceBeside voice;
+#endif
 
     till.show();
     registration.show();
