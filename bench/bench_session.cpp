@@ -481,6 +481,10 @@ public:
     double voiceUiCpuMs = 0; // the user-interface thread's CPU time then
 };
 
+// Presses after a pause long enough for the synthesis thread to hand its freed memory back.
+constexpr int kPauseMs = 1500;
+constexpr int kPausedPresses = 7;
+
 // A press of product `slot` (1..6) as the first of a sale, with the character quiet: ms until the first
 // samples, or a negative value when none came.
 double pressUntilHeard(Session& session, VoiceClock& clock, int slot)
@@ -527,6 +531,19 @@ int runAudio(int presses)
         voice.ms.push_back(voiceMs);
         pump(5);
     }
+    // Presses after a pause, as a child's after looking at the screen: the synthesis thread has handed the
+    // freed pages of the last phrase back by then, and the next phrase takes them again.
+    Stats afterPause;
+    for (int i = 0; i < kPausedPresses; ++i) {
+        session.stopCharacter();
+        pump(kPauseMs);
+        const double ms = pressUntilHeard(session, clock, i % 6 + 1);
+        if (ms < 0) {
+            std::fprintf(stderr, "press %d after a pause was never heard\n", i);
+            return 1;
+        }
+        afterPause.ms.push_back(ms);
+    }
     session.stopCharacter();
     std::printf("press -> first audio, real character, %d presses of six products (%s)\n", presses, output);
     std::printf("  press -> first samples out     p50 %6.1f ms   p99 %6.1f ms   target p99 <= 30 ms  %s\n",
@@ -537,6 +554,10 @@ int runAudio(int presses)
                 voice.percentile(0.5), voice.percentile(0.99), voice.max());
     std::printf("  the first press, %d ms after the first paint: %.1f ms   target <= 30 ms  %s\n",
                 kFirstPressAfterPaintMs, total.ms.front(), verdict(total.ms.front() <= 30));
+    std::printf(
+        "  a press after %.1f s of quiet, %d presses   p50 %6.1f ms   max %6.1f ms   target <= 30 ms  %s\n",
+        kPauseMs / 1000.0, kPausedPresses, afterPause.percentile(0.5), afterPause.max(),
+        verdict(afterPause.max() <= 30));
     return 0;
 }
 
@@ -554,6 +575,7 @@ int runFirst()
     if (ms < 0)
         return 1;
     std::printf("FIRST_PRESS_MS=%.1f\n", ms);
+    std::printf("FIRST_PRESS_VOICE_MS=%.1f\n", double(clock.voiceNs - clock.speakNs) / 1e6);
     std::printf("FIRST_PRESS_OUTPUT=%s\n", outputName(character));
     return 0;
 }

@@ -11,10 +11,10 @@
 
 #include <utility>
 
-// Loading the speech module and starting its engine (espeak-ng, MeCab) and audio output takes tens of
-// milliseconds on the user-interface thread (espeak-ng also sets the process's character locale, so it stays
-// off other threads). It runs once, as soon as every window on the screen has been drawn: nothing of the
-// speech stack is mapped before the start-up screens are, and the first announcement finds it ready.
+// Loading the speech module, its engine (Open JTalk's dictionary and the Mei voice, on the synthesis
+// thread) and its audio output takes tens of milliseconds. It starts once, as soon as every window on the
+// screen has been drawn: nothing of the speech stack is mapped before the start-up screens are, and the
+// first announcement finds it ready.
 void CharacterStage::warmUpOnceDrawn()
 {
     if (std::exchange(m_warmUpStarted, true))

@@ -16,6 +16,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -118,28 +119,37 @@ private:
         // The dictionary's and the voice's pages that the sale's phrases need, brought in before a press.
         for (const QString& phrase : readAhead)
             engine.prepare(phrase);
-        handBackFreedMemory();
+        bool freedSinceTrim = true;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_quit || !m_jobs.empty(); });
+                const auto due = [&] { return m_quit || !m_jobs.empty(); };
+                if (freedSinceTrim && !m_wake.wait_for(lock, kIdleBeforeHandingBack, due)) {
+                    lock.unlock();
+                    handBackFreedMemory();
+                    freedSinceTrim = false;
+                    continue;
+                }
+                m_wake.wait(lock, due);
                 if (m_quit)
                     return;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            if (isCurrent(job))
+            if (isCurrent(job)) {
                 say(engine, job);
-            if (!newerWaiting())
-                handBackFreedMemory();
+                freedSinceTrim = true;
+            }
         }
     }
 
-    // An utterance's parameters take up to a few megabytes of this thread's heap and are freed when it has
+    // An utterance's parameters take a megabyte or more of this thread's heap and are freed once it has
     // been made; the C library would keep those pages for the next one, however long the till then stands
-    // idle. Handed back once the thread has nothing more to make (a few hundred microseconds here, and the
-    // next phrase pays a page fault per page it touches again).
+    // idle. They are handed back once the thread has had nothing to make for a second: not between the
+    // presses of a child pressing quickly, where the next phrase would pay a page fault for each page it
+    // touches again (about 5 ms here), but in every pause.
+    static constexpr std::chrono::milliseconds kIdleBeforeHandingBack{1000};
     static void handBackFreedMemory()
     {
 #if defined(__GLIBC__)
