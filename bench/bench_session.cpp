@@ -404,6 +404,10 @@ int runDisplay(int presses)
     return measureDisplay(session, presses, 1, "recording character (the screens' own cost)") ? 0 : 1;
 }
 
+// Memory is read once the till has stood still this long after the last press or sale, as the start-up
+// figure is read 1.5 s after the first paint: what a till holds while it waits for the next child.
+constexpr int kStandingMs = 1500;
+
 int runReal(int presses, int sales)
 {
     Session session(false);
@@ -415,7 +419,7 @@ int runReal(int presses, int sales)
     std::printf("  %-26s anonymous %6.1f MB  PSS %6.1f MB  (RSS %5.1f MB)\n", "after start-up",
                 session.startUp.anonymousKb / 1024.0, session.startUp.pssKb / 1024.0,
                 session.startUp.rssKb / 1024.0);
-    pump(200);
+    pump(kStandingMs);
     printMemory(qPrintable(QStringLiteral("after %1 presses").arg(presses)));
     long firstSaleKb = 0, tenthSaleKb = 0;
     QString trend;
@@ -425,7 +429,7 @@ int runReal(int presses, int sales)
             return 1;
         }
         if (i == 0) {
-            pump(200);
+            pump(kStandingMs);
             firstSaleKb = printMemory("after the first sale").anonymousKb;
         }
         if ((i + 1) % 10 == 0) {
@@ -435,7 +439,7 @@ int runReal(int presses, int sales)
                 tenthSaleKb = kb;
         }
     }
-    pump(200);
+    pump(kStandingMs);
     const bench::Memory after =
         printMemory(qPrintable(QStringLiteral("after %1 presses, %2 sales").arg(presses).arg(sales)));
     const double growthMb = (after.anonymousKb - firstSaleKb) / 1024.0;
