@@ -486,7 +486,7 @@ public:
 };
 
 // Presses after a pause long enough for the synthesis thread to hand its freed memory back.
-constexpr int kPauseMs = 1500;
+constexpr int kPauseMs = 3000;
 constexpr int kPausedPresses = 7;
 
 // A press of product `slot` (1..6) as the first of a sale, with the character quiet: ms until the first

@@ -119,16 +119,17 @@ private:
         // The dictionary's and the voice's pages that the sale's phrases need, brought in before a press.
         for (const QString& phrase : readAhead)
             engine.prepare(phrase);
-        bool freedSinceTrim = true;
+        // Set while the heap holds pages a phrase freed: when the character falls silent.
+        std::optional<Clock::time_point> silentFrom = Clock::now();
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(m_mutex);
                 const auto due = [&] { return m_quit || !m_jobs.empty(); };
-                if (freedSinceTrim && !m_wake.wait_for(lock, kIdleBeforeHandingBack, due)) {
+                if (silentFrom && !m_wake.wait_until(lock, *silentFrom + kQuietBeforeHandingBack, due)) {
                     lock.unlock();
                     handBackFreedMemory();
-                    freedSinceTrim = false;
+                    silentFrom.reset();
                     continue;
                 }
                 m_wake.wait(lock, due);
@@ -137,19 +138,18 @@ private:
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            if (isCurrent(job)) {
-                say(engine, job);
-                freedSinceTrim = true;
-            }
+            if (isCurrent(job))
+                silentFrom = say(engine, job);
         }
     }
 
-    // An utterance's parameters take a megabyte or more of this thread's heap and are freed once it has
-    // been made; the C library would keep those pages for the next one, however long the till then stands
-    // idle. They are handed back once the thread has had nothing to make for a second: not between the
-    // presses of a child pressing quickly, where the next phrase would pay a page fault for each page it
-    // touches again (about 5 ms here), but in every pause.
-    static constexpr std::chrono::milliseconds kIdleBeforeHandingBack{1000};
+    // An utterance's parameters take a megabyte or more of this thread's heap (five for the longest
+    // phrase) and are freed once it has been made; the C library would keep those pages for the next one,
+    // however long the till then stands idle. They are handed back once the character has been silent for
+    // a second: not while a child presses along as the phrases end, where the next phrase would pay a page
+    // fault for every page it touches again, but in every pause.
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kQuietBeforeHandingBack{1000};
     static void handBackFreedMemory()
     {
 #if defined(__GLIBC__)
@@ -163,7 +163,8 @@ private:
         return !m_jobs.empty() || m_quit;
     }
 
-    void say(SpeechEngine& engine, const Job& job)
+    // Says `job`; returns when its clip will have played (now if it was not played).
+    Clock::time_point say(SpeechEngine& engine, const Job& job)
     {
         const std::unique_ptr<SpeechEngine::Utterance> utterance = engine.prepare(job.text);
         auto stream =
@@ -177,11 +178,12 @@ private:
         {
             std::lock_guard lock(job.line->mutex);
             if (job.line->request != job.request)
-                return;
+                return Clock::now();
             job.line->clip =
                 job.line->audible && stream->sampleCount() > 0 ? PcmOutput::instance().play(stream) : 0;
             job.started(stream, job.line->clip);
         }
+        const Clock::time_point played = Clock::now() + std::chrono::milliseconds(stream->durationMs());
         while (utterance && !utterance->atEnd()) {
             // Another request waits (the child pressed again), or this one was stopped: the rest is not
             // needed.
@@ -192,6 +194,7 @@ private:
             stream->append(samples.data(), samples.size());
         }
         stream->finish();
+        return played;
     }
 
     std::mutex m_mutex;
