@@ -11,6 +11,7 @@
 #include "audio_player.h"
 #include "speech_engine.h"
 #include "speech_stream.h"
+#include "stop_process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -221,13 +222,7 @@ void TestAudioOutputPulse::cleanupTestCase()
         m_recorder.kill();
         m_recorder.waitForFinished(5000);
     }
-    if (m_pulseaudio.state() != QProcess::NotRunning) {
-        m_pulseaudio.terminate();
-        if (!m_pulseaudio.waitForFinished(10000)) {
-            m_pulseaudio.kill();
-            m_pulseaudio.waitForFinished(5000);
-        }
-    }
+    stopProcess(m_pulseaudio);
 }
 
 bool TestAudioOutputPulse::startRecording()
@@ -257,11 +252,7 @@ std::vector<qint16> TestAudioOutputPulse::stopRecording()
 {
     // What the sink played last is still on its way to the recorder.
     QTest::qWait(300);
-    m_recorder.terminate();
-    if (!m_recorder.waitForFinished(10000)) {
-        m_recorder.kill();
-        m_recorder.waitForFinished(5000);
-    }
+    stopProcess(m_recorder);
     QFile file(m_runtime.filePath(u"monitor.raw"_s));
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -8,6 +8,8 @@
 // seat, so nothing there could type, click or hold the keyboard focus. xdotool drives the seat as a person
 // would; ImageMagick's import takes the screenshot. Where any of them is missing the test is skipped.
 
+#include "stop_process.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -138,15 +140,8 @@ void TestCharacterOnWeston::initTestCase()
 
 void TestCharacterOnWeston::cleanupTestCase()
 {
-    for (QProcess* process : {&m_weston, &m_xvfb}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    stopProcess(m_weston);
+    stopProcess(m_xvfb);
 }
 
 QString TestCharacterOnWeston::waitForLine(QProcess& helper, const QString& prefix)

@@ -9,6 +9,8 @@
 //     qputenv("PULSE_SERVER", sink.server().toUtf8());   // before the program opens its audio output
 //     sink.startRecording(); ... sink.stopRecording()    // the samples the sink played
 
+#include "stop_process.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,15 +26,8 @@ class PulseSink
 public:
     ~PulseSink()
     {
-        for (QProcess* process : {&m_recorder, &m_server}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->terminate();
-            if (!process->waitForFinished(10000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        stopProcess(m_recorder);
+        stopProcess(m_server);
     }
 
     // Starts the server with a mono 16-bit sink at `rate`; an empty string, or why it could not.
@@ -113,11 +108,7 @@ public:
     // The samples recorded, up to now.
     std::vector<qint16> stopRecording()
     {
-        m_recorder.terminate();
-        if (!m_recorder.waitForFinished(10000)) {
-            m_recorder.kill();
-            m_recorder.waitForFinished(5000);
-        }
+        stopProcess(m_recorder);
         QFile file(m_runtime.filePath(QStringLiteral("monitor.raw")));
         if (!file.open(QIODevice::ReadOnly))
             return {};

@@ -36,6 +36,18 @@ inline ReceiptScreen& finishedSale(AppFixture& app)
     return app.registry->receiptScreen();
 }
 
+// The receipt's items replaced by `lines` numbered ones: しなもの1 at 101円, しなもの2 at 102円 …, 9999円 in
+// all.
+inline void setNumberedLines(ReceiptScreen& receipt, int lines)
+{
+    QString names, prices;
+    for (int i = 1; i <= lines; ++i) {
+        names += QStringLiteral("しなもの%1\r\n").arg(i);
+        prices += QStringLiteral("%1円\r\n").arg(100 + i);
+    }
+    receipt.setSale(names, prices, QStringLiteral(" 9999円"));
+}
+
 inline bool havePdftotext()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();

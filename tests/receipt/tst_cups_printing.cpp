@@ -8,6 +8,7 @@
 
 #include "own_home.h"
 #include "printed_receipt.h"
+#include "stop_process.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -164,16 +165,7 @@ private Q_SLOTS:
         QVERIFY2(ok, qPrintable(made));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_cupsd.state() == QProcess::NotRunning)
-            return;
-        m_cupsd.terminate();
-        if (!m_cupsd.waitForFinished(10000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { stopProcess(m_cupsd); }
 
     void printsThroughTheQueue_data()
     {
@@ -194,14 +186,8 @@ private Q_SLOTS:
         ReceiptScreen& receipt = finishedSale(app);
         QVERIFY(receipt.isVisible());
         QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), Queue);
-        if (lines > 0) {
-            QString names, prices;
-            for (int i = 1; i <= lines; ++i) {
-                names += QStringLiteral("しなもの%1\r\n").arg(i);
-                prices += QStringLiteral("%1円\r\n").arg(100 + i);
-            }
-            receipt.setSale(names, prices, QStringLiteral(" 9999円"));
-        }
+        if (lines > 0)
+            setNumberedLines(receipt, lines);
         const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
         const auto completed = [&] {
             return cups(lpstat,

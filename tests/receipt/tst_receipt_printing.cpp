@@ -34,12 +34,7 @@ class TestReceiptPrinting : public QObject
     ReceiptScreen& receiptOf(int lines)
     {
         ReceiptScreen& receipt = finishedSale(*m_app);
-        QString names, prices;
-        for (int i = 1; i <= lines; ++i) {
-            names += QStringLiteral("しなもの%1\r\n").arg(i);
-            prices += QStringLiteral("%1円\r\n").arg(100 + i);
-        }
-        receipt.setSale(names, prices, QStringLiteral(" 9999円"));
+        setNumberedLines(receipt, lines);
         receipt.setPayment(QStringLiteral(" 10000円"), QStringLiteral(" 1円"));
         return receipt;
     }

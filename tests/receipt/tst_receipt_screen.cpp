@@ -58,12 +58,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         QFETCH(bool, scrolls);
         ReceiptScreen& receipt = finishedSale(*m_app);
-        QString names, prices;
-        for (int i = 1; i <= lines; ++i) {
-            names += QStringLiteral("しなもの%1\r\n").arg(i);
-            prices += QStringLiteral("%1円\r\n").arg(100 + i);
-        }
-        receipt.setSale(names, prices, QStringLiteral(" 9999円"));
+        setNumberedLines(receipt, lines);
         AppFixture::settle();
         const ReceiptControls& c = receipt.controls();
         QCOMPARE(c.listsBar->isVisible(), scrolls);
