@@ -14,9 +14,11 @@
 //
 // --real-characters gives both screens their real speaking characters (figure and balloon windows, speech
 // synthesis, audio); the change screen's is made and destroyed with every checkout and receipt, often in the
-// middle of what it says. Run it on a real display (scripts/soak uses Xvfb): the offscreen platform activates
-// every window it shows, so there the character's balloon would take the focus from the registration screen,
-// which a display does not let a window shown without activation do.
+// middle of what it says. They are recorded on their way (RecordingCharacters::around), so every check that
+// reads what a character was asked to say holds for the real ones too. Run it on a real display (scripts/soak
+// uses Xvfb): the offscreen platform activates every window it shows, so there the character's balloon would
+// take the focus from the registration screen, which a display does not let a window shown without activation
+// do.
 
 #include "app_fixture.h"
 #include "catalogue_store.h"
@@ -1122,7 +1124,7 @@ int main(int argc, char* argv[])
             return 2;
         }
         if (args.contains(QStringLiteral("--real-characters")))
-            app.start(Agent::realCharacters());
+            app.start(RecordingCharacters::around(Agent::realCharacters(), app.characters));
         else
             app.start();
         Soak soak(app, seed);
