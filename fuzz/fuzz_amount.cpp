@@ -8,8 +8,8 @@
 #include "amount.h"
 #include "fuzz_support.h"
 
+#include <charconv>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -23,13 +23,20 @@ qint16 read16(const std::uint8_t* p)
     return static_cast<qint16>(std::uint16_t(p[0] | p[1] << 8));
 }
 
+// The expected texts are written into a buffer on the stack and compared as Latin-1, so that the only
+// allocations a run makes are those of the text forms under test: the fuzzer's malloc hooks and the
+// sanitizer's allocation stacks cost more than everything else a step does.
 void checkTexts(Amount a)
 {
-    const std::string digits = std::to_string(a.value());
-    const QString plain = QString::fromStdString(digits);
+    char digits[8]; // " -32768"
+    digits[0] = ' ';
+    const auto [end, error] = std::to_chars(digits + 1, digits + sizeof digits, a.value());
+    if (error != std::errc())
+        fail("the decimal number fits its buffer", a.value(), 0);
+    const QLatin1String plain(digits + 1, end);
     if (a.plain() != plain)
         fail("plain() is the decimal number", a.value(), 0, a.plain());
-    const QString spaced = a.value() < 0 ? plain : QLatin1Char(' ') + plain;
+    const QLatin1String spaced = a.value() < 0 ? plain : QLatin1String(digits, end);
     if (a.spaced() != spaced)
         fail("spaced() is a blank or a minus, then the digits", a.value(), 0, a.spaced());
 }
