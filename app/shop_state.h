@@ -3,13 +3,14 @@
 // ShopState: the one record that every screen of pipora shares.
 //
 // It holds the running sale of the register (its lines, total, last price, the one-step-back snapshot), the
-// money handed over on the change screen, the six registered products and the start directory captured by the
-// registration screen. The program's owner of the screens holds one and hands it to each screen; the sale and
+// money handed over on the change screen, the six registered products and the shop folder the program was
+// started for. The program's owner of the screens holds one and hands it to each screen; the sale and
 // change logic takes the record by reference, so tests work on records of their own. Nothing in it is ever
 // saved.
 
 #include "amount.h"
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -81,7 +82,9 @@ struct ShopState
     QString& ItemPicture(int k) { return m_itemPicture.at(index(k)); }
     const QString& ItemPicture(int k) const { return m_itemPicture.at(index(k)); }
 
-    QString StartDir; // the current directory when the registration screen loaded
+    // The shop folder (the start directory), decided once from the command line: pipora.mdb, the product
+    // pictures the catalogue names by relative paths and the coin pictures are all taken from here.
+    QDir StartDir;
 
 private:
     static std::size_t index(int k) { return static_cast<std::size_t>(k - 1); }

@@ -227,7 +227,7 @@ class Session
 {
 public:
     explicit Session(bool recording)
-        : m_program(makeStandardDialogs(),
+        : m_program(QDir(QDir::currentPath()), makeStandardDialogs(),
                     recording ? RecordingCharacters::factory(m_characterLog) : Agent::realCharacters())
     {
         form::installFontSubstitutions();

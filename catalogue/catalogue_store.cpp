@@ -438,10 +438,10 @@ CatalogueStore::~CatalogueStore()
     close();
 }
 
-Outcome<void> CatalogueStore::open()
+Outcome<void> CatalogueStore::open(const QDir& folder)
 {
     close();
-    if (Outcome<void> opened = m_connection.open(QDir::current().absoluteFilePath(FileName)); !opened)
+    if (Outcome<void> opened = m_connection.open(folder.absoluteFilePath(FileName)); !opened)
         return opened;
     if (Outcome<void> opened = m_recordset.open(m_connection); !opened) {
         m_connection.close();
@@ -479,9 +479,9 @@ void CatalogueStore::close()
 
 namespace PracticeSettings {
 
-Outcome<bool> countChange(const QString& folder)
+Outcome<bool> countChange(const QDir& folder)
 {
-    const QString file = QDir(folder).absoluteFilePath(CatalogueStore::FileName);
+    const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
     // Opening a missing file would make it: a shop without a file has never turned practice on.
     if (!QFileInfo::exists(file))
         return false;
@@ -505,9 +505,9 @@ Outcome<bool> countChange(const QString& folder)
     return q.next() && q.value(0).toString() == u"1";
 }
 
-Outcome<void> saveCountChange(const QString& folder, bool on)
+Outcome<void> saveCountChange(const QDir& folder, bool on)
 {
-    const QString file = QDir(folder).absoluteFilePath(CatalogueStore::FileName);
+    const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
     CatalogConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened;

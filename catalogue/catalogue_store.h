@@ -10,7 +10,7 @@
 //    19 TEXT columns 品名１, 金額１, 画像１ … 品名６, 金額６, 画像６, 使用者.
 //
 // How the registration screen uses the store: its load handler calls open(), which opens pipora.mdb in the
-// current directory through CatalogConnection and the table through CatalogRecordset, a QSqlTableModel
+// shop folder through CatalogConnection and the table through CatalogRecordset, a QSqlTableModel
 // with manual submit whose row 0 is the catalogue record (the first row of the table by rowid, or one blank
 // new row when the table is empty). The screen binds its 19 boxes (names, prices, pictures, user name) to
 // row 0 with a QDataWidgetMapper (manual submit) over model(), column(field) giving each box's column. Its
@@ -24,6 +24,7 @@
 
 #include "outcome.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -155,9 +156,9 @@ public:
     CatalogueStore(const CatalogueStore&) = delete;
     CatalogueStore& operator=(const CatalogueStore&) = delete;
 
-    // Opens pipora.mdb in the current directory; a store left open is closed first. On an error the store
+    // Opens pipora.mdb in the shop folder `folder`; a store left open is closed first. On an error the store
     // stays closed.
-    Outcome<void> open();
+    Outcome<void> open(const QDir& folder);
     bool isOpen() const { return m_recordset.isOpen(); }
     QString filePath() const { return m_connection.filePath(); }
 
@@ -192,9 +193,9 @@ inline const QString CountChangeKey = QStringLiteral("おつりを じぶんで 
 // Whether the shop in `folder` has the child count the change out. A missing file, a file without the table
 // or without the row reads as off; nothing is ever written. A file the store cannot open is refused as
 // CatalogueStore::open refuses it.
-Outcome<bool> countChange(const QString& folder);
+Outcome<bool> countChange(const QDir& folder);
 // Keeps the choice in the shop's file, the table made when missing, in one transaction. Refused as the
 // store's saves are (a Catalogue… kind, titled CatalogueStore::Title), the file left as it was.
-Outcome<void> saveCountChange(const QString& folder, bool on);
+Outcome<void> saveCountChange(const QDir& folder, bool on);
 
 } // namespace PracticeSettings

@@ -68,12 +68,12 @@ constexpr Control Controls[] = {
 
 const QString Digits = QStringLiteral("１２３４５６");
 
-// The picture path as the register loads it: a relative path is taken from the start directory.
-std::optional<Picture> loadFrom(const QString& startDir, const QString& path)
+// The picture path as the register loads it: a relative path is taken from the shop folder.
+std::optional<Picture> loadFrom(const QDir& shopFolder, const QString& path)
 {
     if (path.isEmpty())
         return Picture();
-    return LoadPicture(QDir(startDir).filePath(QDir::fromNativeSeparators(path)));
+    return LoadPicture(shopFolder.absoluteFilePath(QDir::fromNativeSeparators(path)));
 }
 
 // The mapper's own delegate watches the boxes' keys and focus: Escape puts the stored value back over what
@@ -162,11 +162,10 @@ QLineEdit* RegistrationControls::fieldBox(int field) const
 
 void RegistrationScreen::load()
 {
-    m_shop.StartDir = CurrentDirectory::read();
     setHeightTwips(4845);
     CentreOnScreen(*this);
 
-    if (const Outcome<void> opened = m_store.open(); !opened) {
+    if (const Outcome<void> opened = m_store.open(m_shop.StartDir); !opened) {
         screens::refuse(m_dialogs, this, opened.refusal());
         return;
     }
@@ -239,7 +238,7 @@ void RegistrationScreen::refuseInBox(QLineEdit* box, const QString& message)
 
 void RegistrationScreen::browse(int k)
 {
-    const std::optional<QString> file = m_dialogs.openFile(this, PictureFileFilter);
+    const std::optional<QString> file = m_dialogs.openFile(this, PictureFileFilter, m_shop.StartDir);
     if (file)
         m_controls.pictureBox(k)->setText(*file);
 }
@@ -294,7 +293,7 @@ bool RegistrationScreen::confirm()
     }
 
     // The last step that may refuse: a copy that fails takes back those made before it.
-    ShopPictures kept(m.StartDir);
+    ShopPictures kept(m.StartDir.absolutePath());
     std::array<QString, CatalogueRecord::SlotCount> picturePaths;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const Outcome<QString> path = kept.keep(m_controls.pictureBox(k)->text());
@@ -307,7 +306,6 @@ bool RegistrationScreen::confirm()
         picturePaths.at(k - 1) = *path;
     }
 
-    CurrentDirectory::set(m.StartDir);
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         m.ItemName(k) = m_controls.nameBox(k)->text();
         if (m_controls.priceBox(k)->text().isEmpty())
@@ -330,7 +328,7 @@ bool RegistrationScreen::confirm()
         m_store.isOpen()
             ? m_store.saveAndClose(record)
             : CatalogueStore::refusal(CatalogueStore::Step::Save, Refusal::Kind::CatalogueNotOpen,
-                                      QDir(m.StartDir).filePath(CatalogueStore::FileName));
+                                      m.StartDir.absoluteFilePath(CatalogueStore::FileName));
     if (!saved)
         screens::refuse(m_dialogs, this, saved.refusal());
 

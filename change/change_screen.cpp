@@ -137,7 +137,7 @@ static_assert([] {
     return true;
 }());
 
-// The coins of the change layout: their picture files in the current directory and the same pictures built
+// The coins of the change layout: their picture files in the shop folder and the same pictures built
 // into the program, shown when a file is missing or cannot be read.
 struct Coin
 {
@@ -483,7 +483,8 @@ void ChangeScreen::showCoin(PictureBox* slot, int yen)
     if (coin == std::end(Coins))
         return;
     // A coin file that is missing or cannot be read shows the coin's built-in picture instead.
-    std::optional<Picture> picture = LoadPicture(QString::fromUtf8(coin->file));
+    std::optional<Picture> picture =
+        LoadPicture(m_shop.StartDir.absoluteFilePath(QString::fromUtf8(coin->file)));
     if (!picture)
         picture = Picture::fromResource(QString::fromUtf8(coin->art));
     slot->setPicture(picture.value_or(Picture()));

@@ -20,7 +20,7 @@
 // still missing, and けいさん and レシート change nothing.
 //
 // An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures
-// come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the current directory; a coin file that is
+// come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the shop folder; a coin file that is
 // missing or unreadable is replaced by the same coin built into the program (":/coins/<yen>e.gif").
 
 #include "amount.h"

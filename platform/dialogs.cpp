@@ -42,9 +42,9 @@ public:
         box.exec();
     }
 
-    std::optional<QString> openFile(QWidget* parent, const QString& filter) override
+    std::optional<QString> openFile(QWidget* parent, const QString& filter, const QDir& startIn) override
     {
-        QFileDialog dialog(parent);
+        QFileDialog dialog(parent, QString(), startIn.absolutePath());
         form::useLightPalette(dialog); // where the dialog is Qt's own, not the desktop's
         prepareOpenDialog(dialog, filter);
         if (!m_lastFile.isEmpty())
@@ -132,17 +132,3 @@ bool installStandardTranslations()
     QCoreApplication::installTranslator(translator);
     return true;
 }
-
-namespace CurrentDirectory {
-
-QString read()
-{
-    return QDir::toNativeSeparators(QDir::currentPath());
-}
-
-bool set(const QString& path)
-{
-    return QDir::setCurrent(path);
-}
-
-} // namespace CurrentDirectory

@@ -1,14 +1,14 @@
 #pragma once
 
-// The modal dialogs of pipora (the error message box and the file-open dialog) and the process's current
-// directory. The dialogs go through one object that the program owns and hands to the screens, so tests hand
-// them one that answers without a window.
+// The modal dialogs of pipora (the error message box and the file-open dialog). They go through one object
+// that the program owns and hands to the screens, so tests hand them one that answers without a window.
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class QDir;
 class QFileDialog;
 class QWidget;
 
@@ -22,8 +22,9 @@ public:
     // A modal box with an information icon, the text, one OK button and the title.
     virtual void infoMessage(QWidget* parent, const QString& text, const QString& title) = 0;
     // A modal file-open dialog whose filter is written "Label(*.x)|*.x|Label(*.y)|*.y"; the chosen file must
-    // exist. Answers its full path, or nothing when the dialog was cancelled.
-    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter) = 0;
+    // exist. It first opens in `startIn` (the shop folder), later at the file chosen last. Answers the chosen
+    // file's full path, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter, const QDir& startIn) = 0;
 };
 
 // The filter of the picture file dialog: every picture the program reads first, then each type alone.
@@ -47,9 +48,3 @@ void prepareOpenDialog(QFileDialog& dialog, const QString& filter);
 // Loads Qt's own Japanese texts (qtbase_ja), so the standard dialogs and buttons speak Japanese. False when
 // they are not installed; the dialogs then stay in English.
 bool installStandardTranslations();
-
-namespace CurrentDirectory {
-QString read();
-// False when the directory cannot be made current (it no longer exists).
-bool set(const QString& path);
-} // namespace CurrentDirectory

@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QTextStream>
 
+#include <memory>
 #include <optional>
 
 int main(int argc, char* argv[])
@@ -40,10 +41,14 @@ int main(int argc, char* argv[])
         QTextStream(line.action == StartDir::CommandLine::Action::Error ? stderr : stdout) << line.text;
         return line.action == StartDir::CommandLine::Action::Error ? 2 : 0;
     }
-    Program program;
-    StartDir::enter(line, ShopFolder::sampleShop(QCoreApplication::applicationDirPath()),
-                    ShopFolder::userShop(), program.dialogs());
-    ShopLock lock(QDir::currentPath());
+    std::unique_ptr<Dialogs> dialogs = makeStandardDialogs();
+    // The directory pipora was started in is read this once, as part of the command line: from here on the
+    // shop folder is passed to whatever needs it.
+    const QDir shop = StartDir::shopFolder(line, QDir::currentPath(),
+                                           ShopFolder::sampleShop(QCoreApplication::applicationDirPath()),
+                                           ShopFolder::userShop(), *dialogs);
+    Program program(shop, std::move(dialogs), Agent::realCharacters());
+    ShopLock lock(shop.absolutePath());
     if (lock.claim() == ShopLock::Claim::AnotherProgram) {
         QTextStream(stdout) << QStringLiteral(
             "ピポラは この おみせで もう ひらいています。まえに だしました。\n"

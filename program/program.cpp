@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
-Program::Program() : Program(makeStandardDialogs(), Agent::realCharacters()) {}
-
-Program::Program(std::unique_ptr<Dialogs> dialogs, Agent::Factory characters)
-    : m_dialogs(std::move(dialogs)), m_screens(m_shop, *m_dialogs, std::move(characters))
+Program::Program(const QDir& shopFolder) : Program(shopFolder, makeStandardDialogs(), Agent::realCharacters())
 {}
+
+Program::Program(const QDir& shopFolder, std::unique_ptr<Dialogs> dialogs, Agent::Factory characters)
+    : m_dialogs(std::move(dialogs)), m_screens(m_shop, *m_dialogs, std::move(characters))
+{
+    m_shop.StartDir = shopFolder;
+}
 
 Program::~Program() = default;
 

@@ -2,24 +2,27 @@
 
 // Program: the one owner of what pipora's screens share.
 //
-// main() makes one; it holds the shop's state, the dialogs and the screen registry, which keeps the
-// character factory and hands each screen, in its constructor, what that screen needs of these three and
-// itself as the screens' navigator. Nothing of it is reachable from anywhere else: a test makes a Program of
-// its own with fake dialogs and recording characters, and two Programs in one process share nothing.
+// main() makes one for the shop folder the command line chose; it holds the shop's state (with that folder),
+// the dialogs and the screen registry, which keeps the character factory and hands each screen, in its
+// constructor, what that screen needs of these three and itself as the screens' navigator. Nothing of it is
+// reachable from anywhere else: a test makes a Program of its own with fake dialogs and recording characters,
+// and two Programs in one process share nothing.
 
 #include "character.h"
 #include "dialogs.h"
 #include "screen_registry.h"
 #include "shop_state.h"
 
+#include <QDir>
+
 #include <memory>
 
 class Program
 {
 public:
-    // The real dialogs and characters.
-    Program();
-    Program(std::unique_ptr<Dialogs> dialogs, Agent::Factory characters);
+    // The shop in `shopFolder`, with the real dialogs and characters.
+    explicit Program(const QDir& shopFolder);
+    Program(const QDir& shopFolder, std::unique_ptr<Dialogs> dialogs, Agent::Factory characters);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -62,6 +62,14 @@ const QStringList ToolkitOptionsJoined = {QStringLiteral("style="), QStringLiter
                                           QStringLiteral("qmljsdebugger="), QStringLiteral("dialogs="),
                                           QStringLiteral("fontengine=")};
 
+// Whether the program can work in `path`: a folder whose files can be reached (the search permission a
+// process needs to enter it).
+bool enterable(const QString& path)
+{
+    const QFileInfo folder(path);
+    return folder.isDir() && folder.isExecutable();
+}
+
 } // namespace
 
 namespace StartDir {
@@ -163,9 +171,11 @@ std::optional<int> answerEarly(int argc, char* argv[])
     return std::nullopt;
 }
 
-void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop, Dialogs& dialogs)
+QDir shopFolder(const CommandLine& line, const QString& launchDir, const QString& sampleShop,
+                const QString& userShop, Dialogs& dialogs)
 {
     const QString title = QString::fromUtf16(MessageTitle);
+    const QDir launch(launchDir);
     QString directory = line.directory;
     if (line.userShop) {
         const ShopFolder::Preparation made = ShopFolder::prepare(sampleShop, userShop);
@@ -174,21 +184,25 @@ void enter(const CommandLine& line, const QString& sampleShop, const QString& us
                                 QStringLiteral("見本の おみせを %1 に 用意できませんでした。\n%2\n\n"
                                                "いまの フォルダ %3 で ひらきます。")
                                     .arg(QDir::toNativeSeparators(userShop), made.error,
-                                         QDir::toNativeSeparators(QDir::currentPath())),
+                                         QDir::toNativeSeparators(launch.absolutePath())),
                                 title);
-            return;
+            return launch;
         }
         directory = userShop;
     }
     if (directory.isEmpty())
-        return;
-    if (!QDir().mkpath(directory) || !CurrentDirectory::set(directory))
+        return launch;
+    const QString absolute = launch.absoluteFilePath(directory);
+    if (!launch.mkpath(absolute) || !enterable(absolute)) {
         dialogs.stopMessage(
             nullptr,
             QStringLiteral("フォルダ %1 が ひらけません。\n\nいまの フォルダ %2 で "
                            "ひらきます。")
-                .arg(QDir::toNativeSeparators(directory), QDir::toNativeSeparators(QDir::currentPath())),
+                .arg(QDir::toNativeSeparators(directory), QDir::toNativeSeparators(launch.absolutePath())),
             title);
+        return launch;
+    }
+    return QDir(QFileInfo(absolute).canonicalFilePath());
 }
 
 } // namespace StartDir

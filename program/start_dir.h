@@ -1,14 +1,16 @@
 #pragma once
 
-// The command line of pipora and the start directory it chooses.
+// The command line of pipora and the start directory (the shop folder) it chooses.
 //
-//   pipora          the current directory is the start directory
-//   pipora DIR      DIR is the start directory (made when missing)
-//   pipora --shop   the user's own shop is the start directory, made from the sample shop on the first run
+//   pipora          the directory pipora was started in is the shop folder
+//   pipora DIR      DIR is the shop folder (made when missing)
+//   pipora --shop   the user's own shop is the shop folder, made from the sample shop on the first run
 //
-// The start directory is made the process's current directory before the first screen is created: the
-// catalogue pipora.mdb, the product pictures and the coin pictures are all read from there.
+// The folder is decided once, before the first screen is created, and handed to the program, which hands it
+// on: the catalogue pipora.mdb, the product pictures and the coin pictures are all read from there. Nothing
+// changes the process's current directory.
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -46,11 +48,13 @@ QStringList withoutToolkitOptions(const QStringList& arguments);
 // standard error and 2. Answers the exit code when the program is to end here.
 std::optional<int> answerEarly(int argc, char* argv[]);
 
-// Makes the start directory the command line asks for the current directory. A start directory that cannot
-// be made or entered is told in a message box (through `dialogs`), and the program opens in the current
-// directory instead.
-// `sampleShop` and `userShop` are where the sample shop lies and where the user's own shop belongs.
-void enter(const CommandLine& line, const QString& sampleShop, const QString& userShop, Dialogs& dialogs);
+// The shop folder the command line asks for, as an absolute path with links resolved. `launchDir` is the
+// directory pipora was started in: the folder when no DIR is given, and what a relative DIR is taken from. A
+// folder that cannot be made or entered is told in a message box (through `dialogs`), and the program opens
+// in `launchDir` instead. `sampleShop` and `userShop` are where the sample shop lies and where the user's own
+// shop belongs.
+QDir shopFolder(const CommandLine& line, const QString& launchDir, const QString& sampleShop,
+                const QString& userShop, Dialogs& dialogs);
 
 // The title of start-up messages.
 inline constexpr char16_t MessageTitle[] = u"ピポラ";

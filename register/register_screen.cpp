@@ -142,8 +142,8 @@ void RegisterScreen::load()
     m_navigator.show(screens::Name::Register);
     m_navigator.show(screens::Name::Registration);
 
-    // The registration screen has captured the shop's folder by now; the shop's practice choice is read from
-    // it. A file the store cannot read is the registration screen's to report; practice stays off then.
+    // The shop's practice choice is read from the shop folder's own file. A file the store cannot read is the
+    // registration screen's to report; practice stays off then.
     const Outcome<bool> counting = PracticeSettings::countChange(m_shop.StartDir);
     m_shop.CountChange = counting && *counting;
     m_controls.countChangeCommand->setChecked(m_shop.CountChange);

@@ -449,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(m_app->state().CountChange);
         // The catalogue is as the registration left it.
         CatalogueStore store;
-        QVERIFY(store.open());
+        QVERIFY(store.open(QDir(m_app->path())));
         QCOMPARE(store.record().name(1), "りんご");
         store.close();
 

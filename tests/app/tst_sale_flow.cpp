@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(till().isVisible());
         QVERIFY(m_registry->isLoaded(screens::Name::Registration));
         QVERIFY(m_registry->registrationScreen().isVisible());
-        QCOMPARE(m_app->state().StartDir, QDir::toNativeSeparators(m_app->path()));
+        QCOMPARE(m_app->state().StartDir, QDir(m_app->path()));
         QCOMPARE(m_app->characterLog(QStringLiteral("register")),
                  QStringList({"Load " + Agent::ShopCharacterId + " " + Agent::ShopCharacterFile,
                               "TTSModeID " + Agent::JapaneseSpeechMode}));

@@ -191,8 +191,8 @@ class TestCatalogueStore : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_start;
 
+    QDir shop() const { return QDir(m_dir->path()); }
     QString file() const { return m_dir->filePath(QStringLiteral("pipora.mdb")); }
     void makeCatalogue(const QList<CatalogueRecord>& records = {})
     {
@@ -203,16 +203,13 @@ class TestCatalogueStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_start = QDir::currentPath(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QVERIFY(QDir::setCurrent(m_dir->path()));
     }
     void cleanup()
     {
-        QDir::setCurrent(m_start);
         QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner);
         m_dir.reset();
         // Every store and every raw connection has gone with its connection.
@@ -249,7 +246,7 @@ private Q_SLOTS:
             makeCatalogue();
 
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QVERIFY(store.isOpen());
         QCOMPARE(store.filePath(), QDir(m_dir->path()).absoluteFilePath(QStringLiteral("pipora.mdb")));
         QVERIFY(QFile::exists(file()));
@@ -265,7 +262,7 @@ private Q_SLOTS:
             QCOMPARE(RawDb(file()).rows(QStringLiteral("SELECT count(*) FROM 別の表")).at(0).at(0).toInt(),
                      0);
 
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QCOMPARE(store.record(), shopRecord());
     }
 
@@ -276,7 +273,7 @@ private Q_SLOTS:
             RawDb(file()).rows(QStringLiteral("SELECT rowid FROM 所属テーブル")).at(0).at(0).toLongLong();
 
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QCOMPARE(store.recordset().recordCount(), 1);
         QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
@@ -297,7 +294,7 @@ private Q_SLOTS:
             QVERIFY(raw.insert(recordOf(QStringLiteral("second")), 5));
         }
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QCOMPARE(store.recordset().recordCount(), 3);
         QCOMPARE(store.record(), recordOf(QStringLiteral("first")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
@@ -312,7 +309,7 @@ private Q_SLOTS:
     {
         makeCatalogue({recordOf(QStringLiteral("same")), recordOf(QStringLiteral("same"))});
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         VERIFY_OK(store.saveAndClose(shopRecord()));
         QCOMPARE(RawDb(file()).records(),
                  (QList<CatalogueRecord>{shopRecord(), recordOf(QStringLiteral("same"))}));
@@ -330,7 +327,7 @@ private Q_SLOTS:
                 {QStringLiteral("りんご"), QStringLiteral("120")}));
         }
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         CatalogueRecord expected;
         expected.name(1) = QStringLiteral("りんご");
         expected.price(1) = QStringLiteral("120");
@@ -364,7 +361,7 @@ private Q_SLOTS:
         for (int f = 0; f < CatalogueRecord::FieldCount; f += 2)
             empties.fields.at(f) = QStringLiteral(""); // the others stay null QStrings
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         VERIFY_OK(store.saveAndClose(empties));
 
         RawDb raw(file());
@@ -391,7 +388,7 @@ private Q_SLOTS:
         makeCatalogue(emptyTable ? QList<CatalogueRecord>{} : QList<CatalogueRecord>{shopRecord()});
 
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         std::vector<std::unique_ptr<QLineEdit>> boxes;
         QDataWidgetMapper mapper;
         mapper.setModel(store.model());
@@ -436,7 +433,7 @@ private Q_SLOTS:
             QVERIFY(raw.exec(QStringLiteral("UPDATE 所属テーブル SET 備考 = 'メモ', 番号 = 42")));
         }
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 
@@ -446,16 +443,17 @@ private Q_SLOTS:
                  (QVariantList{QStringLiteral("メモ"), 42}));
     }
 
-    // The file is the one in the current directory at open; a later change of directory (the picture
-    // dialog may make one) does not move the save elsewhere.
-    void fileFixedAtOpen()
+    // The file is the one in the shop folder the store is opened for, wherever the process stands: nothing
+    // is made in the process's current directory.
+    void fileInTheShopFolder()
     {
+        QVERIFY(QDir::current() != shop());
+        const bool besideTheProcess = QFile::exists(QDir::current().filePath(QStringLiteral("pipora.mdb")));
         CatalogueStore store;
-        VERIFY_OK(store.open());
-        QTemporaryDir elsewhere;
-        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        VERIFY_OK(store.open(shop()));
+        QCOMPARE(store.filePath(), file());
         VERIFY_OK(store.saveAndClose(shopRecord()));
-        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("pipora.mdb"))));
+        QCOMPARE(QFile::exists(QDir::current().filePath(QStringLiteral("pipora.mdb"))), besideTheProcess);
         QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{shopRecord()});
     }
 
@@ -521,7 +519,7 @@ private Q_SLOTS:
         const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
 
         CatalogueStore store;
-        const Outcome<void> e = store.open();
+        const Outcome<void> e = store.open(shop());
         QVERIFY(!e);
         QCOMPARE(int(e.refusal().kind), kind);
         QVERIFY(e.refusal().message.startsWith(cannotOpen(file())));
@@ -557,7 +555,7 @@ private Q_SLOTS:
         CatalogueStore store;
         if (beforeOpen)
             QVERIFY(QFile::setPermissions(file(), readOnly));
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
         if (!beforeOpen)
             QVERIFY(QFile::setPermissions(file(), readOnly));
@@ -577,7 +575,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
 
         CatalogueStore store;
-        const Outcome<void> e = store.open();
+        const Outcome<void> e = store.open(shop());
         QVERIFY(!e);
         QCOMPARE(e.refusal().kind, Kind::CatalogueReadOnly);
         QCOMPARE(bytesOf(file()), before);
@@ -598,7 +596,7 @@ private Q_SLOTS:
         makeCatalogue({recordOf(QStringLiteral("old"))});
 
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         {
             RawDb other(file());
             QVERIFY(other.exec(hold));
@@ -627,7 +625,7 @@ private Q_SLOTS:
         QVERIFY(other.exec(QStringLiteral("UPDATE 所属テーブル SET 使用者 = 'x'")));
 
         CatalogueStore store;
-        const Outcome<void> e = store.open();
+        const Outcome<void> e = store.open(shop());
         QVERIFY(!e);
         QCOMPARE(e.refusal().kind, Kind::CatalogueLocked);
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
@@ -675,7 +673,7 @@ private Q_SLOTS:
         }
         // The catalogue opens over it as before.
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
     }
 
     // A file that cannot take the choice refuses it as a catalogue save is refused, and stays as it was.
@@ -724,7 +722,7 @@ private Q_SLOTS:
     void crashSafeSettings()
     {
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         QSqlQuery q(store.connection().database());
         QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
         QCOMPARE(q.value(0).toInt(), 2); // FULL
@@ -742,7 +740,7 @@ private Q_SLOTS:
         if (!QFile::exists(tool))
             QSKIP("no sqlite3 command-line tool");
         CatalogueStore store;
-        VERIFY_OK(store.open());
+        VERIFY_OK(store.open(shop()));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 
         QStringList select;

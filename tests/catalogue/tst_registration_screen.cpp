@@ -32,24 +32,18 @@ void leave(QWidget* box)
 // The first record of pipora.mdb in `dir`, read through the store.
 CatalogueRecord storedRecord(const QString& dir)
 {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir);
     CatalogueStore store;
-    const Outcome<void> opened = store.open();
+    const Outcome<void> opened = store.open(QDir(dir));
     const CatalogueRecord record = opened ? store.record() : CatalogueRecord();
     store.close();
-    QDir::setCurrent(previous);
     return record;
 }
 
 void writeCatalogue(const QString& dir, const CatalogueRecord& record)
 {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir);
     CatalogueStore store;
-    QVERIFY(store.open());
+    QVERIFY(store.open(QDir(dir)));
     QVERIFY(store.saveAndClose(record));
-    QDir::setCurrent(previous);
 }
 
 // The box has the focus and all of its text selected: typing replaces what was refused.
@@ -524,14 +518,15 @@ private Q_SLOTS:
         list().controls().browseButton(4)->click();
         QCOMPARE(list().controls().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
         QCOMPARE(m_app->dialogs->fileFilters.first(), PictureFileFilter);
+        // The dialog opens in the shop folder, wherever the process happens to stand.
+        QCOMPARE(m_app->dialogs->fileStartFolders, QStringList(2, QDir(m_app->path()).absolutePath()));
 
-        // The dialog may leave the current directory elsewhere; a relative picture still comes from the
-        // start directory, which confirm makes current again.
-        QDir::setCurrent(QDir::tempPath());
+        // A relative picture comes from the shop folder, not from the process's current directory (which the
+        // test's own run leaves elsewhere).
+        QVERIFY(QDir::current() != QDir(m_app->path()));
         list().controls().pictureBox(4)->setText(QStringLiteral("juice.jpg"));
         QVERIFY(list().confirm());
         QVERIFY(till().controls().slotPicture(4)->hasPicture());
-        QCOMPARE(QDir::currentPath(), QDir(m_app->path()).absolutePath());
     }
 
     void unusableCatalogueIsLeftAlone()

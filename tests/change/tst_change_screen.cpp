@@ -54,7 +54,6 @@ class TestChangeScreen : public QObject
 {
     Q_OBJECT
 
-    QString m_previousDir;
     std::unique_ptr<QTemporaryDir> m_shop;
     // What the screens are given: a shop state, dialogs and characters of this test's own.
     ShopState m_state;
@@ -130,18 +129,14 @@ class TestChangeScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        form::installFontSubstitutions();
-        m_previousDir = QDir::currentPath();
-    }
+    void initTestCase() { form::installFontSubstitutions(); }
 
     void init()
     {
         m_shop = std::make_unique<QTemporaryDir>();
         QVERIFY(m_shop->isValid());
-        QDir::setCurrent(m_shop->path());
         m_state = ShopState();
+        m_state.StartDir = QDir(m_shop->path()); // the coin files are the shop folder's
         m_dialogs = std::make_unique<FakeDialogs>();
         m_registry =
             std::make_unique<ScreenRegistry>(m_state, *m_dialogs, RecordingCharacters::factory(m_log));
@@ -153,7 +148,6 @@ private Q_SLOTS:
         m_registry.reset();
         settle();
         m_dialogs.reset();
-        QDir::setCurrent(m_previousDir);
         m_shop.reset();
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// AppFixture: the whole program started in a shop directory of its own, through a Program of its own made
+// AppFixture: the whole program started for a shop directory of its own, through a Program of its own made
 // with recording characters and dialogs answered by FakeDialogs. start() runs the register's start-up;
-// stop() ends the program's screens.
+// stop() ends the program's screens. The process's current directory is never touched: the program is
+// handed its shop folder, as main() hands it the one of the command line.
 
 #include "fake_dialogs.h"
 #include "form.h"
@@ -20,7 +21,8 @@
 struct AppFixture
 {
     QTemporaryDir shop;
-    QString previousDir = QDir::currentPath();
+    // The shop folder the program is started for: the temporary shop unless a test chooses another.
+    QString folder = shop.path();
     RecordingCharacters::Log characters;
     std::unique_ptr<Program> program;
     // The program's screens and dialogs, while it runs.
@@ -49,10 +51,9 @@ struct AppFixture
     {
         form::installFontSubstitutions();
         characters.clear();
-        QDir::setCurrent(shop.path());
         auto fakeDialogs = std::make_unique<FakeDialogs>();
         dialogs = fakeDialogs.get();
-        program = std::make_unique<Program>(std::move(fakeDialogs), std::move(factory));
+        program = std::make_unique<Program>(QDir(folder), std::move(fakeDialogs), std::move(factory));
         registry = &program->screens();
         program->start();
     }
@@ -63,7 +64,6 @@ struct AppFixture
         dialogs = nullptr;
         program.reset();
         settle();
-        QDir::setCurrent(previousDir);
     }
 
     // The log entries of one screen's character, without the screen's name.

@@ -5,6 +5,7 @@
 
 #include "dialogs.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <deque>
@@ -23,6 +24,7 @@ public:
     // Answers of the next file-open dialogs, in order; an empty optional is a cancel. None left: cancel.
     std::deque<std::optional<QString>> fileAnswers;
     QStringList fileFilters;
+    QStringList fileStartFolders; // where each file-open dialog was asked to open first
 
     void stopMessage(QWidget*, const QString& text, const QString& title) override
     {
@@ -32,9 +34,10 @@ public:
     {
         messages.append({text, title, false});
     }
-    std::optional<QString> openFile(QWidget*, const QString& filter) override
+    std::optional<QString> openFile(QWidget*, const QString& filter, const QDir& startIn) override
     {
         fileFilters << filter;
+        fileStartFolders << startIn.absolutePath();
         if (fileAnswers.empty())
             return std::nullopt;
         std::optional<QString> answer = fileAnswers.front();

@@ -242,19 +242,17 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QByteArray, format);
         QTemporaryDir dir;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        const QString path = dir.filePath(file);
         if (format.isEmpty()) {
-            QFile f(file);
+            QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a picture at all");
         } else {
             QImage image(16, 12, QImage::Format_RGB32);
             image.fill(Qt::red);
-            QVERIFY(image.save(file, format.constData()));
+            QVERIFY(image.save(path, format.constData()));
         }
-        const std::optional<Picture> picture = LoadPicture(file); // relative to the current directory
-        QDir::setCurrent(previous);
+        const std::optional<Picture> picture = LoadPicture(path);
         QTEST(picture.has_value(), "readable");
         if (picture)
             QCOMPARE(picture->image().size(), QSize(16, 12));

@@ -16,12 +16,7 @@ class TestStartDir : public QObject
 {
     Q_OBJECT
 
-    QString m_previousDir;
-
 private Q_SLOTS:
-    void init() { m_previousDir = QDir::currentPath(); }
-    void cleanup() { QDir::setCurrent(m_previousDir); }
-
     void parse_data()
     {
         QTest::addColumn<QStringList>("arguments"); // after the program's name
@@ -139,9 +134,11 @@ private Q_SLOTS:
         QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
     }
 
-    void enter_data()
+    void shopFolder_data()
     {
-        QTest::addColumn<QString>("arguments"); // "shop" is --shop, anything else is DIR under the root
+        // "shop" is --shop; a DIR starting with ".." is given relative to the directory the program started
+        // in; anything else is DIR under the root.
+        QTest::addColumn<QString>("arguments");
         QTest::addColumn<bool>("sampleThere");
         QTest::addColumn<QString>("startDir"); // under the root; "." is the directory the program started in
         QTest::addColumn<QStringList>("messageHas");
@@ -152,12 +149,15 @@ private Q_SLOTS:
             << "shop" << false << "." << QStringList{"data/pipora/shop", "見本", "started"};
         QTest::newRow("DIR that exists") << "own" << true << "own" << QStringList{};
         QTest::newRow("DIR missing: made") << "new/shop" << true << "new/shop" << QStringList{};
+        QTest::newRow("DIR relative: from where it started") << "../own" << true << "own" << QStringList{};
+        QTest::newRow("DIR relative and missing: made there")
+            << "../new/shop" << true << "new/shop" << QStringList{};
         QTest::newRow("DIR is a file: told, opens where it started")
             << "file" << true << "." << QStringList{"file", "ひらけません", "started"};
         QTest::newRow("no DIR") << "" << true << "." << QStringList{};
     }
 
-    void enter()
+    void shopFolder()
     {
         QFETCH(QString, arguments);
         QFETCH(bool, sampleThere);
@@ -174,19 +174,21 @@ private Q_SLOTS:
             QVERIFY(dir.mkpath(QStringLiteral("sample")));
             QVERIFY(QFile(dir.filePath(QStringLiteral("sample/pipora.mdb"))).open(QIODevice::WriteOnly));
         }
-        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("started"))));
+        const QString started = QDir(dir.filePath(QStringLiteral("started"))).canonicalPath();
         FakeDialogs fakeDialogs;
         FakeDialogs* dialogs = &fakeDialogs;
 
         StartDir::CommandLine line;
         line.userShop = arguments == QStringLiteral("shop");
         if (!line.userShop && !arguments.isEmpty())
-            line.directory = dir.filePath(arguments);
+            line.directory = arguments.startsWith(QLatin1String("..")) ? arguments : dir.filePath(arguments);
         const QString userShop = dir.filePath(QStringLiteral("data/pipora/shop"));
-        StartDir::enter(line, dir.filePath(QStringLiteral("sample")), userShop, fakeDialogs);
+        const QDir folder = StartDir::shopFolder(line, started, dir.filePath(QStringLiteral("sample")),
+                                                 userShop, fakeDialogs);
 
         const QString expected = dir.filePath(startDir == u'.' ? QStringLiteral("started") : startDir);
-        QCOMPARE(QDir::currentPath(), QDir(expected).canonicalPath());
+        QVERIFY(folder.isAbsolute());
+        QCOMPARE(folder.absolutePath(), QDir(expected).canonicalPath());
         QCOMPARE(dialogs->messages.size(), messageHas.isEmpty() ? 0 : 1);
         for (const QString& part : messageHas) {
             QVERIFY2(dialogs->messages.constFirst().text.contains(part),

@@ -11,13 +11,13 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2 || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: catalogue_writer DIR\n");
         return 2;
     }
     const CatalogueRecord records[2] = {crashRecord(u'A'), crashRecord(u'B')};
     CatalogueStore store;
-    if (const Outcome<void> opened = store.open(); !opened) {
+    if (const Outcome<void> opened = store.open(QDir(QString::fromLocal8Bit(argv[1]))); !opened) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.refusal().message));
         return 3;
     }

@@ -69,7 +69,7 @@ QString describe(const ShopState& m)
                       QStringLiteral("ChangeLeft=%1").arg(m.ChangeLeft.value()),
                       QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
                       QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
-                      QStringLiteral("StartDir=%1").arg(m.StartDir)};
+                      QStringLiteral("StartDir=%1").arg(m.StartDir.path())};
     for (const auto& [name, lines] : {std::pair{"Lines", &m.Lines}, std::pair{"PrevLines", &m.PrevLines}}) {
         QStringList shown;
         for (const SaleLine& line : *lines)
@@ -842,7 +842,7 @@ private:
 
     bool goodPicture(const QString& path) const
     {
-        return path.isEmpty() || LoadPicture(QDir(m_app.state().StartDir).filePath(path)).has_value();
+        return path.isEmpty() || LoadPicture(m_app.state().StartDir.filePath(path)).has_value();
     }
 
     // What an adult does after a refused confirm: types a good name, price and picture (or none) into every
@@ -908,7 +908,7 @@ private:
         for (int k = 1; k <= ShopState::SlotCount; ++k)
             if (!expected.picture(k).isEmpty())
                 expected.picture(k) = ShopPictures::relativeInside(
-                    m.StartDir, QDir(m.StartDir).absoluteFilePath(expected.picture(k)));
+                    m.StartDir.path(), m.StartDir.absoluteFilePath(expected.picture(k)));
         if (!click(list(), list().controls().confirmButton, QStringLiteral("これでよし")))
             return;
         settle();

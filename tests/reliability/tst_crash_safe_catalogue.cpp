@@ -31,7 +31,6 @@ private Q_SLOTS:
         const CatalogueRecord b = crashRecord(u'B');
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString previous = QDir::currentPath();
         const quint32 seed = QRandomGenerator::global()->generate();
         QRandomGenerator random(seed);
         int journals = 0, foundA = 0, foundB = 0;
@@ -55,10 +54,8 @@ private Q_SLOTS:
 
             // A journal left behind means the kill fell inside a save; opening rolls it back.
             journals += QFileInfo(dir.filePath(QStringLiteral("pipora.mdb-journal"))).size() > 0;
-            QDir::setCurrent(dir.path());
             CatalogueStore store;
-            const Outcome<void> opened = store.open();
-            QDir::setCurrent(previous);
+            const Outcome<void> opened = store.open(QDir(dir.path()));
             if (!opened)
                 QFAIL(qPrintable(
                     QStringLiteral("kill %1 (seed %2): %3").arg(i).arg(seed).arg(opened.refusal().message)));

@@ -76,12 +76,9 @@ class TestFaults : public QObject
 
     void writeCatalogue(const CatalogueRecord& record)
     {
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(m_app->path());
         CatalogueStore store;
-        QVERIFY(store.open());
+        QVERIFY(store.open(QDir(m_app->path())));
         QVERIFY(store.saveAndClose(record));
-        QDir::setCurrent(previous);
     }
 
 private Q_SLOTS:
@@ -190,13 +187,8 @@ private Q_SLOTS:
     void folderTakesNoCatalogue()
     {
 #ifdef Q_OS_LINUX
+        m_app->folder = QStringLiteral("/proc"); // no file can be made there, not even by root
         m_app->start();
-        QVERIFY(list().confirm());
-        AppFixture::settle();
-        messages().clear();
-
-        QVERIFY(QDir::setCurrent(QStringLiteral("/proc"))); // no file can be made there, not even by root
-        m_app->registry->show(screens::Name::Registration);
         QCOMPARE(messages().size(), 1);
         QCOMPARE(messages().first().title, CatalogueStore::Title);
         QVERIFY2(messages().first().text.contains(QStringLiteral("/proc/pipora.mdb")) &&
@@ -207,7 +199,6 @@ private Q_SLOTS:
         list().controls().nameBox(1)->setText(QStringLiteral("りんご"));
         const bool confirmed = list().confirm();
         AppFixture::settle();
-        QVERIFY(QDir::setCurrent(m_app->path()));
         QVERIFY(confirmed);
         QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QCOMPARE(messages().size(), 2);
