@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -66,17 +67,27 @@ void SpeakingTurn::leave(const AnimatedCharacter* character)
 }
 
 AnimatedCharacter::AnimatedCharacter(const QString& id, SpeakingTurn* turn, QObject* parent)
-    : QObject(parent), m_id(id), m_turn(turn), m_figure(std::make_unique<FigureWindow>()),
-      m_balloon(std::make_unique<BalloonWindow>())
+    : AnimatedCharacter(id, turn, PacingClock::real(), {}, parent)
+{
+    m_makeVoice = []() -> std::unique_ptr<Voice> {
+        SpeechModule* module = speechModule();
+        return module ? module->newVoice() : nullptr;
+    };
+}
+
+AnimatedCharacter::AnimatedCharacter(const QString& id, SpeakingTurn* turn, PacingClock& clock,
+                                     VoiceMaker makeVoice, QObject* parent)
+    : QObject(parent), m_id(id), m_turn(turn), m_clock(clock), m_makeVoice(std::move(makeVoice)),
+      m_figure(std::make_unique<FigureWindow>()), m_balloon(std::make_unique<BalloonWindow>())
 {
     m_figure->setObjectName(id);
     m_balloon->setObjectName(id + QStringLiteral("Balloon"));
-    connect(&m_ticker, &QTimer::timeout, this, &AnimatedCharacter::tick);
 }
 
 AnimatedCharacter::~AnimatedCharacter()
 {
-    m_ticker.stop();
+    for (int* call : {&m_nextCall, &m_tickCall, &m_endCall, &m_cutCall})
+        cancelCall(*call);
     if (m_voice)
         m_voice->stop();
     if (m_turn)
@@ -87,21 +98,27 @@ AnimatedCharacter::~AnimatedCharacter()
 
 Voice* AnimatedCharacter::voice()
 {
-    if (!std::exchange(m_voiceLooked, true)) {
-        if (SpeechModule* module = speechModule()) {
-            m_voice = module->newVoice();
-            if (m_silenced)
-                m_voice->silence();
-            m_voice->onStarted = [this] {
-                // The clip's length is known once it starts (it is made on the speech module's thread).
-                m_speakMs =
-                    std::max<qint64>(kMinSpeakMs, m_mouthClock.elapsed() + m_voice->durationMs() + kLingerMs);
-                Q_EMIT voiceStarted();
-            };
-            m_voice->onFinished = [this] { m_figure->setFrame(FigureWindow::Frame::MouthClosed); };
-        }
+    if (!std::exchange(m_voiceLooked, true) && m_makeVoice)
+        m_voice = m_makeVoice();
+    if (m_voice && !m_voice->onStarted) {
+        if (m_silenced)
+            m_voice->silence();
+        m_voice->onStarted = [this] {
+            // The clip's length is known once it starts (it is made on the speech module's thread).
+            m_speakMs = std::max<qint64>(kMinSpeakMs, now() - m_stepFrom + m_voice->durationMs() + kLingerMs);
+            Q_EMIT voiceStarted();
+        };
+        m_voice->onFinished = [this] {
+            m_figure->setFrame(FigureWindow::Frame::MouthClosed);
+            voiceEnded();
+        };
     }
     return m_voice.get();
+}
+
+void AnimatedCharacter::cancelCall(int& id)
+{
+    m_clock.cancel(std::exchange(id, 0));
 }
 
 void AnimatedCharacter::silenceVoice()
@@ -138,6 +155,8 @@ void AnimatedCharacter::stopAll()
         m_turn->leave(this);
     m_queue.clear();
     m_current.reset();
+    for (int* call : {&m_nextCall, &m_endCall, &m_cutCall})
+        cancelCall(*call);
     m_growing = false;
     if (m_voice)
         m_voice->stop();
@@ -265,10 +284,76 @@ void AnimatedCharacter::enqueue(Request request)
             return;
         }
     }
+    const bool phrase = request.kind == Request::Kind::Speak;
     m_queue.push_back(std::move(request));
     foldWaiting();
     if (!m_current)
         scheduleNext();
+    else if (phrase && speaking())
+        endAtNextBreak();
+}
+
+void AnimatedCharacter::endAtNextBreak()
+{
+    if (!speaking() || m_cutCall)
+        return;
+    qint64 wait = 0;
+    if (voicePlaying()) {
+        const QList<qint64> breaks = m_voice->breaksMs();
+        if (breaks.isEmpty()) {
+            // The ticker listens for a pause (atPause).
+            m_heardSinceWaiting = false;
+            m_quietFrom = -1;
+            return;
+        }
+        const qint64 at = m_voice->positionMs();
+        const auto next = std::find_if(breaks.begin(), breaks.end(), [at](qint64 b) { return b >= at; });
+        if (next == breaks.end())
+            return; // the last accent phrase: the phrase ends with the voice (voiceEnded)
+        wait = *next - at;
+    }
+    m_cutCall = m_clock.callAfter(int(wait), [this] {
+        m_cutCall = 0;
+        if (speaking() && phraseWaiting())
+            endSpeaking(true);
+    });
+}
+
+void AnimatedCharacter::voiceEnded()
+{
+    if (!speaking())
+        return;
+    if (phraseWaiting()) {
+        cancelCall(m_cutCall);
+        m_cutCall = m_clock.callAfter(0, [this] {
+            m_cutCall = 0;
+            if (speaking())
+                endSpeaking(true);
+        });
+        return;
+    }
+    cancelCall(m_endCall);
+    m_endCall = m_clock.callAfter(int(std::max<qint64>(0, m_stepFrom + m_speakMs - now())), [this] {
+        m_endCall = 0;
+        if (speaking())
+            endSpeaking(false);
+    });
+}
+
+void AnimatedCharacter::endSpeaking(bool cut)
+{
+    cancelCall(m_endCall);
+    cancelCall(m_cutCall);
+    if (cut) {
+        // A newer phrase waits: this one ends here, without lingering, and the balloon stays for it.
+        if (m_voice)
+            m_voice->stop();
+        m_figure->setFrame(FigureWindow::Frame::MouthClosed);
+    } else {
+        m_balloon->hide();
+        m_figure->setFrame(FigureWindow::Frame::Idle);
+    }
+    finishCurrent();
 }
 
 bool AnimatedCharacter::phraseWaiting() const
@@ -313,10 +398,10 @@ void AnimatedCharacter::foldWaiting()
 void AnimatedCharacter::scheduleNext()
 {
     // Always from the event loop, so that a call never plays (or synthesises) inside the caller.
-    if (std::exchange(m_nextScheduled, true))
+    if (m_nextCall)
         return;
-    QTimer::singleShot(0, this, [this] {
-        m_nextScheduled = false;
+    m_nextCall = m_clock.callAfter(0, [this] {
+        m_nextCall = 0;
         startNext();
     });
 }
@@ -327,7 +412,7 @@ void AnimatedCharacter::startNext()
         return;
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
-    m_stepClock.start();
+    m_stepFrom = now();
     QPointer<AnimatedCharacter> self(this);
     Q_EMIT requestStarted(m_current->describe());
     if (!self)
@@ -351,7 +436,7 @@ void AnimatedCharacter::startNext()
             layOut();
             m_figure->show();
             m_growing = true;
-            m_growClock.start();
+            m_growFrom = now();
         }
         // The figure grows on while the next requests play (see grow()).
         finishCurrent();
@@ -362,14 +447,19 @@ void AnimatedCharacter::startNext()
         // The balloon first: whoever hears the voice begin finds its words up.
         layOut();
         m_balloon->show();
-        Voice* speaking = voice();
-        if (speaking)
-            speaking->say(m_current->text, m_current->modeId);
-        m_speakMs = std::max<qint64>(kMinSpeakMs, (speaking ? speaking->durationMs() : 0) + kLingerMs);
+        Voice* speaker = voice();
+        m_speakMs = kMinSpeakMs;
         m_heardSinceWaiting = false;
-        m_quietClock.invalidate();
+        m_quietFrom = -1;
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
-        m_mouthClock.start();
+        m_mouthFrom = now();
+        if (speaker)
+            speaker->say(m_current->text, m_current->modeId);
+        if (!speaker) {
+            // No voice at all: the balloon stays its least time.
+            m_speakMs = kMinSpeakMs + kLingerMs;
+            voiceEnded();
+        }
         break;
     }
     case Request::Kind::Hide:
@@ -390,7 +480,7 @@ void AnimatedCharacter::grow()
 {
     if (!m_growing)
         return;
-    const qreal progress = std::min<qreal>(1.0, qreal(m_growClock.elapsed()) / kShowMs);
+    const qreal progress = std::min<qreal>(1.0, qreal(now() - m_growFrom) / kShowMs);
     m_figure->setScale(QEasingCurve(QEasingCurve::OutBack).valueForProgress(progress));
     if (progress >= 1.0) {
         m_figure->setScale(1.0);
@@ -407,29 +497,21 @@ void AnimatedCharacter::tick()
             blinkWhenIdle();
         return;
     }
-    const qint64 elapsed = m_stepClock.elapsed();
+    const qint64 elapsed = now() - m_stepFrom;
     switch (m_current->kind) {
     case Request::Kind::MoveTo:
     case Request::Kind::Show:
         break;
     case Request::Kind::Speak:
         followVoice();
-        if (phraseWaiting() && (!voicePlaying() || atPause())) {
-            // A newer phrase waits: this one ends here, without lingering, and the balloon stays for it.
-            if (m_voice)
-                m_voice->stop();
-            m_figure->setFrame(FigureWindow::Frame::MouthClosed);
-            finishCurrent();
-        } else if (!voicePlaying() && elapsed >= m_speakMs) {
-            m_balloon->hide();
-            m_figure->setFrame(FigureWindow::Frame::Idle);
-            finishCurrent();
-        }
+        // A voice that knows no breaks: the phrase ends early at a pause heard in its loudness.
+        if (phraseWaiting() && voicePlaying() && m_voice->breaksMs().isEmpty() && atPause())
+            endSpeaking(true);
         break;
     case Request::Kind::Hide: {
         if (m_growing) {
             // The shrinking starts once the figure has grown.
-            m_stepClock.start();
+            m_stepFrom = now();
             break;
         }
         const qreal progress = std::min<qreal>(1.0, qreal(elapsed) / kHideMs);
@@ -455,16 +537,16 @@ bool AnimatedCharacter::atPause()
     const float level = m_voice->level();
     if (level >= kHeardLevel) {
         m_heardSinceWaiting = true;
-        m_quietClock.invalidate();
+        m_quietFrom = -1;
         return false;
     }
     if (!m_heardSinceWaiting || level >= kQuietLevel) {
-        m_quietClock.invalidate();
+        m_quietFrom = -1;
         return false;
     }
-    if (!m_quietClock.isValid())
-        m_quietClock.start();
-    return m_quietClock.elapsed() >= kPauseMs;
+    if (m_quietFrom < 0)
+        m_quietFrom = now();
+    return now() - m_quietFrom >= kPauseMs;
 }
 
 void AnimatedCharacter::followVoice()
@@ -472,9 +554,9 @@ void AnimatedCharacter::followVoice()
     if (!voicePlaying())
         return;
     const FigureWindow::Frame wanted = mouthFor(m_voice->level());
-    if (wanted != m_figure->frame() && m_mouthClock.elapsed() >= kMouthHoldMs) {
+    if (wanted != m_figure->frame() && now() - m_mouthFrom >= kMouthHoldMs) {
         m_figure->setFrame(wanted);
-        m_mouthClock.start();
+        m_mouthFrom = now();
     }
 }
 
@@ -482,11 +564,11 @@ void AnimatedCharacter::blinkWhenIdle()
 {
     if (!m_figure->isVisible())
         return;
-    if (!m_blinkClock.isValid() || m_blinkClock.elapsed() >= m_nextBlinkMs + kBlinkMs) {
+    if (m_blinkFrom < 0 || now() - m_blinkFrom >= m_nextBlinkMs + kBlinkMs) {
         m_figure->setFrame(FigureWindow::Frame::Idle);
-        m_blinkClock.start();
+        m_blinkFrom = now();
         m_nextBlinkMs = QRandomGenerator::global()->bounded(2500, 5000);
-    } else if (m_blinkClock.elapsed() >= m_nextBlinkMs) {
+    } else if (now() - m_blinkFrom >= m_nextBlinkMs) {
         m_figure->setFrame(FigureWindow::Frame::Blink);
     }
 }
@@ -503,12 +585,22 @@ void AnimatedCharacter::finishCurrent()
 
 void AnimatedCharacter::updateTicking()
 {
-    if (m_current || m_growing) {
-        m_ticker.start(kBusyTickMs);
-    } else if (m_figure->isVisible()) {
-        m_blinkClock.invalidate();
-        m_ticker.start(kIdleTickMs);
-    } else {
-        m_ticker.stop();
-    }
+    const int wanted = m_current || m_growing ? kBusyTickMs : m_figure->isVisible() ? kIdleTickMs : 0;
+    if (wanted == kIdleTickMs && m_tickMs != kIdleTickMs)
+        m_blinkFrom = -1; // the figure has just come to stand: its first blink is a while off
+    if (wanted == m_tickMs && (m_tickCall || wanted == 0))
+        return;
+    cancelCall(m_tickCall);
+    m_tickMs = wanted;
+    if (!wanted)
+        return;
+    m_tickCall = m_clock.callAfter(wanted, [this] { nextFrame(); });
+}
+
+void AnimatedCharacter::nextFrame()
+{
+    m_tickCall = 0;
+    tick();
+    if (!m_tickCall && m_tickMs)
+        m_tickCall = m_clock.callAfter(m_tickMs, [this] { nextFrame(); });
 }

@@ -2,15 +2,15 @@
 
 #include "character.h"
 #include "figure_window.h"
+#include "pacing_clock.h"
 #include "placement.h"
 #include "voice.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,16 +41,27 @@ private:
 // it runs afterwards.
 //
 // The queue never holds more than the phrase being said and the newest one asked for: a newer phrase
-// replaces the one waiting, and the phrase being said ends at its next pause (or its end) as soon as another
+// replaces the one waiting, and the phrase being said ends at its next break (between accent phrases, as
+// the voice tells; a pause heard in its loudness where the voice cannot tell) or its end as soon as another
 // waits, so the last thing the child pressed is heard within a phrase or two. A phrase asked again while it
 // is being said is not queued again. Requests that would only undo each other while waiting (a hide and the
 // next show, a move and the next move) are folded into one.
+//
+// What ends a step is an event: the voice's end, a call at the balloon's time or at the next break. The
+// ticker only draws: the pop-up, the beak following the voice, the blink.
 class AnimatedCharacter : public QObject, public Character
 {
     Q_OBJECT
 public:
-    // `turn`, when given, is shared with the program's other characters and outlives this one.
+    using VoiceMaker = std::function<std::unique_ptr<Voice>()>;
+
+    // `turn`, when given, is shared with the program's other characters and outlives this one. Paced by the
+    // real clock, with the speech module's voice.
     explicit AnimatedCharacter(const QString& id, SpeakingTurn* turn = nullptr, QObject* parent = nullptr);
+    // Paced by `clock` (which outlives the character), with the voice `makeVoice` makes at the first call of
+    // voice() (none: a silent character).
+    AnimatedCharacter(const QString& id, SpeakingTurn* turn, PacingClock& clock, VoiceMaker makeVoice,
+                      QObject* parent = nullptr);
     ~AnimatedCharacter() override;
 
     QString id() const { return m_id; }
@@ -79,6 +90,7 @@ public:
     // The character's voice from the speech module, loaded at the first call (the warm-up after the first
     // paint loads it earlier); nullptr when the module cannot be loaded: the character then stays silent.
     Voice* voice();
+    PacingClock& clock() const { return m_clock; }
     // From the next clip on, the voice plays silently on the clock whatever audio devices there are.
     void silenceVoice();
 
@@ -121,23 +133,37 @@ private:
     // Folds waiting requests that undo each other.
     void foldWaiting();
     bool phraseWaiting() const;
-    // Whether the phrase being said, asked to end early, has reached a pause: the voice heard since then and
-    // quiet a moment after.
+    bool speaking() const { return m_current && m_current->kind == Request::Kind::Speak; }
+    // A newer phrase waits: the one being said ends now if the voice is done, else at its next break.
+    void endAtNextBreak();
+    // Where the voice knows no breaks: whether the phrase being said has reached a pause, the voice heard
+    // since a newer phrase began to wait and quiet a moment after.
     bool atPause();
+    // The phrase being said ends: cut short for a newer one (the balloon stays for it), or done.
+    void endSpeaking(bool cut);
+    // The voice has played to its end: the balloon stays its time, or goes now if a newer phrase waits.
+    void voiceEnded();
     void layOut();
     void screenMoved(const QPoint& by);
     void scheduleNext();
     void startNext();
     void tick();
+    // The ticker: draws a frame and asks for the next.
+    void nextFrame();
     void grow();
     void finishCurrent();
     void updateTicking();
     void followVoice();
     void blinkWhenIdle();
     bool voicePlaying() const { return m_voice && m_voice->isPlaying(); }
+    qint64 now() const { return m_clock.nowMs(); }
+    // Cancels the call `id` refers to and clears it.
+    void cancelCall(int& id);
 
     QString m_id;
     SpeakingTurn* m_turn;
+    PacingClock& m_clock;
+    VoiceMaker m_makeVoice;
     QString m_modeId;
     QPoint m_position; // the anchor of the last MoveTo
     QPointer<QWidget> m_screen;
@@ -149,18 +175,25 @@ private:
     bool m_silenced = false;
     std::deque<Request> m_queue;
     std::optional<Request> m_current;
-    bool m_nextScheduled = false;
-    QTimer m_ticker;
-    QElapsedTimer m_stepClock;
+    // Calls asked of the clock (0: none): the next request, the next frame, the balloon's end, the cut at a
+    // break.
+    int m_nextCall = 0;
+    int m_tickCall = 0;
+    int m_tickMs = 0; // the ticker's interval; 0 while it is stopped
+    int m_endCall = 0;
+    int m_cutCall = 0;
+    // When the current step, the last pop-up, the beak's shape and the blink began (clock milliseconds).
+    qint64 m_stepFrom = 0;
     // The pop-up of the last Show, which goes on beside the requests after it.
     bool m_growing = false;
-    QElapsedTimer m_growClock;
+    qint64 m_growFrom = 0;
+    // How long the balloon of the phrase being said stays, from the step's start.
     qint64 m_speakMs = 0;
-    // Finding the pause at which a phrase ends early: whether the voice was heard since a newer phrase
-    // began to wait, and since when it is quiet.
+    // Finding the pause at which a phrase ends early where the voice knows no breaks: whether the voice was
+    // heard since a newer phrase began to wait, and since when it is quiet (-1: it is not).
     bool m_heardSinceWaiting = false;
-    QElapsedTimer m_quietClock;
-    QElapsedTimer m_mouthClock;
-    QElapsedTimer m_blinkClock;
+    qint64 m_quietFrom = -1;
+    qint64 m_mouthFrom = 0;
+    qint64 m_blinkFrom = -1;
     qint64 m_nextBlinkMs = 0;
 };

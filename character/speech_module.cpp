@@ -269,6 +269,7 @@ public:
     bool isPlaying() const override { return m_pending || m_player.isPlaying(); }
     bool isAudible() const override { return m_player.isAudible(); }
     qint64 durationMs() const override { return m_player.durationMs(); }
+    qint64 positionMs() const override { return m_player.positionMs(); }
     float level() const override { return m_player.level(); }
     void silence() override { m_player.setOutput(AudioPlayer::Output::Silent); }
 
@@ -306,7 +307,7 @@ public:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v2()
+extern "C" Q_DECL_EXPORT SpeechModule* pipora_speech_module_v3()
 {
     // The module's entry object, holding nothing itself: it lives as long as the loaded library.
     static Module module;

@@ -7,6 +7,7 @@
 // before the first paint. This header is all that the character and the module share: plain interfaces,
 // no Qt Multimedia, no speech library.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -34,8 +35,14 @@ public:
     virtual bool isAudible() const = 0;
     // The current clip's length, known from onStarted on.
     virtual qint64 durationMs() const = 0;
+    // How far the current clip has played, in milliseconds (as heard, or on its clock when silent).
+    virtual qint64 positionMs() const = 0;
     // The loudness at the current position, 0 (silence) .. 1 (the clip's loudest moment).
     virtual float level() const = 0;
+    // Where the current clip may be ended early without cutting a word: the times, from its start and in
+    // order, between its accent phrases. Empty when the voice does not know them; the character then listens
+    // for a pause in the loudness.
+    virtual QList<qint64> breaksMs() const { return {}; }
 
     // From the next clip on, plays silently on the clock whatever audio devices there are.
     virtual void silence() = 0;
@@ -71,5 +78,5 @@ protected:
 
 // The module's entry point, looked up by this name; the number changes whenever these interfaces do, so that
 // a module of another build is refused rather than called wrongly.
-#define PIPORA_SPEECH_MODULE_ENTRY "pipora_speech_module_v2"
+#define PIPORA_SPEECH_MODULE_ENTRY "pipora_speech_module_v3"
 using SpeechModuleEntry = SpeechModule* (*)();
