@@ -51,6 +51,11 @@ QString changeScreen::trayGroup(int yen, int count)
     return pieceName(yen) + QStringLiteral(" %1まい").arg(count);
 }
 
+QString changeScreen::laidOut(int yen, int count)
+{
+    return count > 1 ? pieceName(yen) + u' ' + piecesInTray(count) : pieceName(yen);
+}
+
 QString receiptScreen::savedInFolder(bool documents, const QString& file)
 {
     const QString folder =

@@ -56,8 +56,10 @@ inline const QString CountTheChange = QStringLiteral("おつりを かぞえて�
 QString countedRight(Amount change);   // "ぴったり！ おつりは 380円。よくできました"
 QString tooMuch(Amount over);          // "50円 おおいよ"
 QString pieceName(int yen);            // "１００円", as the money buttons read
-QString piecesInTray(int count);       // "×3", under a kind's picture in the tray
+QString piecesInTray(int count);       // "×3", under a kind's picture in the tray and on a grouped place
 QString trayGroup(int yen, int count); // "１００円 3まい", for screen readers
+// A place of the laid-out change, for screen readers: "１００円" for one piece, "１００円 ×4" for four.
+QString laidOut(int yen, int count);
 } // namespace changeScreen
 
 namespace registerScreen {

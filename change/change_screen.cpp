@@ -70,6 +70,17 @@ constexpr Control Controls[] = {
     {.name = "coinSlot7", .kind = Kind::Image, .left = 1080, .top = 5040, .width = 1335, .height = 1335},
     {.name = "coinSlot8", .kind = Kind::Image, .left = 2640, .top = 5040, .width = 1335, .height = 1335},
     {.name = "coinSlot9", .kind = Kind::Image, .left = 4200, .top = 5040, .width = 1335, .height = 1335},
+    // A place that stands for several pieces of one kind says how many ("×4"), on its lower right corner, reaching
+    // into the gap beside and below it; the count lets clicks through as its place does.
+    {.name = "coinCount1", .kind = Kind::Label, .left = 1725, .top = 2985, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount2", .kind = Kind::Label, .left = 3285, .top = 2985, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount3", .kind = Kind::Label, .left = 4845, .top = 2985, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount4", .kind = Kind::Label, .left = 1725, .top = 4545, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount5", .kind = Kind::Label, .left = 3285, .top = 4545, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount6", .kind = Kind::Label, .left = 4845, .top = 4545, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount7", .kind = Kind::Label, .left = 1725, .top = 6105, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount8", .kind = Kind::Label, .left = 3285, .top = 6105, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
+    {.name = "coinCount9", .kind = Kind::Label, .left = 4845, .top = 6105, .width = 840, .height = 375, .font = PieceFont, .fore = Black, .back = White, .flags = AlignCentre | SingleBorder | Hidden},
     // Between the title and the character, two lines: how much money is missing, what to do next in practice.
     {.name = "notice", .kind = Kind::Label, .left = 4560, .top = 180, .width = 5880, .height = 1020, .font = {PGothic, 15.75, Bold}, .fore = Blue, .flags = AlignCentre},
     // Practice, inside the money's frame while the money is hidden: the drawer above, the tray below, each
@@ -137,21 +148,21 @@ static_assert([] {
     return true;
 }());
 
-// The coins of the change layout: their picture files in the shop folder and the same pictures built
-// into the program, shown when a file is missing or cannot be read.
+// The coins of the change layout that have picture files in the shop folder, and the same pictures built
+// into the program, shown when a file is missing or cannot be read. The bill and the 5- and 1-yen coins show
+// the drawer's pictures (PieceArt).
 struct Coin
 {
     int yen;
     const char* file;
-    const char* name;
     const char* art;
 };
 
 constexpr Coin Coins[] = {
-    {500, "500e.gif", "５００円", ":/coins/500e.gif"},
-    {100, "100e.gif", "１００円", ":/coins/100e.gif"},
-    {50, "50e.gif", "５０円", ":/coins/50e.gif"},
-    {10, "10e.gif", "１０円", ":/coins/10e.gif"},
+    {500, "500e.gif", ":/coins/500e.gif"},
+    {100, "100e.gif", ":/coins/100e.gif"},
+    {50, "50e.gif", ":/coins/50e.gif"},
+    {10, "10e.gif", ":/coins/10e.gif"},
 };
 
 } // namespace
@@ -172,6 +183,7 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     c.moneyButtons = built.at<QPushButton>(rows<ChangeControls::MoneyCount>(Controls, "moneyButton"));
     c.moneyPictures = built.at<PictureBox>(rows<ChangeControls::MoneyCount>(Controls, "moneyPicture"));
     c.coinSlots = built.at<PictureBox>(rows<ChangeControls::CoinSlotCount>(Controls, "coinSlot"));
+    c.coinCounts = built.at<QLabel>(rows<ChangeControls::CoinSlotCount>(Controls, "coinCount"));
     c.notice = built.at<QLabel>(row(Controls, "notice"));
     c.drawerPictures = built.at<PictureBox>(rows<ChangeControls::PieceCount>(Controls, "drawerPicture"));
     c.drawerButtons = built.at<QPushButton>(rows<ChangeControls::PieceCount>(Controls, "drawerButton"));
@@ -198,6 +210,8 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
         c.inSight << c.moneyPicture(i) << c.moneyButton(i);
     for (PictureBox* slot : c.coinSlots)
         c.inSight << slot;
+    for (QLabel* count : c.coinCounts)
+        c.inSight << count;
     c.inSight << c.notice << c.trayHeading << c.trayFrame << c.doneButton << c.answerButton;
     for (int i = 0; i < ChangeControls::PieceCount; ++i)
         c.inSight << c.drawerPictures[i] << c.drawerButtons[i] << c.trayPictures[i] << c.trayButtons[i];
@@ -212,6 +226,10 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     c.notice->setWordWrap(true);
     for (PictureBox* slot : c.coinSlots) // the grid above the money it overlaps; its slots let clicks through
         slot->raise();
+    for (QLabel* count : c.coinCounts) {
+        count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        count->raise();
+    }
     c.totalDisplay->setAccessibleName(QStringLiteral("だいきん"));
     c.tenderedDisplay->setAccessibleName(QStringLiteral("あずかりきん"));
     c.changeDisplay->setAccessibleName(QStringLiteral("おつり"));
@@ -301,6 +319,8 @@ void ChangeScreen::calculate()
         picture->hide();
     for (PictureBox* slot : m_controls.coinSlots)
         slot->hide();
+    for (QLabel* count : m_controls.coinCounts)
+        count->hide();
     showPractice(true, true);
 }
 
@@ -318,9 +338,8 @@ void ChangeScreen::showChange(const Counting::Calculation& shown)
     for (PictureBox* slot : m_controls.coinSlots)
         slot->show();
 
-    // Slots without a coin keep what they show: nothing, on a new screen or after a clear.
-    for (qsizetype i = 0; i < shown.coins.size(); ++i)
-        showCoin(m_controls.coinSlots.at(i), shown.coins.at(i));
+    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
+        showPlace(i, i < shown.places.size() ? shown.places.at(i) : Tendering::Place{});
 }
 
 void ChangeScreen::putInTray(int yen)
@@ -414,10 +433,8 @@ void ChangeScreen::backToHandingOver()
         button->show();
     for (PictureBox* picture : m_controls.moneyPictures)
         picture->show();
-    for (PictureBox* slot : m_controls.coinSlots) {
-        slot->setPicture(Picture());
-        slot->setAccessibleName(QString());
-    }
+    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
+        showPlace(i, Tendering::Place{});
     setText(m_controls.changeDisplay, QStringLiteral("0"));
     setNotice(QString());
 }
@@ -475,18 +492,27 @@ void ChangeScreen::announce(const QString& words)
     m_character->Hide();
 }
 
-void ChangeScreen::showCoin(PictureBox* slot, int yen)
+void ChangeScreen::showPlace(int i, const Tendering::Place& place)
 {
-    const auto coin =
-        std::find_if(std::begin(Coins), std::end(Coins), [yen](const Coin& c) { return c.yen == yen; });
-    Q_ASSERT(coin != std::end(Coins));
-    if (coin == std::end(Coins))
+    PictureBox* slot = m_controls.coinSlots.at(i);
+    QLabel* count = m_controls.coinCounts.at(i);
+    count->setVisible(place.count > 1);
+    setText(count, place.count > 1 ? texts::changeScreen::piecesInTray(place.count) : QString());
+    if (place.count <= 0) {
+        slot->setPicture(Picture());
+        slot->setAccessibleName(QString());
         return;
+    }
+    const auto coin = std::find_if(std::begin(Coins), std::end(Coins),
+                                   [&place](const Coin& c) { return c.yen == place.yen; });
+    std::optional<Picture> picture;
     // A coin file that is missing or cannot be read shows the coin's built-in picture instead.
-    std::optional<Picture> picture =
-        LoadPicture(m_shop.StartDir.absoluteFilePath(QString::fromUtf8(coin->file)));
-    if (!picture)
+    if (coin != std::end(Coins))
+        picture = LoadPicture(m_shop.StartDir.absoluteFilePath(QString::fromUtf8(coin->file)));
+    if (!picture && coin != std::end(Coins))
         picture = Picture::fromResource(QString::fromUtf8(coin->art));
+    if (!picture && ChangeControls::pieceIndex(place.yen) < std::size(PieceArt))
+        picture = Picture::fromResource(QString::fromUtf8(PieceArt[ChangeControls::pieceIndex(place.yen)]));
     slot->setPicture(picture.value_or(Picture()));
-    slot->setAccessibleName(QString::fromUtf8(coin->name));
+    slot->setAccessibleName(texts::changeScreen::laidOut(place.yen, place.count));
 }

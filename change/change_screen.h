@@ -5,10 +5,11 @@
 //
 // Checkout shows it once the sale's total stands in the shop state's SaleTotal. Each of the twelve money
 // controls (a picture and a button for 5, 10, 50, 100, 500 and 1000 yen) adds its amount to
-// ShopState::Tendered; "けいさん" shows the change, hides the money and fills the 3 x 3 coin grid; "クリア"
-// starts the handing over again; "レシート" writes the payment onto the receipt, clears the register for the
-// next sale and unloads this screen. The arithmetic lives in Tendering and Counting (shop_model); this screen
-// changes its display first and then lets its own character say what changed.
+// ShopState::Tendered; "けいさん" shows the change, hides the money and lays the change out in the 3 x 3 grid
+// (Tendering::LayoutChange: a picture a piece, or a picture a kind marked "×N" when that many do not fit);
+// "クリア" starts the handing over again; "レシート" writes the payment onto the receipt, clears the register
+// for the next sale and unloads this screen. The arithmetic lives in Tendering and Counting (shop_model);
+// this screen changes its display first and then lets its own character say what changed.
 //
 // Practice (ShopState::CountChange): けいさん shows "？" for the change and, in place of the coin grid, a
 // drawer of money (1 to 1000 yen) and the tray "おつり". Each piece pressed in the drawer goes into the tray,
@@ -19,9 +20,10 @@
 // Too little money handed over is never an error box: the notice line and the character say how much is
 // still missing, and けいさん and レシート change nothing.
 //
-// An amount that would leave the till's range is refused with a message and changes nothing. Coin pictures
-// come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the shop folder; a coin file that is
-// missing or unreadable is replaced by the same coin built into the program (":/coins/<yen>e.gif").
+// An amount that would leave the till's range is refused with a message and changes nothing. The 500-, 100-,
+// 50- and 10-yen coins of the layout come from "500e.gif", "100e.gif", "50e.gif" and "10e.gif" in the shop
+// folder; a coin file that is missing or unreadable is replaced by the same coin built into the program
+// (":/coins/<yen>e.gif"). The bill and the 5- and 1-yen coins are the drawer's pictures.
 
 #include "amount.h"
 #include "character.h"
@@ -58,7 +60,8 @@ struct ChangeControls
     std::array<QPushButton*, MoneyCount> moneyButtons{};
     std::array<form::PictureBox*, MoneyCount> moneyPictures{};
     std::array<form::PictureBox*, CoinSlotCount> coinSlots{};
-    QLabel* notice = nullptr; // what is missing, what to do next, how the count went
+    std::array<QLabel*, CoinSlotCount> coinCounts{}; // "×N" on a slot that stands for N pieces of its kind
+    QLabel* notice = nullptr;                        // what is missing, what to do next, how the count went
 
     // Practice: the drawer the child takes money from, the tray "おつり" she lays the change into (a picture
     // and a count button "×N" for each kind, shown while she has laid some), "できた" and "こたえ".
@@ -141,9 +144,11 @@ public:
 
 private:
     void announce(const QString& words);
-    void showCoin(form::PictureBox* slot, int yen);
+    // Place i (from 0) of the grid showing `place`: its money's picture, its count when more than one;
+    // nothing for an empty place.
+    void showPlace(int i, const Tendering::Place& place);
     void backToHandingOver();
-    // The change shown as the till works it out: the money hidden, the coins laid out in the grid.
+    // The change shown as the till works it out: the money hidden, the change laid out in the grid.
     void showChange(const Counting::Calculation& shown);
     // Practice's controls: the drawer with できた and こたえ, and the tray (on its own once counted right).
     void showPractice(bool drawer, bool tray);

@@ -26,7 +26,7 @@ Calculation shown(ShopState& m, Amount change)
     out.change = change;
     out.changeText = change.spaced();
     out.speech = texts::changeScreen::changeIs(change);
-    out.coins = Tendering::LayoutChange(m);
+    out.places = Tendering::LayoutChange(m);
     return out;
 }
 

@@ -14,6 +14,7 @@
 
 #include "outcome.h"
 #include "shop_state.h"
+#include "tendering.h"
 
 #include <QList>
 #include <QString>
@@ -28,8 +29,9 @@ struct Calculation
     Amount change;
     QString changeText; // the change display: the change in the spaced form, or "？" while the child counts
     QString speech;     // what the character says
-    bool counting = false; // the child counts the change out in the tray; no coins are laid out
-    QList<int> coins;      // otherwise the coins of the grid's slots 1, 2, ... (Tendering::LayoutChange)
+    bool counting = false; // the child counts the change out in the tray; no money is laid out
+    QList<Tendering::Place>
+        places; // otherwise the money of the grid's places 1, 2, ... (Tendering::LayoutChange)
 };
 
 // "けいさん". Refused, with nothing changed, when too little was handed over (NotEnoughTendered, saying how

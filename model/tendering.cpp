@@ -2,7 +2,7 @@
 
 #include "texts.h"
 
-#include <algorithm>
+#include <numeric>
 
 namespace Tendering {
 
@@ -42,20 +42,36 @@ Outcome<Amount> ComputeChange(ShopState& m)
     return *change;
 }
 
-QList<int> LayoutChange(ShopState& m)
+std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen)
 {
-    QList<int> coins;
-    if (m.ChangeLeft.value() > LayoutLimit)
-        return coins;
-    for (const QList<int>& accepted : SlotCoins) {
-        const int left = m.ChangeLeft.value();
-        const auto coin = std::find_if(accepted.begin(), accepted.end(), [left](int c) { return left >= c; });
-        if (coin == accepted.end())
-            break;
-        m.ChangeLeft = static_cast<qint16>(left - *coin);
-        coins.append(*coin);
+    std::array<int, ChangeCount::Pieces.size()> pieces{};
+    for (std::size_t i = pieces.size(); i-- > 0 && yen > 0;) {
+        const int kind = ChangeCount::Pieces.at(i);
+        pieces.at(i) = yen / kind;
+        yen %= kind;
     }
-    return coins;
+    return pieces;
+}
+
+QList<Place> LayoutChange(ShopState& m)
+{
+    QList<Place> places;
+    const int change = m.ChangeLeft.value();
+    if (change < 0)
+        return places;
+    const std::array<int, ChangeCount::Pieces.size()> pieces = PiecesOf(change);
+    const bool oneEach = std::accumulate(pieces.begin(), pieces.end(), 0) <= PlaceCount;
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+        const int yen = ChangeCount::Pieces.at(i);
+        if (pieces.at(i) == 0)
+            continue;
+        if (oneEach)
+            places.append(QList<Place>(pieces.at(i), Place{yen, 1}));
+        else
+            places.append(Place{yen, pieces.at(i)});
+    }
+    m.ChangeLeft = 0;
+    return places;
 }
 
 Outcome<Amount> ReceiptChange(const ShopState& m)

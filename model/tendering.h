@@ -3,8 +3,9 @@
 // Tendering: the arithmetic behind the change screen.
 //
 // Money handed over adds to ShopState::Tendered; the change is Tendered - SaleTotal; the change is laid out
-// as coins in the nine slots of the change screen's 3 x 3 grid, each slot taking only the coins of its row of
-// SlotCoins, largest first. Results come back as values; nothing here knows about widgets.
+// as money in the nine places of the change screen's 3 x 3 grid, in the fewest pieces of the kinds the
+// practice tray holds (ChangeCount::Pieces: 1000-yen bills and 500, 100, 50, 10, 5 and 1-yen coins), so the
+// pictures always add up to the change. Results come back as values; nothing here knows about widgets.
 
 #include "outcome.h"
 #include "shop_state.h"
@@ -19,23 +20,24 @@ namespace Tendering {
 // The money a child can hand over: five coins and the 1000-yen bill.
 inline constexpr std::array<int, 6> Money = {5, 10, 50, 100, 500, 1000};
 
-// A change above this is not laid out at all.
-inline constexpr int LayoutLimit = 1000;
+// The places of the change screen's grid, numbered 1 to 9 in reading order. Each kind of money grouped in a
+// place of its own always fits.
+inline constexpr int PlaceCount = 9;
+static_assert(ChangeCount::Pieces.size() <= PlaceCount);
 
-// The coins each of the nine slots accepts, in the order tried. Only slot 1 takes a 500-yen coin, slot 6
-// no 100-yen coin, slots 7 to 9 only 10-yen coins; every slot takes 10, so filled slots never leave a gap.
-inline constexpr int SlotCount = 9;
-inline const std::array<QList<int>, SlotCount> SlotCoins = {{
-    {500, 100, 50, 10},
-    {100, 50, 10},
-    {100, 50, 10},
-    {100, 50, 10},
-    {100, 50, 10},
-    {50, 10},
-    {10},
-    {10},
-    {10},
-}};
+// One place of the laid-out change: `count` pieces of `yen`, shown as one picture of that money (marked
+// "×count" when it stands for more than one).
+struct Place
+{
+    int yen = 0;
+    int count = 0;
+
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+// The fewest pieces that make `yen` (0 to 32767), counted by kind in the order of ChangeCount::Pieces, as
+// the practice tray counts what the child lays.
+std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen);
 
 // Adds one piece of money to Tendered and answers the new Tendered. Refused (TenderedOutOfRange) when the
 // sum would leave the amount range: Tendered unchanged.
@@ -50,9 +52,10 @@ Outcome<Amount> ComputeChange(ShopState& m);
 // much is still missing, as the character says it ("あと 100円 たりないよ").
 Refusal NotEnough(const ShopState& m);
 
-// Lays ChangeLeft out as coins: the coins of slots 1, 2, ... in order (at most nine), each subtracted from
-// ChangeLeft. A change above LayoutLimit places nothing and stays in ChangeLeft.
-QList<int> LayoutChange(ShopState& m);
+// Lays ChangeLeft out in places 1, 2, ... (at most PlaceCount), largest money first, and leaves ChangeLeft
+// at 0: every piece of PiecesOf(ChangeLeft) in a place of its own when they all fit, otherwise each kind in
+// one place with its count. A ChangeLeft below 0 (too little money) places nothing and stays as it is.
+QList<Place> LayoutChange(ShopState& m);
 
 // The change written on the receipt, Tendered - SaleTotal, whatever its sign. Refused (ChangeOutOfRange) when
 // it does not fit an amount.

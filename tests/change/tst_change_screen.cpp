@@ -13,6 +13,7 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -36,6 +37,16 @@ const QMap<int, QString> CoinNames = {{500, QStringLiteral("５００円")},
                                       {100, QStringLiteral("１００円")},
                                       {50, QStringLiteral("５０円")},
                                       {10, QStringLiteral("１０円")}};
+// Every kind of money the change is laid out in, by the name its picture reads, and the drawer's pictures of
+// those without a coin file.
+const QMap<int, QString> PieceNames = {
+    {1000, QStringLiteral("１０００円")}, {500, QStringLiteral("５００円")},
+    {100, QStringLiteral("１００円")},    {50, QStringLiteral("５０円")},
+    {10, QStringLiteral("１０円")},       {5, QStringLiteral("５円")},
+    {1, QStringLiteral("１円")}};
+const QMap<int, QString> PieceArt = {{1000, QStringLiteral(":/money/1000yen.svg")},
+                                     {5, QStringLiteral(":/money/5yen.svg")},
+                                     {1, QStringLiteral(":/money/1yen.svg")}};
 
 void settle()
 {
@@ -98,14 +109,53 @@ class TestChangeScreen : public QObject
     // Each slot shows the coin of `coins` at its place, from the test's coin files; the others show nothing.
     void verifySlots(const QList<int>& coins)
     {
+        QStringList names;
+        for (int yen : coins)
+            names << CoinNames.value(yen);
+        verifyPlaces(names);
+    }
+
+    // The money that places named `names` ("１００円", or "１００円 ×4" for a place of four) stand for.
+    static int sumOf(const QStringList& names)
+    {
+        int sum = 0;
+        for (const QString& name : names) {
+            const QString times = name.section(u' ', 1);
+            sum += PieceNames.key(name.section(u' ', 0, 0)) * (times.isEmpty() ? 1 : times.mid(1).toInt());
+        }
+        return sum;
+    }
+
+    // The slots read, in order, as `names` and show the money named: the test's coin files for 500 to 10
+    // yen, the drawer's pictures for the bill and 5 and 1 yen, a count "×N" on a place of several; the other
+    // slots show nothing.
+    void verifyPlaces(const QStringList& names)
+    {
         for (int n = 0; n < 9; ++n) {
             const form::PictureBox* slot = screen().controls().coinSlots.at(n);
-            if (n < coins.size()) {
-                QCOMPARE(slot->accessibleName(), CoinNames.value(coins.at(n)));
-                QCOMPARE(slot->picture().image().size(), CoinFileSizes.value(coins.at(n)));
-            } else {
-                QVERIFY2(!slot->hasPicture(), qPrintable(slot->objectName()));
+            const QLabel* count = screen().controls().coinCounts.at(n);
+            const QString where = slot->objectName();
+            if (n >= names.size()) {
+                QVERIFY2(!slot->hasPicture(), qPrintable(where));
                 QCOMPARE(slot->accessibleName(), QString());
+                QVERIFY2(count->isHidden(), qPrintable(where));
+                continue;
+            }
+            const QString name = names.at(n);
+            const QString times = name.section(u' ', 1);
+            const int yen = PieceNames.key(name.section(u' ', 0, 0));
+            QVERIFY2(yen != 0, qPrintable(name));
+            QCOMPARE(slot->accessibleName(), name);
+            QCOMPARE(count->isVisible(), !times.isEmpty());
+            if (!times.isEmpty())
+                QCOMPARE(count->text(), times);
+            if (CoinFileSizes.contains(yen)) {
+                QCOMPARE(slot->picture().image().size(), CoinFileSizes.value(yen));
+            } else {
+                const std::optional<Picture> drawer = Picture::fromResource(PieceArt.value(yen));
+                QVERIFY(drawer);
+                QVERIFY2(slot->hasPicture() && slot->picture().image().isNull(), qPrintable(where)); // drawn
+                QCOMPARE(slot->picture().size(), drawer->size());
             }
         }
     }
@@ -250,30 +300,43 @@ private Q_SLOTS:
         QCOMPARE(m_state.Tendered, Amount(static_cast<qint16>(2 * yen)));
     }
 
+    // The change laid out whole: a picture a piece while nine places hold them, otherwise a picture a kind
+    // with its count.
     void calculateLaysOutTheChange_data()
     {
         QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("money");
         QTest::addColumn<QString>("change");
-        QTest::addColumn<QList<int>>("coins");
+        QTest::addColumn<QStringList>("places");
         QTest::newRow("330") << 270 << QList<int>{100, 500} << " 330"
-                             << QList<int>{100, 100, 100, 10, 10, 10};
-        QTest::newRow("exactly enough") << 270 << QList<int>{100, 100, 50, 10, 10} << " 0" << QList<int>{};
-        QTest::newRow("5 is not laid out")
-            << 270 << QList<int>{100, 100, 50, 10, 10, 5} << " 5" << QList<int>{};
+                             << QStringList{"１００円", "１００円", "１００円", "１０円", "１０円", "１０円"};
+        QTest::newRow("exactly enough") << 270 << QList<int>{100, 100, 50, 10, 10} << " 0" << QStringList{};
+        QTest::newRow("5") << 270 << QList<int>{100, 100, 50, 10, 10, 5} << " 5" << QStringList{"５円"};
+        QTest::newRow("1") << 999 << QList<int>{1000} << " 1" << QStringList{"１円"};
+        QTest::newRow("2975 paid with 3000")
+            << 2975 << QList<int>{1000, 1000, 1000} << " 25" << QStringList{"１０円", "１０円", "５円"};
+        QTest::newRow("366") << 634 << QList<int>{1000} << " 366"
+                             << QStringList{"１００円", "１００円", "１００円", "５０円",
+                                            "１０円",   "５円",     "１円"};
         QTest::newRow("380") << 270 << QList<int>{500, 100, 50} << " 380"
-                             << QList<int>{100, 100, 100, 50, 10, 10, 10};
-        QTest::newRow("500") << 500 << QList<int>{1000} << " 500" << QList<int>{500};
-        QTest::newRow("1000 fills every slot")
-            << 500 << QList<int>{1000, 500} << " 1000" << QList<int>{500, 100, 100, 100, 100, 50, 10, 10, 10};
-        QTest::newRow("1500 is over the limit") << 500 << QList<int>{1000, 1000} << " 1500" << QList<int>{};
+                             << QStringList{"１００円", "１００円", "１００円", "５０円",
+                                            "１０円",   "１０円",   "１０円"};
+        QTest::newRow("500") << 500 << QList<int>{1000} << " 500" << QStringList{"５００円"};
+        QTest::newRow("995 grouped") << 5 << QList<int>{1000} << " 995"
+                                     << QStringList{"５００円", "１００円 ×4", "５０円", "１０円 ×4", "５円"};
+        QTest::newRow("1000") << 500 << QList<int>{1000, 500} << " 1000" << QStringList{"１０００円"};
+        QTest::newRow("1500") << 500 << QList<int>{1000, 1000} << " 1500"
+                              << QStringList{"１０００円", "５００円"};
+        QTest::newRow("2999 grouped") << 1 << QList<int>{1000, 1000, 1000} << " 2999"
+                                      << QStringList{"１０００円 ×2", "５００円", "１００円 ×4", "５０円",
+                                                     "１０円 ×4",     "５円",     "１円 ×4"};
     }
     void calculateLaysOutTheChange()
     {
         QFETCH(int, total);
         QFETCH(QList<int>, money);
         QFETCH(QString, change);
-        QFETCH(QList<int>, coins);
+        QFETCH(QStringList, places);
         copyCoinFiles();
         ChangeScreen& screen = open(total);
         press(money);
@@ -283,9 +346,37 @@ private Q_SLOTS:
         QCOMPARE(shown(&ChangeControls::changeDisplay), change);
         QCOMPARE(said(), announcement("おつりは" + change + "円になります"));
         verifyCalculated();
-        verifySlots(coins);
+        verifyPlaces(places);
+        QCOMPARE(sumOf(places), change.trimmed().toInt()); // the pictures add up to the change
         QVERIFY(screen.controls().calculateButton->isVisible());
         QVERIFY(m_dialogs->messages.isEmpty());
+
+        // クリア takes the counts away with the coins.
+        QTest::mouseClick(screen.controls().clearButton, Qt::LeftButton);
+        verifyPlaces({});
+    }
+
+    // A count stands on its place, over the coin's corner, and lets clicks through to the money beneath
+    // once hidden; it is something the child reads, which the character keeps clear of.
+    void countsStandOnTheirPlaces()
+    {
+        ChangeScreen& change = open(5);
+        for (int n = 0; n < 9; ++n) {
+            const QRect slot = change.controls().coinSlots.at(n)->geometry();
+            const QRect count = change.controls().coinCounts.at(n)->geometry();
+            QVERIFY2(slot.intersects(count), qPrintable(QString::number(n)));
+            QVERIFY(count.right() > slot.center().x() && count.bottom() > slot.center().y());
+            for (int other = 0; other < 9; ++other)
+                if (other != n)
+                    QVERIFY(!change.controls().coinSlots.at(other)->geometry().intersects(count));
+            QVERIFY(change.controls().inSight.contains(change.controls().coinCounts.at(n)));
+        }
+        press(1000);
+        QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
+        const QObjectList stacking = change.client()->children(); // bottom first
+        QVERIFY(stacking.indexOf(change.controls().coinCounts.at(1)) >
+                stacking.indexOf(change.controls().coinSlots.at(1)));
+        QVERIFY(change.controls().coinCounts.at(1)->isVisible());
     }
 
     // Too little handed over: けいさん shows nothing of a change; the notice line and the character say how

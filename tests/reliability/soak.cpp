@@ -611,12 +611,9 @@ private:
                m_last + QStringLiteral(": the change shows %1, not %2")
                             .arg(shown(change().controls().changeDisplay))
                             .arg(wide));
-        // What no slot shows: the whole change above the limit, the part below 10 yen otherwise, and 10 to
-        // 20 yen of a change from 990 to 1000, which nine slots cannot hold.
+        // Every change is laid out whole.
         const int left = m.ChangeLeft.value();
-        const bool laidOut =
-            wide > 1000 ? left == wide : (left >= 0 && left <= 20 && (left < 10 || wide >= 990));
-        expect(laidOut, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
+        expect(left == 0, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
         expect(!change().controls().moneyButtonFor(1000)->isVisible() &&
                    change().controls().coinSlot(1)->isVisible(),
                m_last + QStringLiteral(": the coin grid is not shown"));

@@ -145,14 +145,16 @@ private Q_SLOTS:
         QVERIFY(again && again->counting);
         QCOMPARE(again->changeText, "？");
         QCOMPARE(again->speech, "おつりを かぞえてね");
-        QVERIFY(again->coins.isEmpty());
+        QVERIFY(again->places.isEmpty());
         QCOMPARE(m.Count.traySum, Amount(200));
 
         const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m);
         QVERIFY(answer && !answer->counting);
         QCOMPARE(answer->changeText, " 380");
         QCOMPARE(answer->speech, "おつりは 380円になります");
-        QCOMPARE(answer->coins, (QList<int>{100, 100, 100, 50, 10, 10, 10}));
+        const Tendering::Place coin100{100, 1}, coin50{50, 1}, coin10{10, 1};
+        QCOMPARE(answer->places,
+                 (QList<Tendering::Place>{coin100, coin100, coin100, coin50, coin10, coin10, coin10}));
         QCOMPARE(m.Count.stage, Stage::Shown);
         QVERIFY(!Counting::ShowAnswer(m)); // nothing left to answer
         QVERIFY(!Counting::CheckTray(m));
@@ -168,7 +170,7 @@ private Q_SLOTS:
         off.Tendered = 1000;
         const Outcome<Counting::Calculation> normal = Counting::Calculate(off);
         QVERIFY(normal && !normal->counting);
-        QCOMPARE(normal->coins, answer->coins);
+        QVERIFY(normal->places == answer->places);
         QCOMPARE(off.Count.stage, Stage::Shown);
         QCOMPARE(*Counting::Put(off, 100), Amount(0)); // no tray outside practice
         QCOMPARE(off.Count.tray.at(4), 0);

@@ -2,56 +2,112 @@
 
 #include <QTest>
 
-#include <numeric>
+#include <algorithm>
 
 class TestTendering : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each place as "yen" or "yen ×count", largest money first.
     void layout_data()
     {
         QTest::addColumn<int>("change");
-        QTest::addColumn<QList<int>>("coins");
-        QTest::addColumn<int>("left");
-        QTest::newRow("0") << 0 << QList<int>{} << 0;
-        QTest::newRow("5") << 5 << QList<int>{} << 5;
-        QTest::newRow("15") << 15 << QList<int>{10} << 5;
-        QTest::newRow("60") << 60 << QList<int>{50, 10} << 0;
-        QTest::newRow("95") << 95 << QList<int>{50, 10, 10, 10, 10} << 5;
-        QTest::newRow("123") << 123 << QList<int>{100, 10, 10} << 3;
-        QTest::newRow("380") << 380 << QList<int>{100, 100, 100, 50, 10, 10, 10} << 0;
-        QTest::newRow("490") << 490 << QList<int>{100, 100, 100, 100, 50, 10, 10, 10, 10} << 0;
-        QTest::newRow("500") << 500 << QList<int>{500} << 0;
-        QTest::newRow("880") << 880 << QList<int>{500, 100, 100, 100, 50, 10, 10, 10} << 0;
-        QTest::newRow("990") << 990 << QList<int>{500, 100, 100, 100, 100, 50, 10, 10, 10} << 10;
-        QTest::newRow("1000") << 1000 << QList<int>{500, 100, 100, 100, 100, 50, 10, 10, 10} << 20;
-        QTest::newRow("1001 over the limit") << 1001 << QList<int>{} << 1001;
-        QTest::newRow("1005 over the limit") << 1005 << QList<int>{} << 1005;
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("0") << 0 << QStringList{};
+        QTest::newRow("1") << 1 << QStringList{"1"};
+        QTest::newRow("5") << 5 << QStringList{"5"};
+        QTest::newRow("15") << 15 << QStringList{"10", "5"};
+        QTest::newRow("25") << 25 << QStringList{"10", "10", "5"};
+        QTest::newRow("366") << 366 << QStringList{"100", "100", "100", "50", "10", "5", "1"};
+        QTest::newRow("380") << 380 << QStringList{"100", "100", "100", "50", "10", "10", "10"};
+        QTest::newRow("490: nine pieces, one a place")
+            << 490 << QStringList{"100", "100", "100", "100", "50", "10", "10", "10", "10"};
+        QTest::newRow("500") << 500 << QStringList{"500"};
+        QTest::newRow("995: eleven pieces, a kind a place")
+            << 995 << QStringList{"500", "100 ×4", "50", "10 ×4", "5"};
+        QTest::newRow("1000") << 1000 << QStringList{"1000"};
+        QTest::newRow("1001") << 1001 << QStringList{"1000", "1"};
+        QTest::newRow("1490: ten pieces") << 1490 << QStringList{"1000", "100 ×4", "50", "10 ×4"};
+        QTest::newRow("2999") << 2999 << QStringList{"1000 ×2", "500", "100 ×4", "50", "10 ×4", "5", "1 ×4"};
+        QTest::newRow("4000") << 4000 << QStringList{"1000", "1000", "1000", "1000"};
+        QTest::newRow("32767") << 32767 << QStringList{"1000 ×32", "500", "100 ×2", "50", "10", "5", "1 ×2"};
     }
     void layout()
     {
         QFETCH(int, change);
         ShopState m;
-        m.SaleTotal = 200;
-        m.Tendered = static_cast<qint16>(200 + change);
+        m.SaleTotal = -200;
+        m.Tendered = static_cast<qint16>(change - 200);
         const Outcome<Amount> answer = Tendering::ComputeChange(m);
         QVERIFY(answer);
         QCOMPARE(int(answer->value()), change);
         QCOMPARE(int(m.ChangeLeft.value()), change);
-        QTEST(Tendering::LayoutChange(m), "coins");
-        QTEST(int(m.ChangeLeft.value()), "left");
+        const QList<Tendering::Place> places = Tendering::LayoutChange(m);
+        QStringList shown;
+        int sum = 0;
+        for (const Tendering::Place& place : places) {
+            shown << (place.count > 1 ? QStringLiteral("%1 ×%2").arg(place.yen).arg(place.count)
+                                      : QString::number(place.yen));
+            sum += place.yen * place.count;
+        }
+        QTEST(shown, "places");
+        QCOMPARE(sum, change);
+        QCOMPARE(m.ChangeLeft, Amount(0));
     }
 
-    void everyChangeUpTo989ShowsItsTens()
+    // Every change the till can work out is laid out whole, in at most nine places, largest money first, one
+    // kind in one place or in places of one piece each.
+    void everyChangeAddsUp()
     {
-        for (int change = 0; change <= 989; ++change) {
+        for (int change = 0; change <= Amount::Max; ++change) {
             ShopState m;
             m.ChangeLeft = static_cast<qint16>(change);
-            const QList<int> coins = Tendering::LayoutChange(m);
-            QVERIFY(coins.size() <= Tendering::SlotCount);
-            QCOMPARE(std::accumulate(coins.begin(), coins.end(), 0), change - change % 10);
+            const QList<Tendering::Place> places = Tendering::LayoutChange(m);
+            QVERIFY(places.size() <= Tendering::PlaceCount);
+            int sum = 0;
+            for (qsizetype i = 0; i < places.size(); ++i) {
+                const Tendering::Place& place = places.at(i);
+                QVERIFY(place.count >= 1);
+                QVERIFY(std::find(ChangeCount::Pieces.begin(), ChangeCount::Pieces.end(), place.yen) !=
+                        ChangeCount::Pieces.end());
+                if (i > 0) {
+                    QVERIFY(places.at(i - 1).yen >= place.yen);
+                    if (places.at(i - 1).yen == place.yen)
+                        QVERIFY(place.count == 1 && places.at(i - 1).count == 1);
+                }
+                sum += place.yen * place.count;
+            }
+            if (sum != change)
+                QFAIL(qPrintable(QStringLiteral("%1 laid out as %2").arg(change).arg(sum)));
+            QCOMPARE(m.ChangeLeft, Amount(0));
         }
+    }
+
+    void piecesAreTheFewest_data()
+    {
+        QTest::addColumn<int>("yen");
+        QTest::addColumn<QList<int>>("pieces"); // in the order of ChangeCount::Pieces: 1, 5, 10 ... 1000
+        QTest::newRow("0") << 0 << QList<int>{0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("4") << 4 << QList<int>{4, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("9") << 9 << QList<int>{4, 1, 0, 0, 0, 0, 0};
+        QTest::newRow("1666") << 1666 << QList<int>{1, 1, 1, 1, 1, 1, 1};
+        QTest::newRow("32767") << 32767 << QList<int>{2, 1, 1, 1, 2, 1, 32};
+    }
+    void piecesAreTheFewest()
+    {
+        QFETCH(int, yen);
+        const auto pieces = Tendering::PiecesOf(yen);
+        QTEST(QList<int>(pieces.begin(), pieces.end()), "pieces");
+    }
+
+    // Too little money: nothing is laid out and ChangeLeft stays.
+    void negativeChangeLaysOutNothing()
+    {
+        ShopState m;
+        m.ChangeLeft = -25;
+        QVERIFY(Tendering::LayoutChange(m).isEmpty());
+        QCOMPARE(m.ChangeLeft, Amount(-25));
     }
 
     void tooLittleChangesNothing()
