@@ -1,5 +1,7 @@
-// The real character under the offscreen platform, without an audio device: the request queue, the
-// windows it shows, the collection's ownership and the Agent factory.
+// The real character under the offscreen platform, with the real voice playing silently: the collection's
+// ownership and the Agent factory, the voice's own pause where a phrase is cut, the turn the characters of
+// one factory share, the beak, the balloon's shape. The pacing of the requests is tested on a fake clock
+// (tst_character_pacing).
 
 #include "animated_character.h"
 #include "balloon_window.h"
@@ -66,16 +68,8 @@ private Q_SLOTS:
     void missingFileIsQuietByDefault();
     void itemOfUnknownIdIsNull();
     void missingFileLoadsBuiltIn();
-    void requestsPlayInOrder_data();
-    void requestsPlayInOrder();
-    void waitingRequestsFold_data();
-    void waitingRequestsFold();
-    void phraseBeingSaidIsNotAskedAgain();
     void newerPhraseEndsTheCurrentAtAPause();
     void oneCharacterAtATime();
-    void followsItsScreen_data();
-    void followsItsScreen();
-    void callsReturnBeforeAnythingPlays();
     void speakShowsBalloonAndMovesBeak();
     void silentSpeechStaysAtLeastMinimum();
     void speechModeIsKept();
@@ -153,19 +147,6 @@ void TestCharacter::missingFileLoadsBuiltIn()
     QCOMPARE(host.Item(kMic), mic);
 }
 
-void TestCharacter::requestsPlayInOrder_data()
-{
-    QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<bool>("visibleAtEnd");
-    QTest::newRow("announcement") << QStringList{u"MoveTo 205 156"_s, u"Show"_s, u"Speak りんご 120円"_s,
-                                                 u"Hide"_s}
-                                  << false;
-    QTest::newRow("change screen start")
-        << QStringList{u"MoveTo 740 40"_s, u"Show"_s, u"Speak 代金は 380円です"_s, u"Hide"_s} << false;
-    QTest::newRow("hide while hidden, then show") << QStringList{u"Hide"_s} << false;
-    QTest::newRow("speak without showing") << QStringList{u"Speak ひとつもどります"_s} << false;
-}
-
 namespace {
 
 // Asks `mic` for the requests as the log describes them; the place of the last MoveTo, or (-1, -1).
@@ -189,87 +170,6 @@ QPoint ask(AnimatedCharacter* mic, const QStringList& requests)
 }
 
 } // namespace
-
-// One request at a time, each played to its end before the next is asked.
-void TestCharacter::requestsPlayInOrder()
-{
-    QFETCH(QStringList, requests);
-    QFETCH(bool, visibleAtEnd);
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
-
-    QPoint movedTo(-1, -1);
-    for (const QString& request : requests) {
-        const QPoint moved = ask(mic, {request});
-        if (moved != QPoint(-1, -1))
-            movedTo = moved;
-        QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), requests.size(), kPatience);
-    QCOMPARE(texts(started), requests);
-    QCOMPARE(texts(finished), requests);
-    QVERIFY(!mic->isBusy());
-    QCOMPARE(mic->figure()->isVisible(), visibleAtEnd);
-    QVERIFY(!mic->balloon()->isVisible());
-    if (movedTo != QPoint(-1, -1))
-        QCOMPARE(mic->figure()->pos(), movedTo);
-}
-
-// Requests asked faster than they play: what still waits folds, the newest phrase wins.
-void TestCharacter::waitingRequestsFold_data()
-{
-    QTest::addColumn<QStringList>("requests");
-    QTest::addColumn<QStringList>("played");
-    QTest::addColumn<bool>("visibleAtEnd");
-    const auto press = [](const QString& words) {
-        return QStringList{u"MoveTo 205 156"_s, u"Show"_s, u"Speak "_s + words, u"Hide"_s};
-    };
-    QTest::newRow("three presses at once")
-        << press(u"りんご 120円"_s) + press(u"いちご 200円"_s) + press(u"メロン 500円"_s)
-        << press(u"メロン 500円"_s) << false;
-    QTest::newRow("hide then show") << QStringList{u"Show"_s, u"Hide"_s, u"Show"_s, u"Speak りんご"_s}
-                                    << QStringList{u"Show"_s, u"Speak りんご"_s} << true;
-    QTest::newRow("show twice, moves between")
-        << QStringList{u"Show"_s, u"MoveTo 10 10"_s, u"MoveTo 30 40"_s, u"Show"_s, u"Speak りんご"_s}
-        << QStringList{u"MoveTo 30 40"_s, u"Show"_s, u"Speak りんご"_s} << true;
-    QTest::newRow("the change screen's checkout, three times")
-        << QStringList{u"Show"_s, u"Speak 代金は 380円です"_s, u"Hide"_s,
-                       u"Show"_s, u"Speak 代金は 500円です"_s, u"Hide"_s,
-                       u"Show"_s, u"Speak 代金は 620円です"_s, u"Hide"_s}
-        << QStringList{u"Show"_s, u"Speak 代金は 620円です"_s, u"Hide"_s} << false;
-}
-
-void TestCharacter::waitingRequestsFold()
-{
-    QFETCH(QStringList, requests);
-    QFETCH(QStringList, played);
-    QFETCH(bool, visibleAtEnd);
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    ask(mic, requests);
-    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
-    QCOMPARE(texts(started), played);
-    QCOMPARE(mic->figure()->isVisible(), visibleAtEnd);
-}
-
-// Pressing again what is being said (a checkout pressed over and over) adds nothing to say.
-void TestCharacter::phraseBeingSaidIsNotAskedAgain()
-{
-    CharacterHost host(u"change"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    const QString words = u"代金は 32767円です"_s;
-    ask(mic, {u"Show"_s, u"Speak "_s + words, u"Hide"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
-    for (int i = 0; i < 33; ++i)
-        ask(mic, {u"Show"_s, u"Speak "_s + words, u"Hide"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
-    QCOMPARE(texts(started).filter(u"Speak"_s).size(), 1);
-    QVERIFY(!mic->figure()->isVisible());
-}
 
 // A phrase asked while another is being said does not wait for all of it: the one being said ends at its next
 // pause and the newer one is said whole.
@@ -328,74 +228,6 @@ void TestCharacter::oneCharacterAtATime()
     QTRY_VERIFY_WITH_TIMEOUT(seller->balloon()->isVisible(), kPatience);
     QVERIFY(!cashier->figure()->isVisible());
     QVERIFY(!cashier->voice()->isPlaying());
-}
-
-// The character stands beside its screen: moved with it, gone with it.
-void TestCharacter::followsItsScreen_data()
-{
-    QTest::addColumn<QString>("what");
-    QTest::newRow("moved") << u"move"_s;
-    QTest::newRow("minimised") << u"minimise"_s;
-    QTest::newRow("hidden") << u"hide"_s;
-    QTest::newRow("closed") << u"close"_s;
-}
-
-void TestCharacter::followsItsScreen()
-{
-    QFETCH(QString, what);
-    QWidget screen;
-    screen.setGeometry(40, 40, 500, 300);
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    CharacterHost host(u"register"_s);
-    host.standBeside(&screen, {});
-    AnimatedCharacter* mic = loadMic(host);
-    QCOMPARE(mic->figure()->parentWidget(), &screen);
-    QCOMPARE(mic->balloon()->parentWidget(), &screen);
-    const QPoint anchor = screen.frameGeometry().topLeft() + QPoint(5, 56);
-    ask(mic, {u"MoveTo %1 %2"_s.arg(anchor.x()).arg(anchor.y()), u"Show"_s,
-              u"Speak ぎゅうにゅう 200円、 りんご 120円"_s, u"Hide"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
-    const QPoint figureOffset = mic->figure()->pos() - screen.pos();
-    const QPoint balloonOffset = mic->balloon()->pos() - screen.pos();
-
-    if (what == u"move") {
-        screen.move(screen.pos() + QPoint(60, 35));
-        QTRY_COMPARE(mic->figure()->pos() - screen.pos(), figureOffset);
-        QCOMPARE(mic->balloon()->pos() - screen.pos(), balloonOffset);
-        QVERIFY(mic->balloon()->isVisible());
-        // A later announcement comes to the same place beside it.
-        QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
-        const QPoint moved = screen.frameGeometry().topLeft() + QPoint(5, 56);
-        ask(mic, {u"MoveTo %1 %2"_s.arg(moved.x()).arg(moved.y()), u"Show"_s, u"Speak りんご"_s});
-        QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
-        QCOMPARE(mic->figure()->pos() - screen.pos(), figureOffset);
-        return;
-    }
-    if (what == u"minimise")
-        screen.showMinimized();
-    else if (what == u"hide")
-        screen.hide();
-    else
-        screen.close();
-    QTRY_VERIFY(!mic->figure()->isVisible());
-    QVERIFY(!mic->balloon()->isVisible());
-    QVERIFY(!mic->isBusy());
-    QVERIFY(!mic->voice()->isPlaying());
-}
-
-void TestCharacter::callsReturnBeforeAnythingPlays()
-{
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy started(mic, &AnimatedCharacter::requestStarted);
-    mic->MoveTo(10, 20);
-    mic->Show();
-    mic->Speak(u"りんご"_s);
-    QCOMPARE(started.count(), 0);
-    QVERIFY(mic->isBusy());
-    QVERIFY(!mic->figure()->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
 }
 
 void TestCharacter::speakShowsBalloonAndMovesBeak()
