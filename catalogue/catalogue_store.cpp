@@ -571,22 +571,25 @@ Outcome<void> CatalogueStore::writable() const
     return {};
 }
 
-QStringList CatalogueStore::storedPictures() const
+std::optional<QStringList> CatalogueStore::storedPictures() const
 {
     QStringList pictures;
     if (!isOpen())
-        return pictures;
+        return std::nullopt;
     const QSqlDatabase db = m_connection.database();
     QStringList columns;
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
         columns << quoted(db, CatalogueRecord::fieldName(CatalogueRecord::pictureField(k)));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u", "), quoted(db, TableName))))
-        return pictures;
+        return std::nullopt;
     while (q.next())
         for (int i = 0; i < columns.size(); ++i)
             if (const QString picture = q.value(i).toString(); !picture.isEmpty())
                 pictures << picture;
+    // A read broken off (another program taking the file) would leave pictures out.
+    if (q.lastError().isValid())
+        return std::nullopt;
     return pictures;
 }
 

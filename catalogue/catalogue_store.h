@@ -31,6 +31,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QSqlTableModel;
 
@@ -175,8 +176,9 @@ public:
     // Whether a save can succeed, told at open so that nothing is typed in vain: refused (Step::Check) when
     // the file, or else its folder, is write-protected.
     Outcome<void> writable() const;
-    // The picture paths that the table's rows hold, as stored (every row's, not only the record's).
-    QStringList storedPictures() const;
+    // The picture paths that the table's rows hold, as stored (every row's, not only the record's); none
+    // when the table cannot be read.
+    std::optional<QStringList> storedPictures() const;
     QString filePath() const { return m_connection.filePath(); }
 
     QSqlTableModel* model() const { return m_recordset.model(); }
