@@ -90,6 +90,9 @@ QString priceRefused(QChar row, const QString& problem);
 QString pictureUnreadable(QChar row, const QString& path);
 // Row `row`'s picture could not be made the shop's own, for `problem`.
 QString pictureNotCopied(QChar row, const QString& problem);
+// Added to the store's refusal when another program holds the catalogue at the confirm.
+inline const QString CatalogueHeld = QStringLiteral(
+    "入力した内容はそのままです。ほかのプログラムを終わらせてから、もう一度「これでよし」を押してください。");
 } // namespace registrationScreen
 
 } // namespace texts

@@ -66,6 +66,15 @@ Failure fromSql(Step step, const QSqlError& e, const QString& file)
     }
 }
 
+// A failure of the database while the file is opened, told as one of `step`: an open that a save makes
+// again is refused as the save, for the same reasons as an open.
+Failure opening(Step step, const QSqlError& e, const QString& file)
+{
+    Failure f = fromSql(Step::Open, e, file);
+    f.step = step;
+    return f;
+}
+
 QString quoted(const QSqlDatabase& db, const QString& identifier)
 {
     return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
@@ -100,6 +109,63 @@ QString storable(const QString& text)
     return out;
 }
 
+// The tables of ours that a file may hold: a file holding tables, but none of these, belongs to another
+// program. A file with only the practice table is an older shop's (practice turned on before the catalogue
+// was first saved).
+const QStringList& ourTables()
+{
+    static const QStringList tables{CatalogueStore::TableName, PracticeSettings::TableName};
+    return tables;
+}
+
+// The first thing in the file (table, view, index, trigger) that is neither SQLite's own nor ours nor part of
+// one of ours, or "" when there is none. A file holding any of ours is ours, whatever else it holds: a shop
+// may have added a table of its own beside the catalogue.
+QString foreignObject(const QSqlDatabase& db, QSqlError& failure)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+                             "ESCAPE '\\' ORDER BY rowid"));
+    if (!q.exec()) {
+        failure = q.lastError();
+        return {};
+    }
+    QString first;
+    while (q.next()) {
+        if (ourTables().contains(q.value(1).toString()))
+            return {};
+        if (first.isEmpty())
+            first = q.value(0).toString();
+    }
+    return first;
+}
+
+// The first column of the table's first record (by rowid) whose value is no text: binary data, or a text
+// with a NUL character in it, which a box cuts short and the name checks then miscount. "" when every value
+// is a text, a number or empty.
+QString columnNotText(const QSqlDatabase& db, QSqlError& failure)
+{
+    QStringList select;
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+        const QString column = quoted(db, CatalogueRecord::fieldName(f));
+        select << QStringLiteral("typeof(%1)").arg(column) << column;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                    .arg(select.join(u", "), quoted(db, CatalogueStore::TableName)))) {
+        failure = q.lastError();
+        return {};
+    }
+    if (!q.next())
+        return {};
+    for (int f = 0; f < CatalogueRecord::FieldCount; ++f) {
+        const bool binary = q.value(2 * f).toString() == u"blob";
+        if (binary || q.value(2 * f + 1).toString().contains(QChar(u'\0')))
+            return CatalogueRecord::fieldName(f);
+    }
+    return {};
+}
+
 // The model over 所属テーブル, read in rowid order: the order in which the table yields its rows, made
 // explicit so that row 0 is always the same record.
 class RowidOrderedModel : public QSqlTableModel
@@ -126,6 +192,7 @@ QString CatalogueRecord::fieldName(int field)
 
 Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& file, const QString& detail)
 {
+    // A check at open finds that no save can succeed: told as a save refused, with the open's last line.
     const QString headline = step == Step::Open
                                  ? QStringLiteral("商品データベース「%1」を開けません。").arg(file)
                                  : QStringLiteral("商品データベース「%1」に保存できません。").arg(file);
@@ -164,6 +231,20 @@ Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& fi
     case Kind::CatalogueReadOnly:
         reason = QStringLiteral("ファイルが読み取り専用です。");
         break;
+    case Kind::CatalogueFolderReadOnly:
+        reason =
+            QStringLiteral("ファイルのあるフォルダー「%1」が読み取り専用です（ファイルは書き込めます）。")
+                .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        break;
+    case Kind::CatalogueForeign:
+        reason = QStringLiteral("ほかのプログラムのデータベースです（表「%1」がなく、「%2」があります）。")
+                     .arg(CatalogueStore::TableName, detail);
+        break;
+    case Kind::CatalogueValueNotText:
+        reason = QStringLiteral(
+                     "表「%1」の項目「%2」に、文字でない値（バイナリーデータや NUL 文字）が入っています。")
+                     .arg(CatalogueStore::TableName, detail);
+        break;
     case Kind::CatalogueLocked:
         reason = QStringLiteral("ほかのプログラムがファイルを使っています。");
         break;
@@ -175,10 +256,11 @@ Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& fi
     }
     // The database's own words help whoever looks after the file; the kinds above that carry a column name
     // have said everything already.
-    if (!detail.isEmpty() && kind != Kind::CatalogueMissingColumn && kind != Kind::CatalogueColumnNotText)
+    if (!detail.isEmpty() && kind != Kind::CatalogueMissingColumn && kind != Kind::CatalogueColumnNotText &&
+        kind != Kind::CatalogueForeign && kind != Kind::CatalogueValueNotText)
         reason += QStringLiteral("（%1）").arg(detail);
     const QString footer =
-        step == Step::Open
+        step != Step::Save
             ? QStringLiteral("ファイルはそのままにしてあります。登録した内容は保存されません。")
             : QStringLiteral("ファイルはそのままにしてあります。");
     return Refusal{kind, headline + u'\n' + reason + u'\n' + footer, Title};
@@ -208,7 +290,12 @@ bool CatalogConnection::isWriteProtected(const QString& filePath)
     return !(info.permissions() & anyWrite) || !info.isWritable();
 }
 
-Outcome<void> CatalogConnection::open(const QString& filePath)
+bool CatalogConnection::isFolderWriteProtected(const QString& filePath)
+{
+    return isWriteProtected(QFileInfo(filePath).absolutePath());
+}
+
+Outcome<void> CatalogConnection::open(const QString& filePath, CatalogueStep step)
 {
     close();
     m_filePath = filePath;
@@ -218,16 +305,15 @@ Outcome<void> CatalogConnection::open(const QString& filePath)
     // Look at the file before SQLite does: SQLite would take any file as its own and might write to it.
     if (existed) {
         if (!info.isFile())
-            return error(Step::Open, Kind::CatalogueCannotRead, filePath);
+            return error(step, Kind::CatalogueCannotRead, filePath);
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
-            return error(Step::Open, Kind::CatalogueCannotRead, filePath, file.errorString());
+            return error(step, Kind::CatalogueCannotRead, filePath, file.errorString());
         const QByteArray head = file.read(100);
         if (!head.isEmpty() && !head.startsWith(QByteArray(SqliteMagic, sizeof SqliteMagic))) {
             const QByteArray jet = head.mid(4, 15);
             const bool access = jet == "Standard Jet DB" || jet == "Standard ACE DB";
-            return error(Step::Open, access ? Kind::CatalogueAccessFile : Kind::CatalogueNotADatabase,
-                         filePath);
+            return error(step, access ? Kind::CatalogueAccessFile : Kind::CatalogueNotADatabase, filePath);
         }
         // An empty file is a database without anything in it yet, for SQLite as for us.
     }
@@ -240,7 +326,7 @@ Outcome<void> CatalogConnection::open(const QString& filePath)
         options << QStringLiteral("QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options.join(u';'));
     if (!m_db.open()) {
-        Failure e = fromSql(Step::Open, m_db.lastError(), filePath);
+        Failure e = opening(step, m_db.lastError(), filePath);
         if (!existed && e.kind == Kind::CatalogueCannotRead)
             e.kind = Kind::CatalogueCannotCreate;
         close();
@@ -251,7 +337,7 @@ Outcome<void> CatalogConnection::open(const QString& filePath)
     // apart here rather than halfway through.
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        Failure e = fromSql(Step::Open, probe.lastError(), filePath);
+        Failure e = opening(step, probe.lastError(), filePath);
         if (!existed && e.kind == Kind::CatalogueCannotRead)
             e.kind = Kind::CatalogueCannotCreate;
         probe = QSqlQuery();
@@ -283,7 +369,7 @@ CatalogRecordset::~CatalogRecordset()
     close();
 }
 
-Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
+Outcome<void> CatalogRecordset::open(CatalogConnection& connection, CatalogueStep step)
 {
     close();
     const QSqlDatabase db = connection.database();
@@ -295,10 +381,17 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
         q.prepare(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"));
         q.addBindValue(table);
         if (!q.exec())
-            return fromSql(Step::Open, q.lastError(), file);
+            return opening(step, q.lastError(), file);
         if (!q.next()) {
+            // Another program's database is never ours to add a table to.
+            q.finish();
+            QSqlError failure;
+            if (const QString other = foreignObject(db, failure); !other.isEmpty())
+                return error(step, Kind::CatalogueForeign, file, other);
+            if (failure.isValid())
+                return opening(step, failure, file);
             if (connection.isReadOnly())
-                return error(Step::Open, Kind::CatalogueReadOnly, file);
+                return error(step, Kind::CatalogueReadOnly, file);
             QStringList columns;
             for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
                 columns << quoted(db, CatalogueRecord::fieldName(f)) + QStringLiteral(" TEXT");
@@ -306,9 +399,9 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
             const QString sql =
                 QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(db, table), columns.join(u", "));
             if (!create.exec(sql))
-                return fromSql(Step::Open, create.lastError(), file);
+                return opening(step, create.lastError(), file);
         } else if (q.value(0).toString() != u"table") {
-            return error(Step::Open, Kind::CatalogueNotATable, file);
+            return error(step, Kind::CatalogueNotATable, file);
         }
     }
 
@@ -317,7 +410,7 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
         q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         q.addBindValue(table);
         if (!q.exec())
-            return fromSql(Step::Open, q.lastError(), file);
+            return opening(step, q.lastError(), file);
         QHash<QString, QString> types;
         while (q.next())
             types.insert(q.value(0).toString(), q.value(1).toString());
@@ -325,17 +418,25 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection)
             const QString name = CatalogueRecord::fieldName(f);
             const auto it = types.constFind(name);
             if (it == types.constEnd())
-                return error(Step::Open, Kind::CatalogueMissingColumn, file, name);
+                return error(step, Kind::CatalogueMissingColumn, file, name);
             if (!keepsTexts(*it))
-                return error(Step::Open, Kind::CatalogueColumnNotText, file, name);
+                return error(step, Kind::CatalogueColumnNotText, file, name);
         }
+    }
+
+    {
+        QSqlError failure;
+        if (const QString column = columnNotText(db, failure); !column.isEmpty())
+            return error(step, Kind::CatalogueValueNotText, file, column);
+        if (failure.isValid())
+            return opening(step, failure, file);
     }
 
     auto model = std::make_unique<RowidOrderedModel>(nullptr, db);
     model->setTable(table);
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
     if (!model->select())
-        return fromSql(Step::Open, model->lastError(), file);
+        return opening(step, model->lastError(), file);
     for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
         m_columns.at(f) = model->fieldIndex(CatalogueRecord::fieldName(f));
     m_recordCount = model->rowCount();
@@ -379,6 +480,9 @@ Outcome<void> CatalogRecordset::update()
     // A file marked read-only after the store was opened is still left alone.
     if (m_connection->isReadOnly() || CatalogConnection::isWriteProtected(file))
         return error(Step::Save, Kind::CatalogueReadOnly, file);
+    // SQLite would refuse the journal in such a folder and call the file read-only; say which it is.
+    if (CatalogConnection::isFolderWriteProtected(file))
+        return error(Step::Save, Kind::CatalogueFolderReadOnly, file);
 
     const QSqlDatabase db = m_connection->database();
     const QString table = quoted(db, CatalogueStore::TableName);
@@ -438,16 +542,50 @@ CatalogueStore::~CatalogueStore()
     close();
 }
 
-Outcome<void> CatalogueStore::open(const QDir& folder)
+Outcome<void> CatalogueStore::open(const QDir& folder, Step step)
 {
     close();
-    if (Outcome<void> opened = m_connection.open(folder.absoluteFilePath(FileName)); !opened)
+    if (Outcome<void> opened = m_connection.open(folder.absoluteFilePath(FileName), step); !opened)
         return opened;
-    if (Outcome<void> opened = m_recordset.open(m_connection); !opened) {
+    if (Outcome<void> opened = m_recordset.open(m_connection, step); !opened) {
         m_connection.close();
         return opened;
     }
     return {};
+}
+
+Outcome<void> CatalogueStore::writable() const
+{
+    const QString file = filePath();
+    if (!isOpen())
+        return error(Step::Check, Kind::CatalogueNotOpen, file);
+    if (m_connection.isReadOnly() || CatalogConnection::isWriteProtected(file))
+        return error(Step::Check, Kind::CatalogueReadOnly, file);
+    if (CatalogConnection::isFolderWriteProtected(file))
+        return error(Step::Check, Kind::CatalogueFolderReadOnly, file);
+    return {};
+}
+
+std::optional<QStringList> CatalogueStore::storedPictures() const
+{
+    QStringList pictures;
+    if (!isOpen())
+        return std::nullopt;
+    const QSqlDatabase db = m_connection.database();
+    QStringList columns;
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
+        columns << quoted(db, CatalogueRecord::fieldName(CatalogueRecord::pictureField(k)));
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u", "), quoted(db, TableName))))
+        return std::nullopt;
+    while (q.next())
+        for (int i = 0; i < columns.size(); ++i)
+            if (const QString picture = q.value(i).toString(); !picture.isEmpty())
+                pictures << picture;
+    // A read broken off (another program taking the file) would leave pictures out.
+    if (q.lastError().isValid())
+        return std::nullopt;
+    return pictures;
 }
 
 Outcome<void> CatalogueStore::save()
@@ -515,6 +653,14 @@ Outcome<void> saveCountChange(const QDir& folder, bool on)
         return error(Step::Save, Kind::CatalogueReadOnly, file);
 
     const QSqlDatabase db = connection.database();
+    {
+        // Another program's database is never ours to add a table to.
+        QSqlError failure;
+        if (const QString other = foreignObject(db, failure); !other.isEmpty())
+            return error(Step::Save, Kind::CatalogueForeign, file, other);
+        if (failure.isValid())
+            return fromSql(Step::Save, failure, file);
+    }
     QSqlQuery q(db);
     // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))

@@ -17,10 +17,12 @@
 // confirm hands the 19 texts to save(), which writes them into the table's first row (or adds the row) in
 // one transaction, and then closes the store.
 //
-// The file is only ever written by that transaction. A file that is not a SQLite database, a table without
-// the 19 text columns, a read-only or busy file: each is refused (Refusal::Kind::Catalogue…) with a message
-// that names the file, titled CatalogueStore::Title; the file stays byte for byte as it was and the program
-// goes on without the store.
+// The file is only ever written by that transaction. A file that is not a SQLite database, another
+// program's database (tables, none of them ours), a table without the 19 text columns, a record holding a
+// value that is no text, a read-only or busy file: each is refused (Refusal::Kind::Catalogue…) with a
+// message that names the file, titled CatalogueStore::Title; the file stays byte for byte as it was and the
+// program goes on without the store. A file or folder that is read-only is said at open (writable()), before
+// anything is typed, and again when a save is refused.
 
 #include "outcome.h"
 
@@ -30,8 +32,18 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QSqlTableModel;
+
+// What the store was doing when it refused, which the message's first and last lines tell: opening the file,
+// saving into it, or finding at open that a save cannot succeed.
+enum class CatalogueStep
+{
+    Open,
+    Save,
+    Check,
+};
 
 // The 19 texts of the catalogue record, in the order of the registration screen's boxes: row by row the
 // name, price and picture, then the user's name.
@@ -71,8 +83,8 @@ public:
     CatalogConnection& operator=(const CatalogConnection&) = delete;
 
     // Opens filePath after checking, before SQLite touches the file, that it is a SQLite database, an empty
-    // file or no file at all. A write-protected file is opened read-only.
-    Outcome<void> open(const QString& filePath);
+    // file or no file at all. A write-protected file is opened read-only. A refusal is told as one of `step`.
+    Outcome<void> open(const QString& filePath, CatalogueStep step = CatalogueStep::Open);
     // Closes and removes the connection. Everything using database() must be gone by then.
     void close();
 
@@ -85,6 +97,9 @@ public:
     // Whether the file carries no write permission at all. Checked on the permission bits as well as on
     // the process's access, so that a read-only mark holds even for an administrator.
     static bool isWriteProtected(const QString& filePath);
+    // Whether the folder of filePath takes no new file: SQLite writes its journal beside the database, so a
+    // save into a writable file in such a folder fails. Checked as isWriteProtected checks a file.
+    static bool isFolderWriteProtected(const QString& filePath);
 
 private:
     QString m_name;
@@ -102,9 +117,10 @@ public:
     CatalogRecordset(const CatalogRecordset&) = delete;
     CatalogRecordset& operator=(const CatalogRecordset&) = delete;
 
-    // Creates 所属テーブル when it is missing, checks its 19 columns, reads it in rowid order and, when it
-    // has no row, adds a blank one (not yet stored).
-    Outcome<void> open(CatalogConnection& connection);
+    // Creates 所属テーブル when it is missing (only in a file with nothing of another program's in it),
+    // checks its 19 columns and that the first record holds texts only, reads it in rowid order and, when it
+    // has no row, adds a blank one (not yet stored). A refusal is told as one of `step`.
+    Outcome<void> open(CatalogConnection& connection, CatalogueStep step = CatalogueStep::Open);
     void close();
     bool isOpen() const { return m_model != nullptr; }
 
@@ -141,11 +157,7 @@ public:
     // The title of the message boxes of the store's refusals.
     inline static const QString Title = QStringLiteral("商品データベース");
 
-    enum class Step
-    {
-        Open,
-        Save,
-    };
+    using Step = CatalogueStep;
     // The store's refusal of `step` on `file` for the reason `kind` (one of the Catalogue… kinds): what
     // failed, why, and that the file was left alone. `detail` is the column a MissingColumn or ColumnNotText
     // names, or the database's own words, added in brackets.
@@ -157,9 +169,16 @@ public:
     CatalogueStore& operator=(const CatalogueStore&) = delete;
 
     // Opens pipora.mdb in the shop folder `folder`; a store left open is closed first. On an error the store
-    // stays closed.
-    Outcome<void> open(const QDir& folder);
+    // stays closed. A refusal is told as one of `step`: a save that opens the file again (its open had
+    // failed: another program held it, say) is refused as a save.
+    Outcome<void> open(const QDir& folder, Step step = Step::Open);
     bool isOpen() const { return m_recordset.isOpen(); }
+    // Whether a save can succeed, told at open so that nothing is typed in vain: refused (Step::Check) when
+    // the file, or else its folder, is write-protected.
+    Outcome<void> writable() const;
+    // The picture paths that the table's rows hold, as stored (every row's, not only the record's); none
+    // when the table cannot be read.
+    std::optional<QStringList> storedPictures() const;
     QString filePath() const { return m_connection.filePath(); }
 
     QSqlTableModel* model() const { return m_recordset.model(); }

@@ -177,6 +177,10 @@ void RegistrationScreen::load()
         m_mapper->addMapping(m_controls.fieldBox(field), m_store.column(field));
     // Filling the user's box runs its check, as any change of it does.
     m_mapper->toFirst();
+    // A file or folder that takes no save is said now, before anything is typed in vain; the screen still
+    // fills the register.
+    if (const Outcome<void> writable = m_store.writable(); !writable)
+        screens::refuse(m_dialogs, this, writable.refusal());
 }
 
 bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
@@ -284,7 +288,9 @@ bool RegistrationScreen::confirm()
         prices.at(k - 1) = *price;
 
         const std::optional<Picture> picture = loadFrom(m.StartDir, m_controls.pictureBox(k)->text());
-        if (!picture) {
+        if (!picture ||
+            !ShopPictures::isComplete(
+                QDir(m.StartDir).filePath(QDir::fromNativeSeparators(m_controls.pictureBox(k)->text())))) {
             refuseInBox(m_controls.pictureBox(k), texts::registrationScreen::pictureUnreadable(
                                                       Digits.at(k - 1), m_controls.pictureBox(k)->text()));
             return false;
@@ -306,6 +312,31 @@ bool RegistrationScreen::confirm()
         picturePaths.at(k - 1) = *path;
     }
 
+    // The record takes exactly the texts of the 19 boxes as they are shown once the register is filled: an
+    // empty price as 0, each picture by its name in the shop folder.
+    CatalogueRecord record = boxTexts();
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        if (record.price(k).isEmpty())
+            record.price(k) = QStringLiteral("0");
+        record.picture(k) = picturePaths.at(k - 1);
+    }
+    // The boxes alone hold what is typed from now on; the store may be opened again below.
+    delete std::exchange(m_mapper, nullptr);
+    // A file that could not be opened at load is tried again: another program may have let go of it.
+    Outcome<void> saved =
+        m_store.isOpen() ? Outcome<void>() : m_store.open(m.StartDir, CatalogueStore::Step::Save);
+    if (saved)
+        saved = m_store.save(record);
+    // Held by another program, the file will take the record once it is let go of: nothing is written and
+    // the boxes keep what was typed for the adult to confirm again.
+    if (!saved && saved.refusal().kind == Refusal::Kind::CatalogueLocked) {
+        kept.undo();
+        Refusal held = saved.refusal();
+        held.message += u'\n' + texts::registrationScreen::CatalogueHeld;
+        screens::refuse(m_dialogs, this, held);
+        return false;
+    }
+
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         m.ItemName(k) = m_controls.nameBox(k)->text();
         if (m_controls.priceBox(k)->text().isEmpty())
@@ -321,16 +352,18 @@ bool RegistrationScreen::confirm()
     reg.setUserName(user);
     m_navigator.receiptScreen().setUserName(user);
 
-    // The record takes exactly the texts of the 19 boxes.
-    const CatalogueRecord record = boxTexts();
-    delete std::exchange(m_mapper, nullptr);
-    const Outcome<void> saved =
-        m_store.isOpen()
-            ? m_store.saveAndClose(record)
-            : CatalogueStore::refusal(CatalogueStore::Step::Save, Refusal::Kind::CatalogueNotOpen,
-                                      m.StartDir.absoluteFilePath(CatalogueStore::FileName));
     if (!saved)
         screens::refuse(m_dialogs, this, saved.refusal());
+
+    // Copies that an earlier confirm made and no catalogue names any more (it was killed before its commit,
+    // or a picture was changed) go, once the table tells which pictures it holds; the ones this confirm
+    // keeps stay whether or not the save went through, for the register shows them.
+    if (std::optional<QStringList> used = m_store.storedPictures()) {
+        for (const QString& path : picturePaths)
+            used->append(path);
+        kept.removeUnused(*used);
+    }
+    m_store.close();
 
     m_navigator.unload(screens::Name::Registration);
     return true;

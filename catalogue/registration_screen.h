@@ -7,8 +7,11 @@
 // at every change, and lets a picture file be chosen for each product. Its confirm checks every price and
 // picture first and, only when all are good, makes every picture the shop's own (shop_pictures.h), fills
 // the shared record, the register and the receipt, saves the record and unloads the screen. Whatever it
-// refuses stays in its box, selected, for the adult to mend. A catalogue file that cannot be used is reported
-// and left untouched; the screen then still fills the register, without saving.
+// refuses stays in its box, selected, for the adult to mend. A catalogue file that cannot be used, or that
+// takes no save (read-only), is reported as the screen opens and left untouched; the confirm opens it again
+// and the screen then still fills the register, without saving. A file that another program holds is the
+// exception: the confirm says so and keeps every box as typed, for the adult to confirm again once it is
+// let go of. After a confirm the picture copies that an earlier one made and no catalogue names are removed.
 
 #include "catalogue_store.h"
 #include "form.h"

@@ -36,18 +36,21 @@ struct Refusal
         PriceOutOfRange, // a number, but outside -32768..32767 once rounded
 
         // The catalogue file pipora.mdb; the message names the file, the step (open or save) and the reason.
-        CatalogueNotOpen,       // a save without a successful open
-        CatalogueCannotRead,    // no permission, a folder, an error of the driver
-        CatalogueCannotCreate,  // no new file can be made in the folder
-        CatalogueAccessFile,    // a database in the old Access (Jet/ACE) format
-        CatalogueNotADatabase,  // neither a SQLite database nor empty
-        CatalogueDamaged,       // a SQLite header, but contents that SQLite refuses
-        CatalogueNotATable,     // 所属テーブル is a view or an index
-        CatalogueMissingColumn, // a column 所属テーブル lacks
-        CatalogueColumnNotText, // a column whose type would turn texts into numbers
-        CatalogueReadOnly,      // the file is write-protected
-        CatalogueLocked,        // another program holds the database
-        CatalogueWriteFailed,   // the database's own words are in the message
+        CatalogueNotOpen,        // a save without a successful open
+        CatalogueCannotRead,     // no permission, a folder, an error of the driver
+        CatalogueCannotCreate,   // no new file can be made in the folder
+        CatalogueAccessFile,     // a database in the old Access (Jet/ACE) format
+        CatalogueNotADatabase,   // neither a SQLite database nor empty
+        CatalogueDamaged,        // a SQLite header, but contents that SQLite refuses
+        CatalogueNotATable,      // 所属テーブル is a view or an index
+        CatalogueMissingColumn,  // a column 所属テーブル lacks
+        CatalogueColumnNotText,  // a column whose type would turn texts into numbers
+        CatalogueReadOnly,       // the file is write-protected
+        CatalogueFolderReadOnly, // the file may be written, but its folder (where the journal goes) may not
+        CatalogueForeign,        // a SQLite file of another program: tables, but none of the catalogue's
+        CatalogueValueNotText,   // a value of the record that is no text (binary data, a NUL character)
+        CatalogueLocked,         // another program holds the database
+        CatalogueWriteFailed,    // the database's own words are in the message
 
         // Printing.
         PrintNotStarted, // the printer (or the PDF file) could not be opened

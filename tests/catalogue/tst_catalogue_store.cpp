@@ -210,6 +210,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner);
         m_dir.reset();
         // Every store and every raw connection has gone with its connection.
@@ -225,14 +226,15 @@ private Q_SLOTS:
         QCOMPARE(CatalogueRecord::pictureField(1), 2);
     }
 
-    // A missing file, an empty file and a SQLite file without the table all give an empty 所属テーブル, a
-    // blank record on show that is not yet stored, and after a save exactly one record with the texts.
+    // A missing file, an empty file and an older shop's file with only the practice table all give an empty
+    // 所属テーブル, a blank record on show that is not yet stored, and after a save exactly one record with
+    // the texts.
     void newCatalogue_data()
     {
         QTest::addColumn<QString>("start");
         QTest::newRow("no file") << "none";
         QTest::newRow("empty file") << "empty";
-        QTest::newRow("database without the table") << "other table";
+        QTest::newRow("only the practice table") << "practice table";
         QTest::newRow("empty table") << "empty table";
     }
     void newCatalogue()
@@ -240,8 +242,8 @@ private Q_SLOTS:
         QFETCH(QString, start);
         if (start == u"empty")
             writeBytes(file(), {});
-        if (start == u"other table")
-            QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE TABLE 別の表 (a TEXT)")));
+        if (start == u"practice table")
+            VERIFY_OK(PracticeSettings::saveCountChange(m_dir->path(), true));
         if (start == u"empty table")
             makeCatalogue();
 
@@ -258,9 +260,8 @@ private Q_SLOTS:
         VERIFY_OK(store.saveAndClose(shopRecord()));
         QVERIFY(!store.isOpen());
         QCOMPARE(RawDb(file()).records(), QList<CatalogueRecord>{shopRecord()});
-        if (start == u"other table")
-            QCOMPARE(RawDb(file()).rows(QStringLiteral("SELECT count(*) FROM 別の表")).at(0).at(0).toInt(),
-                     0);
+        if (start == u"practice table")
+            QCOMPARE(*PracticeSettings::countChange(m_dir->path()), true);
 
         VERIFY_OK(store.open(shop()));
         QCOMPARE(store.record(), shopRecord());
@@ -500,6 +501,31 @@ private Q_SLOTS:
                                 << "CREATE TABLE t (" + columnList() +
                                        "); CREATE VIEW 所属テーブル AS SELECT * FROM t"
                                 << int(Kind::CatalogueNotATable) << "";
+
+        // Another program's database: it holds things, none of them ours, and gets no table of ours.
+        QTest::newRow("another program's table") << QByteArray() << "CREATE TABLE 顧客 (名前 TEXT, 住所 TEXT)"
+                                                 << int(Kind::CatalogueForeign) << "";
+        QTest::newRow("another program's view only")
+            << QByteArray() << "CREATE VIEW 一覧 AS SELECT 1 AS a" << int(Kind::CatalogueForeign) << "";
+
+        // A value of the record that no box can show as it is.
+        const QString catalogue = "CREATE TABLE 所属テーブル (" + columnList() + "); ";
+        QTest::newRow("binary value") << QByteArray()
+                                      << catalogue + "INSERT INTO 所属テーブル (品名１, 使用者) VALUES "
+                                                     "('りんご', x'00ff10')"
+                                      << int(Kind::CatalogueValueNotText) << "使用者";
+        QTest::newRow("NUL inside a text") << QByteArray()
+                                           << catalogue + "INSERT INTO 所属テーブル (品名２) VALUES "
+                                                          "('りん' || char(0) || 'ご')"
+                                           << int(Kind::CatalogueValueNotText) << "品名２";
+        QTest::newRow("empty binary value")
+            << QByteArray() << catalogue + "INSERT INTO 所属テーブル (画像３) VALUES (x'')"
+            << int(Kind::CatalogueValueNotText) << "画像３";
+        QTest::newRow("binary value in an untyped column")
+            << QByteArray()
+            << "CREATE TABLE 所属テーブル (" + columnList("") +
+                   "); INSERT INTO 所属テーブル (金額１) VALUES (x'3132')"
+            << int(Kind::CatalogueValueNotText) << "金額１";
     }
     void refusedFiles()
     {
@@ -567,18 +593,85 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(file()), before);
     }
 
-    // A protected file without the table cannot get one: reported at open, the file unchanged.
+    // A protected file without the table cannot get one: reported at open, the file unchanged. Another
+    // program's file is told as that, whatever its protection.
+    void readOnlyFileWithoutTable_data()
+    {
+        QTest::addColumn<QString>("sql"); // what the file holds; "" an empty file
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty file") << "" << int(Kind::CatalogueReadOnly);
+        QTest::newRow("only the practice table")
+            << "CREATE TABLE 練習 (項目 TEXT PRIMARY KEY, 値 TEXT)" << int(Kind::CatalogueReadOnly);
+        QTest::newRow("another program's table")
+            << "CREATE TABLE 別の表 (a TEXT)" << int(Kind::CatalogueForeign);
+    }
     void readOnlyFileWithoutTable()
     {
-        QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE TABLE 別の表 (a TEXT)")));
+        QFETCH(QString, sql);
+        QFETCH(int, kind);
+        if (sql.isEmpty())
+            writeBytes(file(), {});
+        else
+            QVERIFY(RawDb(file()).exec(sql));
         const QByteArray before = bytesOf(file());
         QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
 
         CatalogueStore store;
         const Outcome<void> e = store.open(shop());
         QVERIFY(!e);
-        QCOMPARE(e.refusal().kind, Kind::CatalogueReadOnly);
+        QCOMPARE(int(e.refusal().kind), kind);
         QCOMPARE(bytesOf(file()), before);
+    }
+
+    // A file or folder that takes no save is said at open, before anything is typed, as what it is; the
+    // record is still shown, and a save is refused for the same reason with nothing written.
+    void writableAtOpen_data()
+    {
+        QTest::addColumn<QString>("protect"); // "", "file", "folder"
+        QTest::addColumn<int>("kind");        // -1: writable
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("writable") << "" << -1 << "";
+        QTest::newRow("read-only file")
+            << "file" << int(Kind::CatalogueReadOnly) << "ファイルが読み取り専用です。";
+        QTest::newRow("read-only folder") << "folder" << int(Kind::CatalogueFolderReadOnly)
+                                          << "ファイルのあるフォルダー「%1」が読み取り専用です";
+    }
+    void writableAtOpen()
+    {
+        QFETCH(QString, protect);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        const QByteArray before = bytesOf(file());
+        const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (protect == u"file")
+            QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (protect == u"folder")
+            QVERIFY(QFile::setPermissions(m_dir->path(), readOnly));
+
+        CatalogueStore store;
+        VERIFY_OK(store.open(shop()));
+        QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
+        const Outcome<void> writable = store.writable();
+        const Outcome<void> saved = store.saveAndClose(shopRecord());
+        QVERIFY(QFile::setPermissions(m_dir->path(), readOnly | QFile::WriteOwner));
+        if (kind < 0) {
+            VERIFY_OK(writable);
+            VERIFY_OK(saved);
+            return;
+        }
+        QVERIFY(!writable);
+        QCOMPARE(int(writable.refusal().kind), kind);
+        QCOMPARE(writable.refusal().title, CatalogueStore::Title);
+        const QString message = writable.refusal().message;
+        QVERIFY2(message.startsWith(cannotSave(file())), qPrintable(message));
+        QVERIFY2(message.contains(reason.arg(m_dir->path())), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral("登録した内容は保存されません。")), qPrintable(message));
+        QVERIFY(!saved);
+        QCOMPARE(int(saved.refusal().kind), kind);
+        QVERIFY(saved.refusal().message.contains(reason.arg(m_dir->path())));
+        QCOMPARE(bytesOf(file()), before);
+        QVERIFY(!QFile::exists(file() + QStringLiteral("-journal")));
     }
 
     // Another program holding the database at the save: reported, nothing written, the edits kept, so the
@@ -628,7 +721,19 @@ private Q_SLOTS:
         const Outcome<void> e = store.open(shop());
         QVERIFY(!e);
         QCOMPARE(e.refusal().kind, Kind::CatalogueLocked);
+        QVERIFY(e.refusal().message.startsWith(cannotOpen(file())));
+
+        // Opened again for a save, while it is still held: told as the save refused.
+        const Outcome<void> again = store.open(m_dir->path(), CatalogueStore::Step::Save);
+        QVERIFY(!again);
+        QCOMPARE(again.refusal().kind, Kind::CatalogueLocked);
+        QVERIFY2(again.refusal().message.startsWith(cannotSave(file())), qPrintable(again.refusal().message));
+        QVERIFY(!store.isOpen());
         QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+
+        // Let go of: the same open succeeds and reads the record.
+        VERIFY_OK(store.open(m_dir->path(), CatalogueStore::Step::Save));
+        QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
     }
 
     // The practice choice lives in a table of its own beside the catalogue: an older file without it reads
@@ -685,6 +790,7 @@ private Q_SLOTS:
         QTest::newRow("held by another program") << "locked" << int(Kind::CatalogueLocked);
         QTest::newRow("not a database") << "text" << int(Kind::CatalogueNotADatabase);
         QTest::newRow("a view named like the table") << "view" << int(Kind::CatalogueWriteFailed);
+        QTest::newRow("another program's database") << "foreign" << int(Kind::CatalogueForeign);
     }
     void practiceRefused()
     {
@@ -696,6 +802,10 @@ private Q_SLOTS:
             writeBytes(file(), QByteArray("品名１,金額１\nりんご,120\n"));
         if (fault == u"view")
             QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE VIEW 練習 AS SELECT 1 AS 項目, 2 AS 値")));
+        if (fault == u"foreign") {
+            QVERIFY(QFile::remove(file()));
+            QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE TABLE 顧客 (名前 TEXT)")));
+        }
         const QByteArray bytes = bytesOf(file());
         if (fault == u"read-only")
             QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -713,7 +823,7 @@ private Q_SLOTS:
             QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
         other.reset();
         QCOMPARE(bytesOf(file()), bytes);
-        if (fault != u"text" && fault != u"view")
+        if (fault != u"text" && fault != u"view" && fault != u"foreign")
             QCOMPARE(*PracticeSettings::countChange(m_dir->path()), false);
     }
 

@@ -8,6 +8,7 @@
 #include "registration_screen.h"
 #include "shop_pictures.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -377,6 +378,10 @@ private Q_SLOTS:
         QTest::newRow("missing picture") << ""
                                          << "100"
                                          << "none.jpg" << picture << "４ばんの 画像ファイル";
+        // It decodes, its missing part grey.
+        QTest::newRow("JPEG cut short") << ""
+                                        << "100"
+                                        << "cut.jpg" << picture << "４ばんの 画像ファイル";
         // The shop's pictures/ is a file here, so nothing can be copied into it.
         QTest::newRow("picture not copied") << ""
                                             << "100"
@@ -407,6 +412,17 @@ private Q_SLOTS:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("no picture here");
         broken.close();
+        QImage photo(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+        QBuffer jpeg;
+        QVERIFY(jpeg.open(QIODevice::WriteOnly) && photo.save(&jpeg, "JPG"));
+        QFile cut(m_app->path(QStringLiteral("cut.jpg")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(jpeg.data().left(jpeg.data().size() * 2 / 3));
+        cut.close();
+        QVERIFY(LoadPicture(cut.fileName())); // it decodes all the same
         const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
         m_app->start();
 
