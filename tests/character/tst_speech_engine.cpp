@@ -79,6 +79,16 @@ void TestSpeechEngine::reading_data()
     QTest::newRow("最中") << u"最中 150円"_s << u"モナカ、ヒャクゴジューエン"_s;
     QTest::newRow("自由帳") << u"自由帳"_s << u"ジユーチョー"_s;
     QTest::newRow("運動靴") << u"運動靴"_s << u"ウンドーグツ"_s;
+    // Counters written in kana, read as their kanji are.
+    QTest::newRow("6ぽん") << u"ジュース6ぽん"_s << u"ジュースロッポン"_s;
+    QTest::newRow("1ぽん") << u"バナナ1ぽん"_s << u"バナナイッポン"_s;
+    QTest::newRow("3ぼん") << u"えんぴつ3ぼん"_s << u"エンピツサンボン"_s;
+    QTest::newRow("10こ") << u"たまご10こ"_s << u"タマゴジュッコ"_s;
+    QTest::newRow("8まい") << u"おりがみ8まい"_s << u"オリガミハチマイ"_s;
+    QTest::newRow("1ぴき") << u"さかな1ぴき"_s << u"サカナイッピキ"_s;
+    QTest::newRow("3びき") << u"さかな3びき"_s << u"サカナサンビキ"_s;
+    QTest::newRow("1さつ") << u"ノート1さつ"_s << u"ノートイッサツ"_s;
+    QTest::newRow("counter and price") << u"たまご10こ 200円"_s << u"タマゴジュッコ、ニヒャクエン"_s;
 }
 
 void TestSpeechEngine::reading()
