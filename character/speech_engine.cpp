@@ -64,6 +64,46 @@ QString withoutMarks(QString pron)
     return pron;
 }
 
+bool hasPosGroup1(NJDNode* node, const char* group)
+{
+    const char* own = NJDNode_get_pos_group1(node);
+    return own && qstrcmp(own, group) == 0;
+}
+
+// Open JTalk's digit rules break a number into accent phrases at its powers of ten (ヒャク | ニジューエン,
+// セン | ニヒャク | ハチジューエン), so an amount sounds chopped into pieces. Said as Tokyo speech says it,
+// an amount is one phrase, ヒャクニジュ\ーエン: here each numeral part of a number that ends in 円, and the
+// 円, are chained to the part before, after the accent phrases are set and before their accents are, so that
+// Open JTalk's accent rules give the whole amount one accent. A sign before the number (マイナス) stays a
+// phrase of its own, and a number that is not an amount keeps Open JTalk's phrasing.
+void amountsAsOnePhrase(NJD* njd)
+{
+    static const char* const kNumeral = "数";
+    static const char* const kYen = "円";
+    static const char* const kMinus = "マイナス";
+    NJDNode* node = njd->head;
+    while (node) {
+        if (!hasPosGroup1(node, kNumeral)) {
+            node = node->next;
+            continue;
+        }
+        NJDNode* last = node;
+        while (last->next && hasPosGroup1(last->next, kNumeral))
+            last = last->next;
+        NJDNode* after = last->next;
+        const bool amount = after && qstrcmp(NJDNode_get_string(after), kYen) == 0;
+        if (amount) {
+            for (NJDNode* part = node->next; part != after->next; part = part->next)
+                NJDNode_set_chain_flag(part, 1);
+            // Open JTalk's digit rules chain a number that begins with 千 to the word before it
+            // (マイナスセン | キューヒャク…) and not others: the sign is always a phrase of its own.
+            if (node->prev && qstrcmp(NJDNode_get_string(node->prev), kMinus) == 0)
+                NJDNode_set_chain_flag(node, 0);
+        }
+        node = after;
+    }
+}
+
 } // namespace
 
 struct SpeechEngine::Private
@@ -160,6 +200,7 @@ bool SpeechEngine::Private::analyse(const QString& text)
         njd_set_pronunciation(&njd);
         njd_set_digit(&njd);
         njd_set_accent_phrase(&njd);
+        amountsAsOnePhrase(&njd);
         njd_set_accent_type(&njd);
         njd_set_unvoiced_vowel(&njd);
         njd_set_long_vowel(&njd);
@@ -323,6 +364,19 @@ QString SpeechEngine::Private::phrases(const QString& text, bool withAccents)
     }
     endPhrase();
     return phrases.join(u' ');
+}
+
+QStringList SpeechEngine::labels(const QString& text)
+{
+    QStringList labels;
+    if (d->makeLabels(text)) {
+        char** features = JPCommon_get_label_feature(&d->jpcommon);
+        for (int i = 0; i < JPCommon_get_label_size(&d->jpcommon); ++i)
+            labels << QString::fromUtf8(features[i]);
+    }
+    flushOpenJTalkLog();
+    d->refresh();
+    return labels;
 }
 
 struct SpeechEngine::Utterance::Private

@@ -87,6 +87,9 @@ public:
     // The same with each accent phrase's accent type and length in morae ("リンゴ[0/3]
     // ヒャクニジューエン[...]").
     QString accentPhrases(const QString& text);
+    // The full-context labels Open JTalk makes of `text` for the voice, one a phoneme, the silences at either
+    // end included; empty when there is nothing to say or no voice.
+    QStringList labels(const QString& text);
 
     class Utterance;
     // `text` analysed and its parameters made, ready to vocode; nullptr when there is nothing to say or no
