@@ -278,6 +278,7 @@ SpeechEngine::SpeechEngine(const Options& options) : d(std::make_unique<Private>
     if (QFileInfo::exists(d->voiceFile) && HTS_Engine_load(&d->engine, voices, 1) == TRUE &&
         qstrcmp(HTS_Engine_get_fullcontext_label_format(&d->engine), "HTS_TTS_JPN") == 0) {
         d->voiceLoaded = true;
+        HTS_Engine_set_volume(&d->engine, kVoiceGainDb);
     } else {
         HTS_Engine_clear(&d->engine);
         HTS_Engine_initialize(&d->engine);

@@ -56,6 +56,12 @@ public:
     // Frames of the opening silence that are vocoded (5 ms each): enough for the filter to settle.
     static constexpr int kLeadingFramesKept = 4;
 
+    // The voice's gain, in dB, against the loudness hts_engine gives Mei: at its own loudness 77 of the 196
+    // shop words' announcements ("煮魚 120円") reach full scale and are clipped, and at −3 dB 19 still do;
+    // at −7 dB the loudest sample of them all is −1.5 dB below full scale, room for a word no list holds.
+    // Set before any sample is made, so a streamed clip is still the very clip hts_engine makes in one piece.
+    static constexpr double kVoiceGainDb = -7.0;
+
     // The speech mode identifier of the Japanese voice.
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
     // Open JTalk's dictionary: Debian's open-jtalk-mecab-naist-jdic.
