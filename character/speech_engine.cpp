@@ -31,6 +31,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -145,6 +146,10 @@ struct SpeechEngine::Private
     QString phrases(const QString& text, bool withAccents);
     // `text` analysed into the full-context labels of the voice; false when there is nothing to say.
     bool makeLabels(const QString& text);
+    // The labels of makeLabels() into the voice's parameters, with the pauses and the closing silence cut
+    // short; false when hts_engine fails.
+    bool makeParameters();
+    void shortenSilences();
 };
 
 bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& userDictionary)
@@ -433,13 +438,64 @@ bool SpeechEngine::Private::makeLabels(const QString& text)
     return JPCommon_get_label_size(&jpcommon) > 2;
 }
 
+bool SpeechEngine::Private::makeParameters()
+{
+    if (HTS_Engine_generate_state_sequence_from_strings(&engine, JPCommon_get_label_feature(&jpcommon),
+                                                        size_t(JPCommon_get_label_size(&jpcommon))) != TRUE)
+        return false;
+    shortenSilences();
+    return HTS_Engine_generate_parameter_sequence(&engine) == TRUE;
+}
+
+// Between making the states' durations and the parameters over them: each pause ("pau", a blank or a
+// comma) and the closing silence ("sil", the last label) made no longer than its limit, every state of it
+// shortened in proportion and kept at least one frame long, so the parameters still glide in and out of it.
+void SpeechEngine::Private::shortenSilences()
+{
+    HTS_SStreamSet& states = engine.sss;
+    const size_t perLabel = states.nstate;
+    const int labels = JPCommon_get_label_size(&jpcommon);
+    char** features = JPCommon_get_label_feature(&jpcommon);
+    const double frameMs =
+        1000.0 * double(engine.condition.fperiod) / double(engine.condition.sampling_frequency);
+    if (perLabel == 0 || states.total_state != size_t(labels) * perLabel || frameMs <= 0)
+        return;
+    // The opening silence (label 0) is skipped by the Utterance itself.
+    for (int label = 1; label < labels; ++label) {
+        // A label begins "p1^p2-p3+p4=": p3 is its phoneme.
+        const QByteArray feature(features[label]);
+        const qsizetype from = feature.indexOf('-');
+        const qsizetype to = feature.indexOf('+', from);
+        const QByteArray phoneme =
+            from >= 0 && to > from ? feature.sliced(from + 1, to - from - 1) : QByteArray();
+        int limitMs = 0;
+        if (phoneme == "pau")
+            limitMs = kLongestPauseMs;
+        else if (phoneme == "sil" && label == labels - 1)
+            limitMs = kClosingSilenceMs;
+        if (limitMs == 0)
+            continue;
+        size_t* duration = states.duration + size_t(label) * perLabel;
+        const size_t before = std::accumulate(duration, duration + perLabel, size_t(0));
+        const size_t limit = std::max(perLabel, size_t(limitMs / frameMs));
+        if (before <= limit)
+            continue;
+        // Cumulative rounding: the shortened states add up to the limit.
+        size_t sum = 0;
+        size_t made = 0;
+        for (size_t s = 0; s < perLabel; ++s) {
+            sum += duration[s];
+            const size_t end = std::max(made + 1, (sum * limit + before / 2) / before);
+            duration[s] = end - made;
+            made = end;
+        }
+        states.total_frame = states.total_frame - before + made;
+    }
+}
+
 std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
 {
-    const bool made = d->makeLabels(text) &&
-                      HTS_Engine_generate_state_sequence_from_strings(
-                          &d->engine, JPCommon_get_label_feature(&d->jpcommon),
-                          size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE &&
-                      HTS_Engine_generate_parameter_sequence(&d->engine) == TRUE;
+    const bool made = d->makeLabels(text) && d->makeParameters();
     flushOpenJTalkLog();
     if (!made)
         return nullptr;
@@ -490,9 +546,8 @@ SpeechAudio SpeechEngine::wholeClip(const QString& text)
 {
     SpeechAudio audio;
     audio.sampleRate = sampleRate();
-    if (d->makeLabels(text) &&
-        HTS_Engine_synthesize_from_strings(&d->engine, JPCommon_get_label_feature(&d->jpcommon),
-                                           size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE) {
+    if (d->makeLabels(text) && d->makeParameters() &&
+        HTS_Engine_generate_sample_sequence(&d->engine) == TRUE) {
         const size_t count = HTS_Engine_get_nsamples(&d->engine);
         audio.samples.reserve(count);
         for (size_t i = 0; i < count; ++i)
