@@ -31,6 +31,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -62,6 +63,46 @@ QString withoutMarks(QString pron)
 {
     pron.remove(QChar(0x2019));
     return pron;
+}
+
+bool hasPosGroup1(NJDNode* node, const char* group)
+{
+    const char* own = NJDNode_get_pos_group1(node);
+    return own && qstrcmp(own, group) == 0;
+}
+
+// Open JTalk's digit rules break a number into accent phrases at its powers of ten (ヒャク | ニジューエン,
+// セン | ニヒャク | ハチジューエン), so an amount sounds chopped into pieces. Said as Tokyo speech says it,
+// an amount is one phrase, ヒャクニジュ\ーエン: here each numeral part of a number that ends in 円, and the
+// 円, are chained to the part before, after the accent phrases are set and before their accents are, so that
+// Open JTalk's accent rules give the whole amount one accent. A sign before the number (マイナス) stays a
+// phrase of its own, and a number that is not an amount keeps Open JTalk's phrasing.
+void amountsAsOnePhrase(NJD* njd)
+{
+    static const char* const kNumeral = "数";
+    static const char* const kYen = "円";
+    static const char* const kMinus = "マイナス";
+    NJDNode* node = njd->head;
+    while (node) {
+        if (!hasPosGroup1(node, kNumeral)) {
+            node = node->next;
+            continue;
+        }
+        NJDNode* last = node;
+        while (last->next && hasPosGroup1(last->next, kNumeral))
+            last = last->next;
+        NJDNode* after = last->next;
+        const bool amount = after && qstrcmp(NJDNode_get_string(after), kYen) == 0;
+        if (amount) {
+            for (NJDNode* part = node->next; part != after->next; part = part->next)
+                NJDNode_set_chain_flag(part, 1);
+            // Open JTalk's digit rules chain a number that begins with 千 to the word before it
+            // (マイナスセン | キューヒャク…) and not others: the sign is always a phrase of its own.
+            if (node->prev && qstrcmp(NJDNode_get_string(node->prev), kMinus) == 0)
+                NJDNode_set_chain_flag(node, 0);
+        }
+        node = after;
+    }
 }
 
 } // namespace
@@ -105,6 +146,10 @@ struct SpeechEngine::Private
     QString phrases(const QString& text, bool withAccents);
     // `text` analysed into the full-context labels of the voice; false when there is nothing to say.
     bool makeLabels(const QString& text);
+    // The labels of makeLabels() into the voice's parameters, with the pauses and the closing silence cut
+    // short; false when hts_engine fails.
+    bool makeParameters();
+    void shortenSilences();
 };
 
 bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& userDictionary)
@@ -160,6 +205,7 @@ bool SpeechEngine::Private::analyse(const QString& text)
         njd_set_pronunciation(&njd);
         njd_set_digit(&njd);
         njd_set_accent_phrase(&njd);
+        amountsAsOnePhrase(&njd);
         njd_set_accent_type(&njd);
         njd_set_unvoiced_vowel(&njd);
         njd_set_long_vowel(&njd);
@@ -237,6 +283,7 @@ SpeechEngine::SpeechEngine(const Options& options) : d(std::make_unique<Private>
     if (QFileInfo::exists(d->voiceFile) && HTS_Engine_load(&d->engine, voices, 1) == TRUE &&
         qstrcmp(HTS_Engine_get_fullcontext_label_format(&d->engine), "HTS_TTS_JPN") == 0) {
         d->voiceLoaded = true;
+        HTS_Engine_set_volume(&d->engine, kVoiceGainDb);
     } else {
         HTS_Engine_clear(&d->engine);
         HTS_Engine_initialize(&d->engine);
@@ -325,6 +372,19 @@ QString SpeechEngine::Private::phrases(const QString& text, bool withAccents)
     return phrases.join(u' ');
 }
 
+QStringList SpeechEngine::labels(const QString& text)
+{
+    QStringList labels;
+    if (d->makeLabels(text)) {
+        char** features = JPCommon_get_label_feature(&d->jpcommon);
+        for (int i = 0; i < JPCommon_get_label_size(&d->jpcommon); ++i)
+            labels << QString::fromUtf8(features[i]);
+    }
+    flushOpenJTalkLog();
+    d->refresh();
+    return labels;
+}
+
 struct SpeechEngine::Utterance::Private
 {
     SpeechEngine::Private* owner = nullptr;
@@ -378,13 +438,64 @@ bool SpeechEngine::Private::makeLabels(const QString& text)
     return JPCommon_get_label_size(&jpcommon) > 2;
 }
 
+bool SpeechEngine::Private::makeParameters()
+{
+    if (HTS_Engine_generate_state_sequence_from_strings(&engine, JPCommon_get_label_feature(&jpcommon),
+                                                        size_t(JPCommon_get_label_size(&jpcommon))) != TRUE)
+        return false;
+    shortenSilences();
+    return HTS_Engine_generate_parameter_sequence(&engine) == TRUE;
+}
+
+// Between making the states' durations and the parameters over them: each pause ("pau", a blank or a
+// comma) and the closing silence ("sil", the last label) made no longer than its limit, every state of it
+// shortened in proportion and kept at least one frame long, so the parameters still glide in and out of it.
+void SpeechEngine::Private::shortenSilences()
+{
+    HTS_SStreamSet& states = engine.sss;
+    const size_t perLabel = states.nstate;
+    const int labels = JPCommon_get_label_size(&jpcommon);
+    char** features = JPCommon_get_label_feature(&jpcommon);
+    const double frameMs =
+        1000.0 * double(engine.condition.fperiod) / double(engine.condition.sampling_frequency);
+    if (perLabel == 0 || states.total_state != size_t(labels) * perLabel || frameMs <= 0)
+        return;
+    // The opening silence (label 0) is skipped by the Utterance itself.
+    for (int label = 1; label < labels; ++label) {
+        // A label begins "p1^p2-p3+p4=": p3 is its phoneme.
+        const QByteArray feature(features[label]);
+        const qsizetype from = feature.indexOf('-');
+        const qsizetype to = feature.indexOf('+', from);
+        const QByteArray phoneme =
+            from >= 0 && to > from ? feature.sliced(from + 1, to - from - 1) : QByteArray();
+        int limitMs = 0;
+        if (phoneme == "pau")
+            limitMs = kLongestPauseMs;
+        else if (phoneme == "sil" && label == labels - 1)
+            limitMs = kClosingSilenceMs;
+        if (limitMs == 0)
+            continue;
+        size_t* duration = states.duration + size_t(label) * perLabel;
+        const size_t before = std::accumulate(duration, duration + perLabel, size_t(0));
+        const size_t limit = std::max(perLabel, size_t(limitMs / frameMs));
+        if (before <= limit)
+            continue;
+        // Cumulative rounding: the shortened states add up to the limit.
+        size_t sum = 0;
+        size_t made = 0;
+        for (size_t s = 0; s < perLabel; ++s) {
+            sum += duration[s];
+            const size_t end = std::max(made + 1, (sum * limit + before / 2) / before);
+            duration[s] = end - made;
+            made = end;
+        }
+        states.total_frame = states.total_frame - before + made;
+    }
+}
+
 std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
 {
-    const bool made = d->makeLabels(text) &&
-                      HTS_Engine_generate_state_sequence_from_strings(
-                          &d->engine, JPCommon_get_label_feature(&d->jpcommon),
-                          size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE &&
-                      HTS_Engine_generate_parameter_sequence(&d->engine) == TRUE;
+    const bool made = d->makeLabels(text) && d->makeParameters();
     flushOpenJTalkLog();
     if (!made)
         return nullptr;
@@ -435,9 +546,8 @@ SpeechAudio SpeechEngine::wholeClip(const QString& text)
 {
     SpeechAudio audio;
     audio.sampleRate = sampleRate();
-    if (d->makeLabels(text) &&
-        HTS_Engine_synthesize_from_strings(&d->engine, JPCommon_get_label_feature(&d->jpcommon),
-                                           size_t(JPCommon_get_label_size(&d->jpcommon))) == TRUE) {
+    if (d->makeLabels(text) && d->makeParameters() &&
+        HTS_Engine_generate_sample_sequence(&d->engine) == TRUE) {
         const size_t count = HTS_Engine_get_nsamples(&d->engine);
         audio.samples.reserve(count);
         for (size_t i = 0; i < count; ++i)

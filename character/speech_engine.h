@@ -56,6 +56,20 @@ public:
     // Frames of the opening silence that are vocoded (5 ms each): enough for the filter to settle.
     static constexpr int kLeadingFramesKept = 4;
 
+    // The voice's gain, in dB, against the loudness hts_engine gives Mei: at its own loudness 77 of the 196
+    // shop words' announcements ("煮魚 120円") reach full scale and are clipped, and at −3 dB 19 still do;
+    // at −7 dB the loudest sample of them all is −1.5 dB below full scale, room for a word no list holds.
+    // Set before any sample is made, so a streamed clip is still the very clip hts_engine makes in one piece.
+    static constexpr double kVoiceGainDb = -7.0;
+
+    // The longest a pause inside a phrase lasts (at a blank or a comma: between a name and its price), and
+    // the silence a clip ends with, in ms. Mei's own durations make a pause of about 0.55 s and end every
+    // clip with 0.35 s: a child waits for the price, and presses again before the clip is over. With the
+    // fall and rise of the sounds either side, a pause of 100 ms is heard as 150–240 ms of silence, and a
+    // clip ends 40–100 ms after its last sound. The words themselves keep their durations.
+    static constexpr int kLongestPauseMs = 100;
+    static constexpr int kClosingSilenceMs = 25;
+
     // The speech mode identifier of the Japanese voice.
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }
     // Open JTalk's dictionary: Debian's open-jtalk-mecab-naist-jdic.
@@ -87,6 +101,9 @@ public:
     // The same with each accent phrase's accent type and length in morae ("リンゴ[0/3]
     // ヒャクニジューエン[...]").
     QString accentPhrases(const QString& text);
+    // The full-context labels Open JTalk makes of `text` for the voice, one a phoneme, the silences at either
+    // end included; empty when there is nothing to say or no voice.
+    QStringList labels(const QString& text);
 
     class Utterance;
     // `text` analysed and its parameters made, ready to vocode; nullptr when there is nothing to say or no
@@ -96,8 +113,8 @@ public:
     std::unique_ptr<Utterance> prepare(const QString& text, int leadingFramesKept = kLeadingFramesKept);
     // The whole clip of `text` at once, made as the character's voice makes it (prepare() and vocode()).
     SpeechAudio synthesize(const QString& text);
-    // The clip as hts_engine makes it in one call, its opening silence whole: what a streamed clip is
-    // checked against.
+    // The clip as hts_engine's own vocoder makes it in one piece, from the same parameters, its opening
+    // silence whole: what a streamed clip is checked against.
     SpeechAudio wholeClip(const QString& text);
 
 private:

@@ -78,6 +78,36 @@ bool isDash(const QString& text, qsizetype at)
     return isDigit(before) || (before.unicode() < 0x80 && before.isLetter());
 }
 
+// Counters written in kana after a number, and the kanji Open JTalk reads them by: with the kanji it makes
+// the number's sound change (6本 ロッポン, 1本 イッポン, 10個 ジュッコ), with the kana it reads the digits
+// alone (ロクポン, イチポン, ジューコ). The voiced and half-voiced spellings a child or parent may write for
+// the sound they hear (ぽん, びき) all stand for the one counter. Longer spellings come first.
+struct KanaCounter
+{
+    QStringView kana;
+    QChar kanji;
+};
+constexpr KanaCounter kKanaCounters[] = {
+    {u"ほん", u'本'}, {u"ぽん", u'本'}, {u"ぼん", u'本'}, {u"ひき", u'匹'}, {u"びき", u'匹'},
+    {u"ぴき", u'匹'}, {u"まい", u'枚'}, {u"さつ", u'冊'}, {u"こ", u'個'},
+};
+
+// The kanji of the kana counter at `at` and its length in `length`; a null character when there is none.
+// さつまいも is a word, not 冊 and まいも.
+QChar kanaCounterAt(const QString& text, qsizetype at, qsizetype& length)
+{
+    const QStringView rest = QStringView(text).sliced(at);
+    if (rest.startsWith(u"さつまいも"))
+        return {};
+    for (const KanaCounter& counter : kKanaCounters) {
+        if (rest.startsWith(counter.kana)) {
+            length = counter.kana.size();
+            return counter.kanji;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 namespace speechText {
@@ -123,6 +153,12 @@ QString forSpeech(const QString& text)
             qsizetype end = i;
             out += numberAt(normal, i, end);
             i = end;
+            qsizetype counterLength = 0;
+            if (const QChar kanji = kanaCounterAt(normal, i, counterLength); !kanji.isNull()) {
+                out += kanji;
+                i += counterLength;
+                continue;
+            }
             // No pause between an amount and its 円.
             qsizetype next = i;
             while (next < normal.size() && normal[next].isSpace())

@@ -9,6 +9,9 @@
 // - a minus sign (-, −, －) right before a number, or before a yen sign and a number, is said マイナス (Open
 //   JTalk makes the sign a pause); a minus between two digits or letters stays a dash;
 // - a yen sign (¥, ￥) before a number becomes 円 after it ("¥120" → "120円");
+// - a counter written in hiragana right after a number becomes its kanji, which Open JTalk reads with the
+//   number's sound change ("6ぽん" → "6本" ロッポン, "10こ" → "10個" ジュッコ): こ 個, ほん/ぽん/ぼん 本,
+//   まい 枚, ひき/びき/ぴき 匹, さつ 冊;
 // - + is said プラス (Open JTalk reads it タス);
 // - blanks between a number and 円 go, so no pause comes between them; other runs of white space become one
 //   blank, none at either end; symbols before the first letter or digit go (Open JTalk would make them a

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void initTestCase();
     void shopWord_data();
     void shopWord();
+    void noClipping();
     void otherWordsUnchanged_data();
     void otherWordsUnchanged();
     void dictionaryThatDoesNotFit_data();
@@ -107,6 +109,29 @@ void TestShopWords::shopWord()
     // As the register announces it, with a price and with a negative price.
     QCOMPARE(said(*m_engine, word + u" 120円"_s), spoken + u"、ヒャクニジューエン"_s);
     QCOMPARE(said(*m_engine, word + u"-50円"_s), spoken + u"マイナスゴジューエン"_s);
+}
+
+// No sample of a word's announcement reaches full scale: the voice is made quieter than hts_engine makes it,
+// before any sample is sent. Every third word of the list, with a price: a phrase takes about 80 ms to make,
+// the whole list 16 s; without the gain 24 of these 66 phrases reach full scale.
+void TestShopWords::noClipping()
+{
+    const QStringList lines = dataLines(QStringLiteral(PIPORA_SHOP_WORDS_CSV));
+    QVERIFY(lines.size() > 100);
+    SpeechEngine voice;
+    QVERIFY2(voice.canSpeak(), "the Mei voice was not fetched into the build tree");
+    QStringList clipped;
+    for (qsizetype i = 1; i < lines.size(); i += 3) {
+        const QString text = lines[i].section(u',', 0, 0) + u" 120円"_s;
+        const SpeechAudio audio = voice.synthesize(text);
+        QVERIFY2(audio.durationMs() > 500, qPrintable(text));
+        const auto atFullScale = std::count_if(audio.samples.begin(), audio.samples.end(),
+                                               [](qint16 s) { return s == 32767 || s == -32768; });
+        if (atFullScale > 0)
+            clipped << u"%1 (%2 samples)"_s.arg(text).arg(atFullScale);
+    }
+    QVERIFY2(clipped.isEmpty(),
+             qPrintable(u"%1 at full scale: "_s.arg(clipped.size()) + clipped.join(u", "_s)));
 }
 
 void TestShopWords::otherWordsUnchanged_data()

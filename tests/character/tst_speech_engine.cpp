@@ -24,6 +24,9 @@ private Q_SLOTS:
     void reading();
     void accentPhrases_data();
     void accentPhrases();
+    void amountIsOnePhrase_data();
+    void amountIsOnePhrase();
+    void everyAmountIsOnePhrase();
     void streamedEqualsWholeClip_data();
     void streamedEqualsWholeClip();
     void openingSilenceSkipped();
@@ -79,6 +82,16 @@ void TestSpeechEngine::reading_data()
     QTest::newRow("最中") << u"最中 150円"_s << u"モナカ、ヒャクゴジューエン"_s;
     QTest::newRow("自由帳") << u"自由帳"_s << u"ジユーチョー"_s;
     QTest::newRow("運動靴") << u"運動靴"_s << u"ウンドーグツ"_s;
+    // Counters written in kana, read as their kanji are.
+    QTest::newRow("6ぽん") << u"ジュース6ぽん"_s << u"ジュースロッポン"_s;
+    QTest::newRow("1ぽん") << u"バナナ1ぽん"_s << u"バナナイッポン"_s;
+    QTest::newRow("3ぼん") << u"えんぴつ3ぼん"_s << u"エンピツサンボン"_s;
+    QTest::newRow("10こ") << u"たまご10こ"_s << u"タマゴジュッコ"_s;
+    QTest::newRow("8まい") << u"おりがみ8まい"_s << u"オリガミハチマイ"_s;
+    QTest::newRow("1ぴき") << u"さかな1ぴき"_s << u"サカナイッピキ"_s;
+    QTest::newRow("3びき") << u"さかな3びき"_s << u"サカナサンビキ"_s;
+    QTest::newRow("1さつ") << u"ノート1さつ"_s << u"ノートイッサツ"_s;
+    QTest::newRow("counter and price") << u"たまご10こ 200円"_s << u"タマゴジュッコ、ニヒャクエン"_s;
 }
 
 void TestSpeechEngine::reading()
@@ -103,6 +116,100 @@ void TestSpeechEngine::accentPhrases()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(m_engine->accentPhrases(text), expected);
+}
+
+// The accent phrases of the labels the voice is given: each label's /F: field holds its accent phrase's
+// length in morae and accent type, /K: the number of accent phrases of the utterance. The silences at either
+// end and pauses belong to no phrase.
+static QStringList labelledPhrases(const QStringList& labels, int& phraseCount)
+{
+    static const QRegularExpression accentField(u"/F:(\\d+)_(\\d+)#"_s);
+    static const QRegularExpression utteranceField(u"/K:\\d+\\+(\\d+)-"_s);
+    QStringList phrases;
+    QString lastPosition;
+    phraseCount = -1;
+    for (const QString& label : labels) {
+        const QRegularExpressionMatch utterance = utteranceField.match(label);
+        if (utterance.hasMatch())
+            phraseCount = utterance.captured(1).toInt();
+        const QRegularExpressionMatch accent = accentField.match(label);
+        // A phrase's labels share their /F: field and its position in the breath group (/F:…@f5_f6).
+        const QString position = label.section(u"/F:"_s, 1).section(u'/', 0, 0);
+        if (!accent.hasMatch() || position == lastPosition)
+            continue;
+        lastPosition = position;
+        // A flat phrase (accent type 0) is labelled with its accent after its last mora.
+        const int morae = accent.captured(1).toInt();
+        const int type = accent.captured(2).toInt();
+        phrases << u"[%1/%2]"_s.arg(type == morae ? 0 : type).arg(morae);
+    }
+    return phrases;
+}
+
+void TestSpeechEngine::amountIsOnePhrase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // accent phrases with their accent type and morae
+
+    // Alone, as the change screen says the money handed over. The amount keeps the accent of its last part
+    // (ハチジュ\ーエン), as one phrase; a minus sign is a phrase before it.
+    QTest::newRow("0") << u" 0円"_s << u"ゼロエン[2/4]"_s;
+    QTest::newRow("5") << u" 5円"_s << u"ゴエン[1/3]"_s;
+    QTest::newRow("10") << u" 10円"_s << u"ジューエン[2/4]"_s;
+    QTest::newRow("100") << u" 100円"_s << u"ヒャクエン[2/4]"_s;
+    QTest::newRow("120") << u" 120円"_s << u"ヒャクニジューエン[5/7]"_s;
+    QTest::newRow("380") << u" 380円"_s << u"サンビャクハチジューエン[8/10]"_s;
+    QTest::newRow("1,280") << u" 1,280円"_s << u"センニヒャクハチジューエン[9/11]"_s;
+    QTest::newRow("10,000") << u" 10,000円"_s << u"イチマンエン[4/6]"_s;
+    QTest::newRow("32767") << u" 32767円"_s << u"サンマンニセンナナヒャクロクジューナナエン[17/19]"_s;
+    QTest::newRow("-50") << u" -50円"_s << u"マイナス[0/4] ゴジューエン[3/5]"_s;
+    QTest::newRow("-32768") << u" -32768円"_s
+                            << u"マイナス[0/4] サンマンニセンナナヒャクロクジューハチエン[17/19]"_s;
+    // Where the till says an amount.
+    QTest::newRow("after a name") << u"りんご 120円"_s << u"リンゴ[0/3] 、 ヒャクニジューエン[5/7]"_s;
+    QTest::newRow("total") << u"代金は 1,280円です"_s
+                           << u"ダイキンワ[0/5] 、 センニヒャクハチジューエンデス[9/13]"_s;
+    QTest::newRow("change") << u"おつりは 380円になります"_s
+                            << u"オツリワ[1/4] 、 サンビャクハチジューエンニ[8/11] ナリマス[3/4]"_s;
+    QTest::newRow("too little") << u"あと 120円たりないよ"_s
+                                << u"アト[1/2] 、 ヒャクニジューエンタリ[5/9] ナイヨ[1/3]"_s;
+    QTest::newRow("too much") << u" 120円おおいよ"_s << u"ヒャクニジューエン[5/7] オーイヨ[1/4]"_s;
+    // A number that is not an amount keeps Open JTalk's phrasing.
+    QTest::newRow("not an amount") << u"ジュース 120本"_s
+                                   << u"ジュース[1/3] 、 ヒャク[2/2] ニジュッポン[3/5]"_s;
+}
+
+void TestSpeechEngine::amountIsOnePhrase()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(m_engine->accentPhrases(text), expected);
+
+    // The voice is given the same phrases.
+    static const QRegularExpression readings(u"[^\\[\\]/0-9 ]+"_s);
+    static const QRegularExpression endStressed(u"\\[(\\d+)/\\1\\]"_s);
+    QString accents = expected;
+    // An accent on the last mora is labelled as a flat phrase is.
+    accents.remove(readings).remove(u' ').replace(endStressed, u"[0/\\1]"_s);
+    int phraseCount = 0;
+    const QStringList phrases = labelledPhrases(m_engine->labels(text), phraseCount);
+    QCOMPARE(phrases.join(QString()), accents);
+    QCOMPARE(phraseCount, int(phrases.size()));
+}
+
+// Every amount the till can say: one phrase, after a phrase マイナス when it is negative. (About 30 µs an
+// amount: the front end alone, no labels or voice.)
+void TestSpeechEngine::everyAmountIsOnePhrase()
+{
+    QStringList split;
+    for (int amount = -32768; amount <= 32767; ++amount) {
+        const QString phrases = m_engine->accentPhrases(u" %1円"_s.arg(amount));
+        const QStringList parts = phrases.split(u' ');
+        const bool one = amount < 0 ? parts.size() == 2 && parts[0] == u"マイナス[0/4]"_s : parts.size() == 1;
+        if (!one && split.size() < 10)
+            split << u"%1: %2"_s.arg(amount).arg(phrases);
+    }
+    QVERIFY2(split.isEmpty(), qPrintable(split.join(u"; "_s)));
 }
 
 void TestSpeechEngine::streamedEqualsWholeClip_data()

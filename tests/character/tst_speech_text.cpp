@@ -14,6 +14,8 @@ class TestSpeechText : public QObject
 private Q_SLOTS:
     void forSpeech_data();
     void forSpeech();
+    void kanaCounters_data();
+    void kanaCounters();
     void longInputIsCut_data();
     void longInputIsCut();
 };
@@ -68,6 +70,42 @@ void TestSpeechText::forSpeech_data()
 }
 
 void TestSpeechText::forSpeech()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(speechText::forSpeech(text), expected);
+}
+
+void TestSpeechText::kanaCounters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("こ") << u"たまご10こ"_s << u"たまご10個"_s;
+    QTest::newRow("ほん") << u"えんぴつ3ほん"_s << u"えんぴつ3本"_s;
+    QTest::newRow("ぽん") << u"ジュース6ぽん"_s << u"ジュース6本"_s;
+    QTest::newRow("ぼん") << u"ペン3ぼん"_s << u"ペン3本"_s;
+    QTest::newRow("まい") << u"おりがみ100まい"_s << u"おりがみ100枚"_s;
+    QTest::newRow("ひき") << u"さかな2ひき"_s << u"さかな2匹"_s;
+    QTest::newRow("びき") << u"さかな3びき"_s << u"さかな3匹"_s;
+    QTest::newRow("ぴき") << u"さかな1ぴき"_s << u"さかな1匹"_s;
+    QTest::newRow("さつ") << u"ノート5さつ"_s << u"ノート5冊"_s;
+    QTest::newRow("with the price") << u"バナナ1ぽん 120円"_s << u"バナナ1本 120円"_s;
+    QTest::newRow("followed by more kana") << u"たまご10こいり"_s << u"たまご10個いり"_s;
+    QTest::newRow("full-width digits") << u"たまご１０こ"_s << u"たまご10個"_s;
+    QTest::newRow("grouping comma") << u"おりがみ1,000まい"_s << u"おりがみ1000枚"_s;
+    QTest::newRow("half-width kana") << u"ﾀﾏｺﾞ10ｺ"_s << u"タマゴ10コ"_s;
+
+    // Only right after a number, and only the counter.
+    QTest::newRow("no number before") << u"ほんだな"_s << u"ほんだな"_s;
+    QTest::newRow("blank before") << u"たまご 10 こ"_s << u"たまご 10 こ"_s;
+    QTest::newRow("number after the word") << u"こま2"_s << u"こま2"_s;
+    QTest::newRow("katakana stays") << u"2コース"_s << u"2コース"_s;
+    QTest::newRow("a word that begins like a counter") << u"3さつまいも"_s << u"3さつまいも"_s;
+    QTest::newRow("after a negative amount") << u"-5こ"_s << u"マイナス5こ"_s;
+}
+
+void TestSpeechText::kanaCounters()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
