@@ -88,6 +88,8 @@ QString priceRefused(QChar row, const QString& problem);
 QString pictureUnreadable(QChar row, const QString& path);
 // Row `row`'s picture could not be made the shop's own, for `problem`.
 QString pictureNotCopied(QChar row, const QString& problem);
+// The window's close button while a box holds an edit: a question, answered はい or いいえ.
+inline const QString DiscardEdits = QStringLiteral("変更した内容は保存されません。閉じてもよいですか？");
 } // namespace registrationScreen
 
 } // namespace texts
