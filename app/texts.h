@@ -93,6 +93,8 @@ QString pictureNotCopied(QChar row, const QString& problem);
 // Added to the store's refusal when another program holds the catalogue at the confirm.
 inline const QString CatalogueHeld = QStringLiteral(
     "入力した内容はそのままです。ほかのプログラムを終わらせてから、もう一度「これでよし」を押してください。");
+// The window's close button while a box holds an edit: a question, answered はい or いいえ.
+inline const QString DiscardEdits = QStringLiteral("変更した内容は保存されません。閉じてもよいですか？");
 } // namespace registrationScreen
 
 } // namespace texts

@@ -99,7 +99,7 @@ bool leavesForAnotherControl(const QFocusEvent& event)
 } // namespace
 
 RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs)
-    : Form(QStringLiteral("registration"), QStringLiteral("商品の登録"), 8415, 4335, Frame::Fixed),
+    : Form(QStringLiteral("registration"), QStringLiteral("商品の登録"), 8415, 4335, Frame::FixedClose),
       m_shop(shop), m_navigator(navigator), m_dialogs(dialogs)
 {
     QFont font(QString::fromUtf8(Gothic));
@@ -136,7 +136,8 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     c.userNameBox->setAccessibleName(QStringLiteral("使用者名"));
     connect(c.userNameBox, &QLineEdit::textChanged, this, &RegistrationScreen::checkUserName);
     connect(c.confirmButton, &QAbstractButton::clicked, this, &RegistrationScreen::confirm);
-    // The confirm button is the way out; a close request of the window manager is ignored.
+    // The confirm button saves; the window's close button leaves what is saved as it is.
+    connect(this, &Form::closeRequested, this, &RegistrationScreen::closeWithoutSaving);
 }
 
 RegistrationScreen::~RegistrationScreen()
@@ -181,6 +182,45 @@ void RegistrationScreen::load()
     // fills the register.
     if (const Outcome<void> writable = m_store.writable(); !writable)
         screens::refuse(m_dialogs, this, writable.refusal());
+    m_loaded = boxTexts();
+}
+
+void RegistrationScreen::showSavedOnRegister()
+{
+    ShopState& m = m_shop;
+    screens::Register& reg = m_navigator.registerScreen();
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        const QString& name = m_loaded.name(k);
+        const QString& priceText = m_loaded.price(k);
+        // Nothing saved for the slot: it stays as the register's design shows it.
+        if (name.isEmpty() && priceText.isEmpty() && m_loaded.picture(k).isEmpty())
+            continue;
+        const Outcome<Amount> price =
+            PriceParse::parse(priceText.isEmpty() ? QStringLiteral("0") : priceText);
+        if (!price || NameCleanup::visibleLength(name) > NameCleanup::ProductNameLimit)
+            continue;
+        const std::optional<Picture> picture = loadFrom(m.StartDir, m_loaded.picture(k));
+        m.ItemName(k) = name;
+        m.ItemPrice(k) = *price;
+        m.ItemPicture(k) = picture ? m_loaded.picture(k) : QString();
+        reg.setProduct(k, name, texts::withYen(*price),
+                       picture ? picture->fittedTo(reg.pictureSize(k)) : Picture());
+    }
+    // The receipt is made at its first use; an empty name is nothing to write onto it.
+    if (!m_loaded.user().isEmpty() &&
+        NameCleanup::visibleLength(m_loaded.user()) <= NameCleanup::UserNameLimit) {
+        reg.setUserName(m_loaded.user());
+        m_navigator.receiptScreen().setUserName(m_loaded.user());
+    }
+}
+
+bool RegistrationScreen::closeWithoutSaving()
+{
+    if (boxTexts() != m_loaded &&
+        !m_dialogs.question(this, texts::registrationScreen::DiscardEdits, windowTitle()))
+        return false;
+    m_navigator.unload(screens::Name::Registration);
+    return true;
 }
 
 bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
@@ -222,17 +262,21 @@ void RegistrationScreen::checkUserName()
     m_checkingUser = false;
 }
 
-// What was typed stays for the adult to mend, selected, so that typing again replaces it whole. The box
-// takes the focus back once the event at hand is done: a box being left drops its selection after the check
-// has run, and a screen being opened gives its first box the focus when it shows.
+// What was typed stays for the adult to mend, selected, so that typing again replaces it whole. The message
+// stands beside the box. The box takes the focus back once the event at hand is done: a box being left drops
+// its selection after the check has run, and a screen being opened gives its first box the focus when it
+// shows. Its window is made active again too: a window manager may hand the activation to the register as the
+// message closes, and the adult's next keys would then go to the register's total.
 void RegistrationScreen::refuseInBox(QLineEdit* box, const QString& message)
 {
-    screens::refuseInput(m_dialogs, this, message);
+    screens::refuseInput(m_dialogs, box, message);
     QMetaObject::invokeMethod(
         box,
         [this, box] {
             // Taking the focus back checks nothing: a second refused name must not take it back in turn.
             m_returningFocus = true;
+            if (isVisible())
+                activateWindow();
             box->setFocus(Qt::OtherFocusReason);
             m_returningFocus = false;
             box->selectAll();

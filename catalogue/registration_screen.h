@@ -12,6 +12,10 @@
 // and the screen then still fills the register, without saving. A file that another program holds is the
 // exception: the confirm says so and keeps every box as typed, for the adult to confirm again once it is
 // let go of. After a confirm the picture copies that an earlier one made and no catalogue names are removed.
+//
+// At start-up the register is filled from the saved record at once, so a child who starts the shop alone
+// finds its products there while the screen stands in front. The window's close button leaves the screen
+// without saving anything, asking first when a box was edited.
 
 #include "catalogue_store.h"
 #include "form.h"
@@ -65,6 +69,13 @@ public:
     void browse(int k);
     // False when a name, a price or a picture was refused (nothing was written anywhere then).
     bool confirm();
+    // Puts the record as it was loaded onto the register, the receipt and the shared record, as a confirm
+    // would, and writes nothing: what start-up does. A slot whose stored name or price a confirm would refuse
+    // stays empty; a picture that cannot be read leaves its slot without one.
+    void showSavedOnRegister();
+    // The window's close button: unloads the screen without saving, once the adult has said so when a box
+    // holds something else than was loaded. False when the screen stays open.
+    bool closeWithoutSaving();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,4 +92,5 @@ private:
     QDataWidgetMapper* m_mapper = nullptr;
     bool m_checkingUser = false;
     bool m_returningFocus = false; // a refused box is taking the focus back
+    CatalogueRecord m_loaded;      // the boxes' texts as the screen opened
 };

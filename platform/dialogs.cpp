@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "light_palette.h"
+#include "window_frame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTranslator>
 #include <QTreeView>
@@ -25,21 +28,66 @@ void useReadableFont(QWidget& dialog)
     form::useLightPalette(dialog);
 }
 
+// The program's message box: the readable face, a title bar with no minimise or maximise button (a message is
+// answered, not put away), and, when it is about one control, a place beside that control, which the adult
+// is to mend once the box is answered.
+class MessageBox final : public QMessageBox
+{
+public:
+    MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, title, text, buttons, parent)
+    {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        // Window managers that read the flags for the title bar only (openbox) still offer minimise and full
+        // screen to a dialog; the toolbar window type, set on the native window, takes them away and keeps
+        // the close button, as for the screens that belong to the register.
+        winId();
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+        useReadableFont(*this);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box to its text
+        QWidget* control = parentWidget();
+        // A control of a window not shown yet has no place on the screen: the box stands over the window.
+        if (!control || control->isWindow() || !control->isVisible())
+            return;
+        const QMargins frame =
+            window_frame::known(*this).value_or(window_frame::expected(*this).value_or(QMargins()));
+        const QRect place(control->mapToGlobal(QPoint(0, 0)), control->size());
+        const QScreen* screen = control->screen();
+        // A window's position is that of its frame.
+        move(besideControl(place, size().grownBy(frame), screen->availableGeometry()));
+    }
+};
+
 class RealDialogs final : public Dialogs
 {
 public:
     void stopMessage(QWidget* parent, const QString& text, const QString& title) override
     {
-        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-        useReadableFont(box);
+        MessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
         box.exec();
     }
 
     void infoMessage(QWidget* parent, const QString& text, const QString& title) override
     {
-        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-        useReadableFont(box);
+        MessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
         box.exec();
+    }
+
+    bool question(QWidget* parent, const QString& text, const QString& title) override
+    {
+        MessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        // In the program's own words, whether Qt's Japanese texts are installed or not.
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
     }
 
     std::optional<QString> openFile(QWidget* parent, const QString& filter, const QDir& startIn) override
@@ -65,6 +113,30 @@ private:
 std::unique_ptr<Dialogs> makeStandardDialogs()
 {
     return std::make_unique<RealDialogs>();
+}
+
+QPoint besideControl(const QRect& control, const QSize& box, const QRect& available)
+{
+    constexpr int Gap = 6;
+    // Lined up with the control along the side it stands on, moved only as far as the screen asks.
+    const auto alongX = [&](int x) {
+        return std::max(available.left(), std::min(x, available.left() + available.width() - box.width()));
+    };
+    const auto alongY = [&](int y) {
+        return std::max(available.top(), std::min(y, available.top() + available.height() - box.height()));
+    };
+    const QPoint sides[] = {
+        {alongX(control.left()), control.bottom() + 1 + Gap},         // below
+        {alongX(control.left()), control.top() - Gap - box.height()}, // above
+        {control.right() + 1 + Gap, alongY(control.top())},           // right
+        {control.left() - Gap - box.width(), alongY(control.top())},  // left
+    };
+    for (const QPoint& at : sides) {
+        const QRect placed(at, box);
+        if (available.contains(placed) && !placed.intersects(control))
+            return at;
+    }
+    return {alongX(sides[0].x()), alongY(sides[0].y())};
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "registration_screen.h"
+
 #include <QWidget>
 
 Program::Program(const QDir& shopFolder) : Program(shopFolder, makeStandardDialogs(), Agent::realCharacters())
@@ -16,6 +18,10 @@ Program::~Program() = default;
 void Program::start()
 {
     m_screens.registerScreen();
+    // The registration screen stands in front, but the register behind it already sells what was saved: a
+    // child who starts the shop alone can play without an adult's confirm.
+    if (m_screens.isLoaded(screens::Name::Registration))
+        m_screens.registrationScreen().showSavedOnRegister();
 }
 
 void Program::comeForward()

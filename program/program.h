@@ -27,7 +27,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Opens the register, the start-up screen; its load handler shows the registration screen in front.
+    // Opens the register, the start-up screen; its load handler shows the registration screen in front. The
+    // register is then filled from the saved catalogue, without waiting for the registration's confirm.
     void start();
     // Brings the register to the front, out of the task bar if it was minimised: what a second start in
     // the same shop asks of this program.

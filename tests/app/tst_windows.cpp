@@ -144,8 +144,9 @@ private Q_SLOTS:
         QCOMPARE(m_registry->receiptScreen().windowTitle(), "レシート");
     }
 
-    // The register, change and registration screens have a title bar with no buttons: no minimise, maximise
-    // or close in their flags, and the toolbar window type, by which openbox takes its buttons away.
+    // The register, change and registration screens have a title bar with no minimise or maximise button in
+    // their flags, and the toolbar window type, by which openbox takes those buttons away. Only the
+    // registration screen keeps a close button, which leaves it without saving.
     void titleBarsWithoutButtons()
     {
         for (form::Form* screen : std::initializer_list<form::Form*>{
@@ -153,7 +154,8 @@ private Q_SLOTS:
             screen->show();
             const Qt::WindowFlags flags = screen->windowFlags();
             QVERIFY(flags & Qt::WindowTitleHint);
-            QVERIFY(!(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
+            QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+            QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), screen == &m_registry->registrationScreen());
             // The screens that belong to the register also lose the buttons under window managers that
             // read only the window type; the register keeps the normal type and with it its taskbar entry.
             QCOMPARE(screen->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar), screen != &till());

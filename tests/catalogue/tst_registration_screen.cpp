@@ -8,6 +8,7 @@
 #include "registration_screen.h"
 #include "shop_pictures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFocusEvent>
@@ -259,17 +260,210 @@ private Q_SLOTS:
         QCOMPARE(box->text(), "１２３４５６７８９０１２３");
         QTRY_VERIFY(refusedAndSelected(box));
 
+        // The register behind shows the saved product at start, but not a name its confirm refuses.
+        QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
+        QCOMPARE(till().userName(), QString());
+        list().controls().nameBox(1)->setText(QStringLiteral("ﾊﾟﾝ"));
+
         QVERIFY(!list().confirm());
         QCOMPARE(messages().size(), 2);
         QCOMPARE(messages().last().text, "使用者名は12文字以内で入力してください");
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
-        QCOMPARE(m_app->state().ItemName(1), QString());
+        QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
+        QCOMPARE(till().userName(), QString());
 
         box->setText(QStringLiteral("１２３"));
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), "１２３");
-        QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
-        QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
+        QCOMPARE(m_app->state().ItemName(1), "ﾊﾟﾝ");
+        QCOMPARE(form::text(till().controls().slotButton(1)), "ﾊﾟﾝ");
+        QCOMPARE(till().userName(), "１２３");
+    }
+
+    // Start-up fills the register from the saved catalogue while the registration screen stands in front: a
+    // child who starts the shop alone can sell at once. A slot whose name or price a confirm would refuse
+    // stays empty; a picture that cannot be read leaves only the picture out. Nothing is written or asked.
+    void startShowsTheSavedShop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("hasPicture");
+        QTest::addColumn<int>("sold"); // the total once the child has pressed the slot
+        QTest::newRow("product") << "りんご"
+                                 << "120"
+                                 << "ringo.jpg"
+                                 << "りんご"
+                                 << " 120円" << true << 120;
+        QTest::newRow("price read as a confirm reads it") << "パン"
+                                                          << "１５０"
+                                                          << ""
+                                                          << "パン"
+                                                          << " 150円" << false << 150;
+        QTest::newRow("empty price counts 0") << "ガム"
+                                              << ""
+                                              << ""
+                                              << "ガム"
+                                              << " 0円" << false << 0;
+        QTest::newRow("missing picture") << "りんご"
+                                         << "120"
+                                         << "none.jpg"
+                                         << "りんご"
+                                         << " 120円" << false << 120;
+        QTest::newRow("price not a number") << "りんご"
+                                            << "abc"
+                                            << "ringo.jpg"
+                                            << ""
+                                            << "" << false << 0;
+        QTest::newRow("name too long") << "おにぎりおにぎりだ"
+                                       << "100"
+                                       << ""
+                                       << ""
+                                       << "" << false << 0;
+    }
+    void startShowsTheSavedShop()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(QString, picture);
+        QFETCH(int, sold);
+        QVERIFY(sampleImage().save(m_app->path(QStringLiteral("ringo.jpg"))));
+        CatalogueRecord record;
+        record.name(2) = name;
+        record.price(2) = price;
+        record.picture(2) = picture;
+        record.user() = QStringLiteral("ピポラのおみせ");
+        writeCatalogue(m_app->path(), record);
+        const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
+
+        m_app->start();
+        QVERIFY(list().isVisible()); // still in front, for an adult to change the shop
+        const RegisterControls& c = till().controls();
+        QTEST(form::text(c.slotButton(2)), "button");
+        QTEST(form::text(c.slotPrice(2)), "label");
+        QTEST(c.slotPicture(2)->hasPicture(), "hasPicture");
+        QCOMPARE(form::text(c.slotButton(1)), QString()); // nothing was saved there
+        QCOMPARE(form::text(c.slotPrice(1)), QString());
+        QCOMPARE(till().userName(), "ピポラのおみせ");
+        QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
+
+        c.slotButton(2)->click();
+        QCOMPARE(m_app->state().SaleTotal, Amount(sold));
+        QVERIFY(messages().isEmpty());
+        AppFixture::settle();
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
+        QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
+    }
+
+    // The window's close button leaves the registration screen and saves nothing. Only when a box was edited
+    // does it ask first; いいえ keeps the screen with the edits.
+    void closeButton_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing edited") << false << false << false << true;
+        QTest::newRow("edited, はい") << true << true << true << true;
+        QTest::newRow("edited, いいえ") << true << false << true << false;
+    }
+    void closeButton()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        CatalogueRecord record;
+        record.name(1) = QStringLiteral("りんご");
+        record.price(1) = QStringLiteral("120");
+        record.user() = QStringLiteral("ピポラ");
+        writeCatalogue(m_app->path(), record);
+        const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
+        m_app->start();
+        RegistrationScreen* screen = &list();
+        if (edit)
+            screen->controls().priceBox(1)->setText(QStringLiteral("150"));
+        m_app->dialogs->questionAnswers = {answer};
+
+        screen->close(); // what the window manager asks when × is pressed
+        AppFixture::settle();
+        QCOMPARE(messages().size(), asked ? 1 : 0);
+        if (asked) {
+            const FakeDialogs::Message& asking = messages().first();
+            QVERIFY(asking.question);
+            QCOMPARE(asking.title, "商品の登録");
+            QCOMPARE(asking.text, "変更した内容は保存されません。閉じてもよいですか？");
+        }
+        QCOMPARE(m_app->registry->isLoaded(screens::Name::Registration), !closed);
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
+        // The register keeps what was saved.
+        QCOMPARE(form::text(till().controls().slotPrice(1)), " 120円");
+        QCOMPARE(m_app->state().ItemPrice(1), Amount(120));
+        if (closed) {
+            // 設定 opens the screen anew, on what is saved.
+            till().controls().settingsCommand->trigger();
+            QCOMPARE(list().controls().priceBox(1)->text(), "120");
+        } else {
+            QVERIFY(screen->isVisible());
+            QCOMPARE(screen->controls().priceBox(1)->text(), "150");
+        }
+    }
+
+    // After a refusal the adult types on in the refused box: the message was about that box (it stands beside
+    // it), and the box's window is made active again, also where the window manager hands the activation to
+    // the register as the message closes. The register's total takes none of the keys.
+    void typingGoesOnInTheRefusedBox_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusedBy"); // "confirm", "Tab" or "typing"
+        QTest::addColumn<QString>("mended");    // the box once "10" was typed over the refused text
+        QTest::newRow("price at confirm") << CatalogueRecord::priceField(1) << "abc"
+                                          << "confirm"
+                                          << "10";
+        QTest::newRow("name on leaving its box") << CatalogueRecord::nameField(2) << "おにぎりおにぎりだ"
+                                                 << "Tab"
+                                                 << "10";
+        QTest::newRow("user's name as it is typed")
+            << CatalogueRecord::UserField << "ピポラのおみせピポラのおみ"
+            << "typing"
+            << "１０";
+    }
+    void typingGoesOnInTheRefusedBox()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusedBy);
+        m_app->start();
+        RegistrationScreen& screen = list();
+        RegisterScreen& reg = till();
+        screen.showActive();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        const QString total = form::text(reg.controls().totalDisplay);
+        // As the message closes, the window manager makes the register active.
+        m_app->dialogs->onClose = [&reg] {
+            reg.activateWindow();
+            QCoreApplication::processEvents();
+        };
+
+        QLineEdit* box = screen.controls().fieldBox(field);
+        box->setFocus(Qt::TabFocusReason);
+        box->insert(typed);
+        if (refusedBy == QLatin1String("confirm"))
+            screen.controls().confirmButton->click();
+        else if (refusedBy == QLatin1String("Tab"))
+            QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().parent.data(), box);
+
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&screen));
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+        QTEST(box->text(), "mended");
+        QCOMPARE(form::text(reg.controls().totalDisplay), total);
+        QCOMPARE(messages().size(), 1);
     }
 
     void confirmFillsEverything_data()
@@ -443,10 +637,11 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(m_app->path(ShopPictures::FolderName)).isFile(), true);
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"MIKAN.JPG"});
 
+        // The register keeps what start-up put on it from the saved catalogue.
         QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
-        QCOMPARE(m_app->state().ItemName(1), QString());
-        QCOMPARE(m_app->state().ItemPrice(1), Amount(0));
-        QCOMPARE(form::text(till().controls().slotButton(1)), QString());
+        QCOMPARE(m_app->state().ItemName(1), "りんご");
+        QCOMPARE(m_app->state().ItemPrice(1), Amount(120));
+        QCOMPARE(form::text(till().controls().slotButton(1)), "りんご");
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(list().controls().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend

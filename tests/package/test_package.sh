@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# test_package.sh BUILD_DIR VERSION
-# Makes the .deb with CPack from BUILD_DIR, checks its files and Depends, unpacks it into a temporary root and
-# starts the unpacked pipora there (offscreen, fresh HOME and XDG_DATA_HOME), then runs lintian,
-# appstreamcli and desktop-file-validate on it.
+# test_package.sh BUILD_DIR VERSION PROJECT_VERSION SOURCE_DIR
+# Checks that VERSION, the build's version, grows with each commit (PROJECT_VERSION+gitYYYYMMDD.N from the
+# git checkout SOURCE_DIR, PROJECT_VERSION alone outside one). Makes the .deb with CPack from BUILD_DIR,
+# checks its files and Depends, unpacks it into a temporary root and starts the unpacked pipora there
+# (offscreen, fresh HOME and XDG_DATA_HOME), then runs lintian, appstreamcli and desktop-file-validate on it.
 set -euo pipefail
 build=$1
 version=$2
+project_version=$3
+source=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -18,6 +21,25 @@ check() { # check DESCRIPTION COMMAND...
     shift
     if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
+
+echo "== version"
+echo "version $version"
+release=${project_version//./\\.}
+check "the version is $project_version or $project_version+gitYYYYMMDD.N" \
+    grep -qE "^$release(\+git[0-9]{8}\.[0-9]+)?\$" <<<"$version"
+top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null || true)
+if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$source")" ]; then
+    build_of() { # build_of COMMIT: the version a build of COMMIT takes
+        echo "$project_version+git$(TZ=UTC git -C "$source" log -1 --date=format-local:%Y%m%d --format=%cd "$1").$(git -C "$source" rev-list --count "$1")"
+    }
+    check "the version is that of the commit checked out ($(build_of HEAD))" [ "$version" = "$(build_of HEAD)" ]
+    # Installed over the plain release or the build of an older commit, the package upgrades it.
+    check "the version is newer than $project_version" dpkg --compare-versions "$version" gt "$project_version"
+    if git -C "$source" rev-parse -q --verify HEAD~1 >/dev/null; then
+        check "the version is newer than the build of the commit before ($(build_of HEAD~1))" \
+            dpkg --compare-versions "$version" gt "$(build_of HEAD~1)"
+    fi
+fi
 
 echo "== cpack"
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace form;
 
@@ -477,6 +479,126 @@ private Q_SLOTS:
         else
             dialogs->infoMessage(nullptr, QStringLiteral("ほぞんしました。"), title);
         QCOMPARE(shown, title);
+    }
+
+    // A message about one box stands beside it, on the first side with room, and never over it.
+    void messageBesideTheControl_data()
+    {
+        QTest::addColumn<QRect>("control");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QPoint>("expected");
+        const QSize box(300, 120);
+        QTest::newRow("room below") << QRect(100, 100, 80, 20) << box << QPoint(100, 126);
+        QTest::newRow("near the right edge: lined up inside the screen")
+            << QRect(900, 100, 80, 20) << box << QPoint(724, 126);
+        QTest::newRow("near the bottom: above") << QRect(100, 700, 80, 20) << box << QPoint(100, 574);
+        QTest::newRow("too tall for above and below: right")
+            << QRect(100, 300, 80, 20) << QSize(300, 500) << QPoint(186, 268);
+        QTest::newRow("too tall, at the right edge: left")
+            << QRect(800, 300, 80, 20) << QSize(300, 500) << QPoint(494, 268);
+        QTest::newRow("no side has room: kept on the screen")
+            << QRect(0, 0, 1024, 768) << box << QPoint(0, 648);
+    }
+    void messageBesideTheControl()
+    {
+        QFETCH(QRect, control);
+        QFETCH(QSize, box);
+        const QRect available(0, 0, 1024, 768);
+        const QPoint at = besideControl(control, box, available);
+        QTEST(at, "expected");
+        QVERIFY(available.contains(QRect(at, box)));
+    }
+
+    // The real message boxes: beside the box they are about, without minimise or maximise buttons, and a
+    // question answered はい, いいえ or with Escape (which is いいえ, as is the default button).
+    void realMessageBoxes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer"); // the button pressed, or "escape"
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("stop") << "stop"
+                              << "OK" << false;
+        QTest::newRow("info") << "info"
+                              << "OK" << false;
+        QTest::newRow("question, はい") << "question"
+                                        << "はい" << true;
+        QTest::newRow("question, いいえ") << "question"
+                                          << "いいえ" << false;
+        QTest::newRow("question, Escape") << "question"
+                                          << "escape" << false;
+    }
+    void realMessageBoxes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        // A small window with its box in the middle, which a message centred over the window would cover.
+        static constexpr Control Mended[] = {{.name = "priceBox",
+                                              .kind = Kind::TextBox,
+                                              .left = 2500,
+                                              .top = 1300,
+                                              .width = 1000,
+                                              .height = 300}};
+        Form f(QStringLiteral("sample"), QStringLiteral("見本"), 6000, 3000, Form::Frame::Fixed);
+        const Widgets built = f.build(Mended);
+        QWidget* control = built.at<QLineEdit>(row(Mended, "priceBox"));
+        f.centreOnScreen();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QRect controlPlace(control->mapToGlobal(QPoint(0, 0)), control->size());
+
+        const std::unique_ptr<Dialogs> dialogs = makeStandardDialogs();
+        // What the box showed, read while it is open and checked once it is answered.
+        bool seen = false;
+        Qt::WindowFlags flags;
+        bool toolbarType = false;
+        QRect place;
+        bool belongsToTheForm = false;
+        QStringList buttons;
+        QString defaultButton;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            flags = box->windowFlags();
+            toolbarType = box->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+            place = box->frameGeometry();
+            belongsToTheForm =
+                box->windowHandle() && box->windowHandle()->transientParent() == f.windowHandle();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            if (box->defaultButton())
+                defaultButton = box->defaultButton()->text();
+            if (answer == QLatin1String("escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().remove(QLatin1Char('&')) == answer)
+                        button->click();
+            }
+            if (box->isVisible())
+                box->reject();
+        });
+        bool yes = false;
+        if (kind == QLatin1String("stop"))
+            dialogs->stopMessage(control, QStringLiteral("ねだんを いれてください。"),
+                                 QStringLiteral("入力エラー"));
+        else if (kind == QLatin1String("info"))
+            dialogs->infoMessage(control, QStringLiteral("ほぞんしました。"), QStringLiteral("いんさつ"));
+        else
+            yes = dialogs->question(control, QStringLiteral("とじますか？"), QStringLiteral("見本"));
+        QVERIFY(seen);
+        QTEST(yes, "yes");
+        QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(toolbarType); // by which openbox takes minimise and full screen away
+        QVERIFY2(!place.intersects(controlPlace), "the message covers the box it is about");
+        QVERIFY(belongsToTheForm);
+        if (kind == QLatin1String("question")) {
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{"いいえ", "はい"}));
+            QCOMPARE(defaultButton, "いいえ");
+        }
     }
 
     // Enter presses a focused button as Space does; a held key presses it once.
