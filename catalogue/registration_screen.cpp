@@ -286,7 +286,7 @@ void RegistrationScreen::refuseInBox(QLineEdit* box, const QString& message)
 
 void RegistrationScreen::browse(int k)
 {
-    const std::optional<QString> file = m_dialogs.openFile(this, PictureFileFilter, m_shop.StartDir);
+    const std::optional<QString> file = m_dialogs.openFile(this, PictureFileFilter, PicturesFolder());
     if (file)
         m_controls.pictureBox(k)->setText(*file);
 }

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTranslator>
 #include <QTreeView>
@@ -203,4 +204,13 @@ bool installStandardTranslations()
     }
     QCoreApplication::installTranslator(translator);
     return true;
+}
+
+QDir PicturesFolder()
+{
+    const QString home = QDir::homePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QDir(QDir::cleanPath(pictures));
+    return QDir(home);
 }

@@ -30,10 +30,15 @@ public:
     // or the close button answer) and the title. True for はい.
     virtual bool question(QWidget* parent, const QString& text, const QString& title) = 0;
     // A modal file-open dialog whose filter is written "Label(*.x)|*.x|Label(*.y)|*.y"; the chosen file must
-    // exist. It first opens in `startIn` (the shop folder), later at the file chosen last. Answers the chosen
-    // file's full path, or nothing when the dialog was cancelled.
+    // exist. It first opens in `startIn` (for pictures, PicturesFolder()), later at the file chosen last.
+    // Answers the chosen file's full path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter, const QDir& startIn) = 0;
 };
+
+// Where a family keeps its pictures: the user's pictures folder (XDG_PICTURES_DIR on Linux, Pictures
+// elsewhere) when it exists, otherwise the home folder. The picture dialog opens there the first time: the
+// shop folder holds only the copies the program made.
+QDir PicturesFolder();
 
 // The filter of the picture file dialog: every picture the program reads first, then each type alone.
 inline const QString PictureFileFilter = QStringLiteral("画像 (JPEG, PNG, GIF, BMP)|*.jpg;*.png;*.gif;*.bmp|"

@@ -729,8 +729,9 @@ private Q_SLOTS:
         list().controls().browseButton(4)->click();
         QCOMPARE(list().controls().pictureBox(4)->text(), m_app->path(QStringLiteral("juice.jpg")));
         QCOMPARE(m_app->dialogs->fileFilters.first(), PictureFileFilter);
-        // The dialog opens in the shop folder, wherever the process happens to stand.
-        QCOMPARE(m_app->dialogs->fileStartFolders, QStringList(2, QDir(m_app->path()).absolutePath()));
+        // The dialog opens in the family's pictures folder, not in the shop folder the program keeps.
+        QCOMPARE(m_app->dialogs->fileStartFolders, QStringList(2, PicturesFolder().absolutePath()));
+        QVERIFY(PicturesFolder() != QDir(m_app->path()));
 
         // A relative picture comes from the shop folder, not from the process's current directory (which the
         // test's own run leaves elsewhere).

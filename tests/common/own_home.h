@@ -36,16 +36,28 @@ public:
 
     // Names the documents folder in the user's user-dirs.dirs as `value` (written as the file writes it,
     // "$HOME/…" or an absolute path).
-    bool setDocuments(const QString& value) const
+    bool setDocuments(const QString& value) const { return setUserDir("XDG_DOCUMENTS_DIR", value); }
+    // The same for the pictures folder.
+    bool setPictures(const QString& value) const { return setUserDir("XDG_PICTURES_DIR", value); }
+
+private:
+    bool setUserDir(const QByteArray& key, const QString& value) const
     {
         if (!QDir().mkpath(path(QStringLiteral(".config"))))
             return false;
+        // The other folders' lines stay; this folder's line is replaced.
         QFile dirs(path(QStringLiteral(".config/user-dirs.dirs")));
-        const QByteArray line = "XDG_DOCUMENTS_DIR=\"" + value.toUtf8() + "\"\n";
-        return dirs.open(QIODevice::WriteOnly) && dirs.write(line) == line.size();
+        QByteArray text;
+        if (dirs.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : dirs.readAll().split('\n'))
+                if (!line.isEmpty() && !line.startsWith(key + '='))
+                    text += line + '\n';
+            dirs.close();
+        }
+        text += key + "=\"" + value.toUtf8() + "\"\n";
+        return dirs.open(QIODevice::WriteOnly | QIODevice::Truncate) && dirs.write(text) == text.size();
     }
 
-private:
     QTemporaryDir m_dir;
     QByteArray m_home;
     QByteArray m_config;
