@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -348,6 +350,46 @@ void MultiLineBox::setText(const QString& text)
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     setPlainText(t);
+}
+
+void MultiLineBox::showText(const QString& text)
+{
+    const QString shown = this->text();
+    const QLatin1String lineEnd("\r\n");
+    // Where the two texts part: a CR LF cut in two there is not an end written alone.
+    const qsizetype common = std::min(text.size(), shown.size());
+    const auto cutsLineEnd = [&](const QString& longer) {
+        return common > 0 && longer.at(common - 1) == QLatin1Char('\r') && longer.size() > common &&
+               longer.at(common) == QLatin1Char('\n');
+    };
+    const bool adds = text.size() > shown.size() && text.startsWith(shown) && !cutsLineEnd(text);
+    const bool takes = text.size() < shown.size() && shown.startsWith(text) && !cutsLineEnd(shown);
+    if (!adds && !takes) {
+        setText(text);
+        return;
+    }
+    QTextDocument* doc = document();
+    // setText clears the undo history and leaves the text unmodified: so does this.
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    if (adds) {
+        // The cursor takes CR LF and a lone CR as the end of a line, as setText does.
+        end.insertText(text.sliced(shown.size()));
+    } else {
+        // In the document a CR LF is one character. Counted in characters, not moved over as the cursor
+        // keys move (a sign that joins the one before it, a pair of surrogates).
+        const QString gone = shown.sliced(text.size());
+        const int last = end.position();
+        end.setPosition(last - int(gone.size() - gone.count(lineEnd)));
+        end.setPosition(last, QTextCursor::KeepAnchor);
+        end.removeSelectedText();
+    }
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    // setText leaves the text cursor at the start and the view on the first line.
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
 }
 
 // --- text access

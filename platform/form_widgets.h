@@ -158,6 +158,12 @@ public:
     explicit MultiLineBox(QWidget* parent = nullptr);
     QString text() const;
     void setText(const QString& text);
+    // Shows `text` as setText does, writing only the end where `text` is the text shown with more added at
+    // its end (a line added to a list) or with its end taken away (the last line taken back): the lines
+    // already there are not laid out again, so a long list costs no more than a short one. The text, the
+    // undo history, the text cursor (at the start) and the view (on the first line) come out as setText
+    // leaves them.
+    void showText(const QString& text);
 };
 
 // Caption or text of a label, button or text box, as the screens read and write it.
