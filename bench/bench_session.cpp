@@ -1,6 +1,7 @@
 // pipora-bench-session: the program's screens driven in-process, timed from press to screen and to voice.
 //
 //     pipora-bench-session display [PRESSES]       press -> display, recording character (display cost only)
+//     pipora-bench-session long-sale [ITEMS] [SALES]  press -> display early and late in one long sale
 //     pipora-bench-session real [PRESSES] [SALES]  press -> display with the real character, and memory
 //     pipora-bench-session audio [PRESSES]         press -> first audio, real character and speech
 //     pipora-bench-session first                   the first press after start-up -> first audio, alone
@@ -13,6 +14,10 @@
 // Press -> display: from the release that completes a click on a product button until the frame in which
 // the total display and both lists were drawn and flushed (PaintWatch). Sales are ten presses long, then
 // "リセット", so the total stays in range as a child's would.
+//
+// A long sale: ITEMS presses in one sale (300: a sale as long as a child keeps pressing), SALES times, with
+// the recording character. Press -> display around the 10th item and around the last, and the user-interface
+// thread's CPU time over each press: a press should cost the same however many lines the lists hold.
 //
 // Press -> first audio: from the release to the moment the character hands the first samples of the
 // announcement to its audio output (AudioPlayer::started; with no output device, the moment the clip
@@ -404,6 +409,55 @@ int runDisplay(int presses)
     return measureDisplay(session, presses, 1, "recording character (the screens' own cost)") ? 0 : 1;
 }
 
+// The products a long sale alternates: おにぎり (100 yen) and アイス (90 yen), so 300 of them stay in range.
+constexpr int kLongSaleSlots[] = {2, 5};
+// The presses measured at each end of a long sale: five around the 10th item, the last five.
+constexpr int kLongSaleWindow = 5;
+
+int runLongSale(int items, int sales)
+{
+    Session session(true);
+    if (!session.setUp())
+        return 1;
+    items = std::max(items, 2 * kLongSaleWindow + 10);
+    Stats earlyMs, lateMs, earlyCpu, lateCpu;
+    for (int sale = 0; sale < sales; ++sale) {
+        session.resetSale();
+        pump(5);
+        for (int i = 1; i <= items; ++i) {
+            const double cpu0 = threadCpuMs();
+            const double ms = session.pressProduct(kLongSaleSlots[i % 2]);
+            const double cpu = threadCpuMs() - cpu0;
+            if (ms < 0) {
+                std::fprintf(stderr, "item %d of sale %d was never drawn\n", i, sale + 1);
+                return 1;
+            }
+            // The 8th to the 12th item, and the last five.
+            if (std::abs(i - 10) <= kLongSaleWindow / 2) {
+                earlyMs.ms.push_back(ms);
+                earlyCpu.ms.push_back(cpu);
+            } else if (i > items - kLongSaleWindow) {
+                lateMs.ms.push_back(ms);
+                lateCpu.ms.push_back(cpu);
+            }
+            session.stopCharacter();
+            pump(1);
+        }
+    }
+    session.resetSale();
+    const double ratio = lateMs.percentile(0.5) / std::max(earlyMs.percentile(0.5), 1e-9);
+    const double cpuRatio = lateCpu.percentile(0.5) / std::max(earlyCpu.percentile(0.5), 1e-9);
+    std::printf("press -> display in one sale of %d items, %d sales, recording character\n", items, sales);
+    std::printf("  items 8-12        p50 %6.2f ms   max %6.2f ms   UI thread CPU p50 %6.2f ms\n",
+                earlyMs.percentile(0.5), earlyMs.max(), earlyCpu.percentile(0.5));
+    std::printf("  items %d-%d    p50 %6.2f ms   max %6.2f ms   UI thread CPU p50 %6.2f ms\n",
+                items - kLongSaleWindow + 1, items, lateMs.percentile(0.5), lateMs.max(),
+                lateCpu.percentile(0.5));
+    std::printf("  late / early      display %.2fx   CPU %.2fx   target <= 1.3x  %s\n", ratio, cpuRatio,
+                verdict(ratio <= 1.3));
+    return 0;
+}
+
 // Memory is read once the till has stood still this long after the last press or sale, as the start-up
 // figure is read 1.5 s after the first paint: what a till holds while it waits for the next child.
 constexpr int kStandingMs = 1500;
@@ -718,6 +772,8 @@ int main(int argc, char* argv[])
     int rc = 2;
     if (mode == QLatin1String("display"))
         rc = runDisplay(number(2, 1000));
+    else if (mode == QLatin1String("long-sale"))
+        rc = runLongSale(number(2, 300), number(3, 5));
     else if (mode == QLatin1String("real"))
         rc = runReal(number(2, 1000), number(3, 50));
     else if (mode == QLatin1String("audio"))
@@ -727,7 +783,7 @@ int main(int argc, char* argv[])
     else if (mode == QLatin1String("long"))
         rc = runLongPhrases(number(2, 5));
     else
-        std::fprintf(stderr, "usage: %s display|real|audio|first|long [COUNT] [SALES]\n",
+        std::fprintf(stderr, "usage: %s display|long-sale|real|audio|first|long [COUNT] [SALES]\n",
                      qPrintable(args.value(0)));
     std::fflush(stdout);
     return rc;

@@ -1,27 +1,25 @@
 #pragma once
 
-// Forms: the windows of pipora, each built from one constant table of its controls.
+// Forms: the windows of pipora, each built from one constant table of its controls, and laid out at a scale.
 //
 // A screen lists its controls as `form::Control` rows (role name, kind, caption, twips rectangle, font,
-// colours, flags) and `Form::build` turns the table into Qt widgets, one per row, with the row's name as
-// objectName and the caption as accessible name. Each screen then keeps its controls in a typed struct,
-// filled once from the built widgets by rows that `form::row` finds while compiling (a name that is not in
-// the table does not compile), and drives them only through a few properties: captions and texts (form::text
-// / form::setText), visibility, pictures and clicks.
-//
-// Multi-line text boxes hold their lines with CR LF endings, as the sale lists are kept; a line typed with
-// Enter reads back with CR LF too.
+// colours, flags; the kinds and the widget each makes are in form_widgets.h) and `Form::build` turns the
+// table into Qt widgets, one per row, with the row's name as objectName and the caption as accessible name.
+// Each screen then keeps its controls in a typed struct, filled once from the built widgets by rows that
+// `form::row` finds while compiling (a name that is not in the table does not compile), and drives them only
+// through a few properties: captions and texts (form::text / form::setText), visibility, pictures and clicks.
 //
 // A form is laid out at a scale: 1 as designed; smaller, the same for every control, font, border and
 // picture, where the design does not fit the screen's available area; larger when maximised or full screen
 // (F11), filling the screen with the design's proportions. Every row of the table is laid out again from its
 // twips at each scale, so text is set at its size, not stretched. The menu bar stays as it is.
+//
+// Where the window stands (its position and outer size in twips, centring on the screen) is the form's
+// placement, in window_placement.h and .cpp.
 
-#include "picture.h"
+#include "form_widgets.h"
+#include "window_placement.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <array>
@@ -34,68 +32,6 @@ class QMenuBar;
 class QAction;
 
 namespace form {
-
-inline constexpr const char* Gothic = "ＭＳ ゴシック";    // fixed-pitch gothic, mapped to IPAGothic
-inline constexpr const char* PGothic = "ＭＳ Ｐゴシック"; // proportional gothic, mapped to IPAPGothic
-
-// Registers the design's font names with the installed metric-compatible faces. Called once at start.
-void installFontSubstitutions();
-
-enum class Kind
-{
-    Label,
-    TextBox,
-    Button,
-    Image,
-    Shape,
-};
-
-enum Style : unsigned
-{
-    Plain = 0,
-    Bold = 1u << 0,
-    Italic = 1u << 1,
-};
-
-struct Font
-{
-    const char* family = nullptr; // nullptr: the form's own font
-    double points = 0;            // 0: the form's size
-    unsigned style = Plain;
-};
-
-enum Flag : unsigned
-{
-    NoFlags = 0,
-    AlignCentre = 1u << 0,
-    AlignRight = 1u << 1,
-    SingleBorder = 1u << 2, // a label framed by a single line
-    NoBorder = 1u << 3,     // a text box without its frame
-    ReadOnly = 1u << 4,
-    MultiLine = 1u << 5,
-    Hidden = 1u << 6,
-    Graphical = 1u << 7,    // a button whose face shows its back colour
-    Filled = 1u << 8,       // a shape filled with its back colour
-    InsideBorder = 1u << 9, // a shape whose border lies inside its rectangle
-    Clickable = 1u << 10,   // an image that reacts to clicks (others let clicks through)
-    NoFocus = 1u << 11,     // a text box the Tab key skips (the order below still lists the others)
-};
-
-inline constexpr int DefaultColour = -1;
-
-struct Control
-{
-    const char* name;
-    Kind kind;
-    const char* caption = "";
-    int left = 0, top = 0, width = 0, height = 0; // twips
-    Font font = {};
-    int fore = DefaultColour; // #RRGGBB as 0xRRGGBB; a shape's border colour
-    int back = DefaultColour; // a button's face, a label's or box's background, a shape's fill
-    unsigned flags = NoFlags;
-    int borderWidth = 1; // shapes, in pixels
-    const char* tooltip = nullptr;
-};
 
 // The row named `name` in `table`, found while compiling: a name that is not in the table does not compile.
 template <std::size_t N> consteval std::size_t row(const Control (&table)[N], std::string_view name)
@@ -155,76 +91,6 @@ private:
     std::vector<QWidget*> m_widgets;
 };
 
-// An image control: paints its picture at its current size and reports clicks.
-class PictureBox : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PictureBox(QWidget* parent = nullptr);
-    // Shows `picture` scaled down to fitSize() when it is larger.
-    void setPicture(const Picture& picture);
-    // The size in device pixels a picture is kept at: the largest this box takes on any screen (full screen
-    // on the largest one), so the picture is drawn from enough pixels at every scale.
-    QSize fitSize() const;
-    // The box's size in pixels at scale 1, as its form's table gives it.
-    void setDesignSize(QSize size) { m_designSize = size; }
-    const Picture& picture() const { return m_picture; }
-    bool hasPicture() const { return !m_picture.isNull(); }
-    void setClickable(bool on);
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    Picture m_picture;
-    QSize m_designSize;
-};
-
-// A rectangle drawn on the form; never takes clicks. Its border shows its whole width: drawn inside the
-// rectangle, or centred on its edge, half of it outside (the widget then stands out by that half).
-class ShapeBox : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ShapeBox(QColor border, int borderWidth, std::optional<QColor> fill, bool inside, QWidget* parent);
-    // How far the widget reaches beyond the shape's designed rectangle on each side.
-    QMargins outset() const;
-    // The border's width at the form's scale: its designed width scaled, never thinner than one pixel.
-    void setScale(double scale);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_border;
-    int m_designWidth;
-    int m_borderWidth;
-    std::optional<QColor> m_fill;
-    bool m_inside;
-};
-
-// A multi-line text box without scroll bars whose text uses CR LF line ends.
-class MultiLineBox : public QPlainTextEdit
-{
-    Q_OBJECT
-
-public:
-    explicit MultiLineBox(QWidget* parent = nullptr);
-    QString text() const;
-    void setText(const QString& text);
-};
-
-// Caption or text of a label, button or text box, as the screens read and write it.
-QString text(const QWidget* control);
-void setText(QWidget* control, const QString& text);
-
 class Form : public QWidget
 {
     Q_OBJECT
@@ -257,10 +123,16 @@ public:
     void setScale(double scale);
     // The largest scale this form takes on any of the screens there are: full screen on the largest.
     double largestScale() const;
+    // Takes scale 1 where the design fits the available area of the screen the form stands on (panels left
+    // out), and the largest smaller scale that fits where it does not.
+    void fitToScreen();
     // Full screen and back (F11; Escape leaves it too).
     void toggleFullScreen();
+    // Shows the form modeless and active, also when it is already visible.
+    void showActive();
 
-    // Window position and outer size in twips, as the screens compute with them.
+    // Placement, in window_placement.cpp. Window position and outer size in twips, as the screens compute
+    // with them.
     int leftTwips() const;
     int topTwips() const;
     int widthTwips() const;
@@ -274,11 +146,6 @@ public:
 
     // Gives a form not shown yet the size its controls and menu bar ask for, so it can be placed.
     void settle();
-    // Takes scale 1 where the design fits the available area of the screen the form stands on (panels left
-    // out), and the largest smaller scale that fits where it does not.
-    void fitToScreen();
-    // Shows the form modeless and active, also when it is already visible.
-    void showActive();
     // CentreOnScreen: fits the form to its screen, then puts the window's outer frame at the centre of the
     // display it stands on, moved only as far as it takes to stay inside the available area. Where the frame
     // cannot be known before the first show, the window is centred again once it is.
@@ -308,12 +175,16 @@ private:
     // What does not scale around the client area: the window frame and the menu bar, in pixels.
     QSize fixedAround() const;
 
+    // Placement, in window_placement.cpp.
     // The frame around the window: as the window manager drew it, or before the first show as it will draw
     // it (asked once; none when it cannot tell).
     QMargins frameMargins() const;
     QRect outerGeometry() const;
     // Creates the native window with its window-manager hints, so its frame can be known before it shows.
     void prepareNativeWindow();
+    // After the first show of a window centred before its frame was known: centres it again once it is
+    // framed.
+    void recentreOnceFramed();
 
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;
@@ -329,9 +200,6 @@ private:
     bool m_recentreWhenFramed = false;
     mutable std::optional<QMargins> m_expectedFrame;
 };
-
-// CentreOnScreen: puts the window's outer frame at the centre of the display it stands on.
-void CentreOnScreen(Form& form);
 
 // The scale of the form `widget` stands on (1 for a widget on no form): what a window placed against a form
 // (the speaking character) multiplies its own sizes and offsets by.

@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace form {
@@ -95,24 +96,51 @@ bool TextFit::fits(const QWidget* control, const QFont& font)
     return widestLine(textOf(control), font) <= lineWidth(control);
 }
 
+qreal TextFit::widestKept(const QString& text, const QFont& font)
+{
+    if (font != m_measuredFont) {
+        m_measuredFont = font;
+        m_measuredText.clear();
+        m_lineWidths.clear();
+    }
+    // The lines ended before the first character that changed keep their widths.
+    const qsizetype same =
+        std::mismatch(text.cbegin(), text.cend(), m_measuredText.cbegin(), m_measuredText.cend()).first -
+        text.cbegin();
+    const QStringView unchanged = QStringView(text).first(same);
+    m_lineWidths.resize(unchanged.count(u'\n'));
+    const QFontMetricsF metrics(font);
+    for (const QStringView line : QStringView(text).sliced(unchanged.lastIndexOf(u'\n') + 1).tokenize(u'\n'))
+        m_lineWidths.append(metrics.horizontalAdvance(line.toString()));
+    m_measuredText = text;
+    qreal widest = 0;
+    for (const qreal width : std::as_const(m_lineWidths))
+        widest = std::max(widest, width);
+    return widest;
+}
+
 void TextFit::refit()
 {
     // The designed font at the scale its form is laid out at now.
     const QFont scaled = atScale(m_designed, scaleOf(m_control));
+    const QString text = textOf(m_control);
+    const qreal room = lineWidth(m_control);
+    const auto fitsAt = [&](const QFont& font) { return widestLine(text, font) <= room; };
     QFont font = scaled;
-    if (!fits(m_control, font)) {
+    const qreal widestAtScaled = widestKept(text, scaled);
+    if (!(widestAtScaled <= room)) {
         // A first guess in proportion to the overflow, then in quarter points to the largest size that fits.
         const qreal designed = scaled.pointSizeF();
-        const qreal ratio = lineWidth(m_control) / widestLine(textOf(m_control), scaled);
+        const qreal ratio = room / widestAtScaled;
         qreal points = std::floor(std::clamp(designed * ratio, SmallestPoints, designed) * 4) / 4;
         font.setPointSizeF(points);
-        while (points > SmallestPoints && !fits(m_control, font)) {
+        while (points > SmallestPoints && !fitsAt(font)) {
             points = std::max(SmallestPoints, points - 0.25);
             font.setPointSizeF(points);
         }
         // Glyph widths do not follow the size exactly: take the largest size that still fits.
         QFont larger = font;
-        for (larger.setPointSizeF(points + 0.25); points + 0.25 < designed && fits(m_control, larger);
+        for (larger.setPointSizeF(points + 0.25); points + 0.25 < designed && fitsAt(larger);
              larger.setPointSizeF(points + 0.25)) {
             points += 0.25;
             font = larger;

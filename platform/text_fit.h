@@ -44,10 +44,17 @@ protected:
 
 private:
     TextFit(QWidget* control, std::initializer_list<QWidget*> companions);
+    // The widest line of `text` at `font`, the designed font at the form's scale. The width of each line is
+    // kept, so a text that changed only from some line on (a list's new line, its last taken back) measures
+    // only the lines from there: a long list costs no more to fit than a short one.
+    qreal widestKept(const QString& text, const QFont& font);
 
     QWidget* m_control;
     QList<QWidget*> m_companions;
     QFont m_designed;
+    QFont m_measuredFont;
+    QString m_measuredText;
+    QList<qreal> m_lineWidths; // of m_measuredText at m_measuredFont, line by line
 };
 
 } // namespace form

@@ -205,16 +205,17 @@ void RegisterScreen::showTally(const TallyOutput& out)
         announce(*out.Speech);
     if (out.TotalText)
         setText(m_controls.totalDisplay, *out.TotalText);
+    // A press adds a line and a step back takes the last away: only the lists' ends are written.
     if (out.NamesText)
-        setText(m_controls.namesList, *out.NamesText);
+        m_controls.namesList->showText(*out.NamesText);
     if (out.PricesText)
-        setText(m_controls.pricesList, *out.PricesText);
+        m_controls.pricesList->showText(*out.PricesText);
     if (out.NamesText || out.PricesText)
         showNewestLine();
 }
 
-// The lists are written whole, which scrolls them back to their first line; the newest line is the one to
-// see.
+// Showing a list's text leaves it on its first line, wherever the child had scrolled it; the newest line is
+// the one to see.
 void RegisterScreen::showNewestLine()
 {
     for (MultiLineBox* box : {m_controls.namesList, m_controls.pricesList}) {

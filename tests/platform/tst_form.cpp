@@ -14,11 +14,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -163,6 +165,65 @@ private Q_SLOTS:
         QTest::keyClicks(&box, QStringLiteral("abc"));
         QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(box.text(), "りんご\r\nバナナ\r\nabc\r\n");
+    }
+
+    // showText writes only the end where it can, and must leave the box exactly as setText would: the same
+    // text, no undo history, the cursor at the start and the view on the first line.
+    void showTextEndsAsSetText_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("text");
+        const QString lines = QStringLiteral("りんご\r\nバナナ\r\n");
+        QString many;
+        for (int i = 1; i <= 40; ++i)
+            many += QStringLiteral("しょうひん%1\r\n").arg(i);
+        QTest::newRow("a line added") << lines << lines + QStringLiteral("パン\r\n");
+        QTest::newRow("the first line") << QString() << QStringLiteral("パン\r\n");
+        QTest::newRow("below typed text") << QStringLiteral("abc") << QStringLiteral("abcパン\r\n");
+        QTest::newRow("a nameless line") << lines << lines + QStringLiteral("\r\n");
+        QTest::newRow("the last taken back") << lines + QStringLiteral("パン\r\n") << lines;
+        QTest::newRow("joining signs taken back")
+            << lines + QStringLiteral("ｶﾞ🍎が\r\n") << lines; // halfwidth voiced mark, surrogate pair
+        QTest::newRow("the only line taken back") << QStringLiteral("パン\r\n") << QString();
+        QTest::newRow("a long list grows") << many << many + QStringLiteral("パン\r\n");
+        QTest::newRow("a long list shrinks") << many + QStringLiteral("パン\r\n") << many;
+        QTest::newRow("the same") << lines << lines;
+        QTest::newRow("another text") << lines << QStringLiteral("パン\r\n");
+        QTest::newRow("a line end cut in two") << QStringLiteral("a\r") << QStringLiteral("a\r\nb");
+    }
+
+    void showTextEndsAsSetText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, text);
+        Form form(QStringLiteral("f"), QStringLiteral("f"), 3000, 3000, Form::Frame::Fixed);
+        MultiLineBox* byEnd = new MultiLineBox(form.client());
+        MultiLineBox* whole = new MultiLineBox(form.client());
+        for (MultiLineBox* box : {byEnd, whole}) {
+            box->setGeometry(0, 0, 100, 60);
+            box->setText(shown);
+            // Something typed and scrolled since, so that what the text is shown over is not a fresh box.
+            box->moveCursor(QTextCursor::End);
+            QTest::keyClicks(box, QStringLiteral("x"));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            box->ensureCursorVisible();
+        }
+        form.show();
+        byEnd->showText(text);
+        whole->setText(text);
+        QCOMPARE(byEnd->text(), text);
+        QCOMPARE(byEnd->text(), whole->text());
+        QCOMPARE(byEnd->document()->blockCount(), whole->document()->blockCount());
+        QCOMPARE(byEnd->document()->isUndoAvailable(), whole->document()->isUndoAvailable());
+        QCOMPARE(byEnd->document()->isModified(), whole->document()->isModified());
+        QCOMPARE(byEnd->textCursor().position(), whole->textCursor().position());
+        QCOMPARE(byEnd->verticalScrollBar()->value(), whole->verticalScrollBar()->value());
+        // The newest line brought into view ends up at the same place.
+        for (MultiLineBox* box : {byEnd, whole}) {
+            box->moveCursor(QTextCursor::End);
+            box->ensureCursorVisible();
+        }
+        QCOMPARE(byEnd->verticalScrollBar()->value(), whole->verticalScrollBar()->value());
     }
 
     void menuCommandsAndClicks()
