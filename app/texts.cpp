@@ -56,6 +56,62 @@ QString changeScreen::laidOut(int yen, int count)
     return count > 1 ? pieceName(yen) + u' ' + piecesInTray(count) : pieceName(yen);
 }
 
+QString lessons::levelName(int level)
+{
+    return QStringLiteral("レベル %1").arg(level);
+}
+
+QString lessons::request(const QStringList& names)
+{
+    return names.join(QStringLiteral("と ")) + QStringLiteral("を ください");
+}
+
+QString lessons::totalIs(Amount total)
+{
+    return QStringLiteral("ぜんぶで ") + withYen(total, Sign::Plain) + QStringLiteral("です");
+}
+
+QString lessons::payWith(Amount paid)
+{
+    return withYen(paid, Sign::Plain) + QStringLiteral("で おねがいします");
+}
+
+QString lessons::pleaseMore(Amount missing)
+{
+    return QStringLiteral("あと ") + withYen(missing, Sign::Plain) + QStringLiteral(" ください");
+}
+
+QString lessons::notNeeded(int piece)
+{
+    return QStringLiteral("%1円は なくても たりるよ").arg(piece);
+}
+
+QString lessons::exactPayment(Amount total)
+{
+    return QStringLiteral("ぴったり！ ちょうど ") + withYen(total, Sign::Plain) +
+           QStringLiteral("。すごいね");
+}
+
+QString lessons::countFrom(Amount total, Amount given, Amount sum)
+{
+    return withYen(total, Sign::Plain) + QStringLiteral("に ") + countOn(given, sum);
+}
+
+QString lessons::countOn(Amount given, Amount sum)
+{
+    return withYen(given, Sign::Plain) + QStringLiteral("で ") + withYen(sum, Sign::Plain);
+}
+
+QString lessons::changeIs(Amount change)
+{
+    return QStringLiteral("おつりは ") + withYen(change, Sign::Plain) + QStringLiteral("です");
+}
+
+QString lessons::noChange(Amount total)
+{
+    return withYen(total, Sign::Plain) + QStringLiteral(" ちょうど ですね。おつりは ありません");
+}
+
 QString receiptScreen::savedInFolder(bool documents, const QString& file)
 {
     const QString folder =

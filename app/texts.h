@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace texts {
 
@@ -61,6 +62,41 @@ QString trayGroup(int yen, int count); // "１００円 3まい", for screen rea
 // A place of the laid-out change, for screen readers: "１００円" for one piece, "１００円 ×4" for four.
 QString laidOut(int yen, int count);
 } // namespace changeScreen
+
+// The lessons (Lessons): what the customer, the shopkeeper and the checks say. Amounts are written plain
+// ("380円"), each with its words around it as one phrase.
+namespace lessons {
+// "レベル 3", as the menu shows a level.
+QString levelName(int level);
+// The customer asks for its products by name: "りんごと パンを ください".
+QString request(const QStringList& names);
+// The shopkeeper's total: "ぜんぶで 380円です".
+QString totalIs(Amount total);
+// The customer hands its money over: "1000円で おねがいします".
+QString payWith(Amount paid);
+// The child's payment: too little ("あと 80円 ください"); a piece that is not needed ("100円は なくても
+// たりるよ"); exactly the total ("ぴったり！ ちょうど 380円。すごいね"); enough, the change comes back.
+QString pleaseMore(Amount missing);
+QString notNeeded(int piece);
+QString exactPayment(Amount total);
+inline const QString ChangeComesBack = QStringLiteral("ありがとう。おつりを どうぞ");
+// Right, in more pieces than it takes, where the fewest are asked for; and the praise of the fewest.
+inline const QString FewerPieces = QStringLiteral("もっと すくない まいすうでも できるよ");
+inline const QString FewestPieces = QStringLiteral("いちばん すくない まいすうだね。すごい！");
+// Counting on: the first step starts from the total ("380円に 20円で 400円"), the others go on from the sum
+// ("100円で 500円"); then the change ("おつりは 620円です"), or, with no change, the total taken as it is.
+QString countFrom(Amount total, Amount given, Amount sum);
+QString countOn(Amount given, Amount sum);
+QString changeIs(Amount change);
+QString noChange(Amount total);
+// The names of the built-in products, for a shop with no product named yet (slots 1..6).
+inline const QStringList BuiltInNames = {QStringLiteral("りんご"), QStringLiteral("バナナ"),
+                                         QStringLiteral("パン"),   QStringLiteral("ぎゅうにゅう"),
+                                         QStringLiteral("たまご"), QStringLiteral("ジュース")};
+// A customer leaves; the last of a round says goodbye.
+inline const QString Thanks = QStringLiteral("ありがとう！");
+inline const QString Goodbye = QStringLiteral("ありがとう！ きょうは これで おしまい。また くるね。バイバイ");
+} // namespace lessons
 
 namespace registerScreen {
 inline const QString PracticeMenu = QStringLiteral("れんしゅう(&R)");
