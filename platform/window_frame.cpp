@@ -148,4 +148,43 @@ std::optional<QMargins> expected(QWidget& window)
     return std::nullopt;
 }
 
+void bringForward(QWidget& window)
+{
+    window.raise();
+    window.activateWindow();
+#if PIPORA_X11
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window.windowHandle())
+        return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    auto atom = [c](const char* name) {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    auto ask = [&](xcb_window_t about, xcb_atom_t type, uint32_t first) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = about;
+        message.type = type;
+        message.data.data32[0] = first;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    };
+    // "Show desktop" hides every window until it is left; the window manager leaves it for a window that a
+    // pager activates, but not every one does, so it is asked to leave first.
+    if (const xcb_atom_t showing = atom("_NET_SHOWING_DESKTOP"); showing != XCB_ATOM_NONE)
+        ask(screen->root, showing, 0);
+    if (const xcb_atom_t active = atom("_NET_ACTIVE_WINDOW"); active != XCB_ATOM_NONE)
+        ask(xcb_window_t(window.winId()), active, 2); // 2: asked for by the user, through a pager
+    xcb_flush(c);
+#endif
+}
+
 } // namespace window_frame

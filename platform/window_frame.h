@@ -23,4 +23,9 @@ std::optional<QMargins> expected(QWidget& window);
 // Qt may learn of it later.
 std::optional<QMargins> known(const QWidget& window);
 
+// Asks the window manager to bring `window` (shown) to the front and give it the keyboard, as the user's own
+// request (a start of the program that found it running): on X11 as a pager asks (_NET_ACTIVE_WINDOW from
+// a pager), after leaving the "show desktop" mode that hides every window; elsewhere as Qt asks.
+void bringForward(QWidget& window);
+
 } // namespace window_frame

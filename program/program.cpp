@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "registration_screen.h"
+#include "window_frame.h"
 
 #include <QWidget>
 
@@ -30,4 +31,5 @@ void Program::comeForward()
     if (reg.isMinimized())
         reg.setWindowState(reg.windowState() & ~Qt::WindowMinimized);
     m_screens.show(screens::Name::Register);
+    window_frame::bringForward(reg);
 }
