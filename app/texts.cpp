@@ -151,4 +151,16 @@ QString registrationScreen::pictureNotCopied(QChar row, const QString& problem)
     return QStringLiteral("%1ばんの 画像を おみせに のこせません。\n%2").arg(row, problem);
 }
 
+QString credits()
+{
+    return QStringLiteral(
+               "ピポラ (pipora) %1\n"
+               "こえ: Mei (HTS Voice \"Mei\", © 2009-2013 Nagoya Institute of Technology, CC BY 3.0)\n"
+               "Voice: Mei, Copyright (c) 2009-2013 Nagoya Institute of Technology, "
+               "licensed under CC BY 3.0\n"
+               "Speech: Open JTalk 1.11 (c) 2008-2016 and hts_engine API 1.10 (c) 2001-2015 "
+               "Nagoya Institute of Technology, BSD-3-Clause\n")
+        .arg(QStringLiteral(PIPORA_VERSION));
+}
+
 } // namespace texts

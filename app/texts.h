@@ -131,6 +131,13 @@ inline const QString CatalogueHeld = QStringLiteral(
     "入力した内容はそのままです。ほかのプログラムを終わらせてから、もう一度「これでよし」を押してください。");
 // The window's close button while a box holds an edit: a question, answered はい or いいえ.
 inline const QString DiscardEdits = QStringLiteral("変更した内容は保存されません。閉じてもよいですか？");
+// 「ピポラについて」, the registration screen's button for the grown-ups: its box's title.
+inline const QString AboutTitle = QStringLiteral("ピポラについて");
+
 } // namespace registrationScreen
+
+// The program's version and the credits of its voice and speech engine, as --version and the about box
+// tell them. The voice's licence asks that it be credited wherever the program says who made what.
+QString credits();
 
 } // namespace texts

@@ -63,6 +63,8 @@ constexpr Control Controls[] = {
     {.name = "userNameHeading", .kind = Kind::Label, .caption = "使用者名", .left = 240, .top = 3840, .width = 1095, .height = 255, .font = Heading},
     {.name = "userNameBox", .kind = Kind::TextBox, .left = 1440, .top = 3840, .width = 2535, .height = 270},
     {.name = "confirmButton", .kind = Kind::Button, .caption = "これでよし", .left = 6000, .top = 3720, .width = 1815, .height = 495, .font = {Gothic, 11.25}},
+    // Not of the design: the version and credits, for the grown-ups, in the free corner beside the title.
+    {.name = "aboutButton", .kind = Kind::Button, .caption = "ピポラについて", .left = 6480, .top = 165, .width = 1455, .height = 300, .font = {Gothic, 9}},
 };
 // clang-format on
 
@@ -113,6 +115,7 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     c.browseButtons = built.at<QPushButton>(rows<CatalogueRecord::SlotCount>(Controls, "browseButton"));
     c.userNameBox = built.at<QLineEdit>(row(Controls, "userNameBox"));
     c.confirmButton = built.at<QPushButton>(row(Controls, "confirmButton"));
+    c.aboutButton = built.at<QPushButton>(row(Controls, "aboutButton"));
     // The order of the design, which visits これでよし and the first 参照 after the first row.
     setFocusOrder({c.nameBox(1),      c.priceBox(1),     c.pictureBox(1),   c.confirmButton,
                    c.browseButton(1), c.nameBox(2),      c.priceBox(2),     c.pictureBox(2),
@@ -120,7 +123,7 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
                    c.nameBox(4),      c.priceBox(4),     c.pictureBox(4),   c.nameBox(5),
                    c.priceBox(5),     c.pictureBox(5),   c.nameBox(6),      c.priceBox(6),
                    c.pictureBox(6),   c.browseButton(3), c.browseButton(4), c.browseButton(5),
-                   c.browseButton(6), c.userNameBox});
+                   c.browseButton(6), c.userNameBox,     c.aboutButton});
 
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString row = Digits.at(k - 1) + QLatin1Char(' ');
@@ -136,6 +139,8 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     c.userNameBox->setAccessibleName(QStringLiteral("使用者名"));
     connect(c.userNameBox, &QLineEdit::textChanged, this, &RegistrationScreen::checkUserName);
     connect(c.confirmButton, &QAbstractButton::clicked, this, &RegistrationScreen::confirm);
+    connect(c.aboutButton, &QAbstractButton::clicked, this,
+            [this] { m_dialogs.infoMessage(this, texts::credits(), texts::registrationScreen::AboutTitle); });
     // The confirm button saves; the window's close button leaves what is saved as it is.
     connect(this, &Form::closeRequested, this, &RegistrationScreen::closeWithoutSaving);
 }

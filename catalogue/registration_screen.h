@@ -41,6 +41,7 @@ struct RegistrationControls
     std::array<QPushButton*, CatalogueRecord::SlotCount> browseButtons{};
     QLineEdit* userNameBox = nullptr;
     QPushButton* confirmButton = nullptr; // これでよし
+    QPushButton* aboutButton = nullptr;   // ピポラについて: the version and credits
 
     QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
     QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }

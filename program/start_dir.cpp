@@ -1,5 +1,7 @@
 #include "start_dir.h"
 
+#include "texts.h"
+
 #include "dialogs.h"
 #include "shop_folder.h"
 
@@ -34,15 +36,7 @@ struct Options
 
 QString versionLine()
 {
-    // The voice's licence asks that it be credited wherever the program says who made what.
-    return QStringLiteral(
-               "ピポラ (pipora) %1\n"
-               "こえ: Mei (HTS Voice \"Mei\", © 2009-2013 Nagoya Institute of Technology, CC BY 3.0)\n"
-               "Voice: Mei, Copyright (c) 2009-2013 Nagoya Institute of Technology, "
-               "licensed under CC BY 3.0\n"
-               "Speech: Open JTalk 1.11 (c) 2008-2016 and hts_engine API 1.10 (c) 2001-2015 "
-               "Nagoya Institute of Technology, BSD-3-Clause\n")
-        .arg(QStringLiteral(PIPORA_VERSION));
+    return texts::credits();
 }
 
 const QString UsageLine = QStringLiteral("使いかた / Usage: pipora [options] [DIR]");
