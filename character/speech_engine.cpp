@@ -105,6 +105,24 @@ void amountsAsOnePhrase(NJD* njd)
     }
 }
 
+// A full-context label's phoneme: it begins "p1^p2-p3+p4=".
+QByteArray phonemeOf(const QByteArray& label)
+{
+    const qsizetype from = label.indexOf('-');
+    const qsizetype to = label.indexOf('+', from);
+    return from >= 0 && to > from ? label.sliced(from + 1, to - from - 1) : QByteArray();
+}
+
+// The field `name` ("/F:") of a label, up to the next field.
+QByteArray fieldOf(const QByteArray& label, const char* name)
+{
+    const qsizetype from = label.indexOf(name);
+    if (from < 0)
+        return {};
+    const qsizetype to = label.indexOf('/', from + 1);
+    return to < 0 ? label.sliced(from) : label.sliced(from, to - from);
+}
+
 } // namespace
 
 struct SpeechEngine::Private
@@ -150,6 +168,8 @@ struct SpeechEngine::Private
     // short; false when hts_engine fails.
     bool makeParameters();
     void shortenSilences();
+    // Where the accent phrases of makeParameters()' utterance meet, in ms from frame `firstFrame`.
+    QList<qint64> phraseBreaks(size_t firstFrame);
 };
 
 bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& userDictionary)
@@ -401,6 +421,7 @@ struct SpeechEngine::Utterance::Private
     std::vector<double> spectrum;
     std::vector<double> lowPass;
     std::vector<double> raw;
+    QList<qint64> breaks;
 
     bool isCurrent() const { return owner && owner->generation == generation; }
     // The parameter of stream `s` at the current frame, element `k`; advance() moves past the frame.
@@ -462,12 +483,7 @@ void SpeechEngine::Private::shortenSilences()
         return;
     // The opening silence (label 0) is skipped by the Utterance itself.
     for (int label = 1; label < labels; ++label) {
-        // A label begins "p1^p2-p3+p4=": p3 is its phoneme.
-        const QByteArray feature(features[label]);
-        const qsizetype from = feature.indexOf('-');
-        const qsizetype to = feature.indexOf('+', from);
-        const QByteArray phoneme =
-            from >= 0 && to > from ? feature.sliced(from + 1, to - from - 1) : QByteArray();
+        const QByteArray phoneme = phonemeOf(QByteArray(features[label]));
         int limitMs = 0;
         if (phoneme == "pau")
             limitMs = kLongestPauseMs;
@@ -491,6 +507,45 @@ void SpeechEngine::Private::shortenSilences()
         }
         states.total_frame = states.total_frame - before + made;
     }
+}
+
+// A phoneme's accent phrase is told by its label's /F: field (the phrase's morae, accent and place in its
+// breath group) with its /I: field (the breath group's place in the utterance); pauses and silences belong to
+// none. A break is where a phrase after the first begins, or the start of the pause before it: a clip cut
+// there ends with a whole word and no part of the next.
+QList<qint64> SpeechEngine::Private::phraseBreaks(size_t firstFrame)
+{
+    const int labels = JPCommon_get_label_size(&jpcommon);
+    char** features = JPCommon_get_label_feature(&jpcommon);
+    const size_t perLabel = HTS_Engine_get_nstate(&engine);
+    const double rate = double(HTS_Engine_get_sampling_frequency(&engine));
+    const double fperiod = double(HTS_Engine_get_fperiod(&engine));
+    QList<qint64> breaks;
+    if (perLabel == 0 || HTS_Engine_get_total_state(&engine) != size_t(labels) * perLabel || rate <= 0)
+        return breaks;
+    constexpr size_t kNone = size_t(-1);
+    size_t frame = 0;
+    size_t pauseFrom = kNone;
+    QByteArray phrase;
+    for (int label = 0; label < labels; ++label) {
+        const QByteArray feature(features[label]);
+        const QByteArray phoneme = phonemeOf(feature);
+        if (phoneme == "pau" || phoneme == "sil") {
+            if (pauseFrom == kNone)
+                pauseFrom = frame;
+        } else {
+            const QByteArray own = fieldOf(feature, "/F:") + fieldOf(feature, "/I:");
+            if (!phrase.isEmpty() && own != phrase) {
+                const size_t at = std::max(pauseFrom == kNone ? frame : pauseFrom, firstFrame);
+                breaks << qint64(double(at - firstFrame) * fperiod * 1000.0 / rate);
+            }
+            phrase = own;
+            pauseFrom = kNone;
+        }
+        for (size_t state = 0; state < perLabel; ++state)
+            frame += HTS_Engine_get_state_duration(&engine, size_t(label) * perLabel + state);
+    }
+    return breaks;
 }
 
 std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
@@ -520,6 +575,7 @@ std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& te
         u->firstFrame = std::min(silence - size_t(leadingFramesKept), u->totalFrames);
     for (; u->frame < u->firstFrame;)
         u->advance();
+    u->breaks = d->phraseBreaks(u->firstFrame);
     u->spectrum.resize(HTS_PStreamSet_get_vector_length(pss, 0));
     if (u->streams >= 3)
         u->lowPass.resize(HTS_PStreamSet_get_vector_length(pss, 2));
@@ -582,6 +638,11 @@ qint64 SpeechEngine::Utterance::sampleCount() const
 qint64 SpeechEngine::Utterance::durationMs() const
 {
     return sampleCount() * 1000 / sampleRate();
+}
+
+QList<qint64> SpeechEngine::Utterance::breaksMs() const
+{
+    return d->breaks;
 }
 
 bool SpeechEngine::Utterance::atEnd() const

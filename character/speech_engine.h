@@ -17,6 +17,7 @@
 
 #include "character_ids.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -134,6 +135,10 @@ public:
     // How many samples the whole clip has, known before any is made.
     qint64 sampleCount() const;
     qint64 durationMs() const;
+    // Where the clip may be ended early without cutting a word, known before any sample is made: the times,
+    // in ms from the clip's start and in order, between its accent phrases (Open JTalk's), each at the start
+    // of the pause before a phrase where there is one. Empty for a clip of one phrase.
+    QList<qint64> breaksMs() const;
     bool atEnd() const;
     // Vocodes up to `frames` further frames and appends their samples to `out`; returns how many it added.
     size_t vocode(size_t frames, std::vector<qint16>& out);
