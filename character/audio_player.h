@@ -61,6 +61,8 @@ public:
     qint64 positionMs() const;
     // The loudness at the current position, 0..1 (SpeechStream::level).
     float level() const;
+    // Where the current clip may be ended early (SpeechStream::breaksMs); empty while nothing plays.
+    QList<qint64> breaksMs() const { return m_playing && m_stream ? m_stream->breaksMs() : QList<qint64>(); }
 
 Q_SIGNALS:
     // A clip has begun: its samples are with the audio output, or, with none, its clock runs.

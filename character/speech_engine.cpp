@@ -31,6 +31,8 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <complex>
 #include <numeric>
 
 namespace {
@@ -105,6 +107,24 @@ void amountsAsOnePhrase(NJD* njd)
     }
 }
 
+// A full-context label's phoneme: it begins "p1^p2-p3+p4=".
+QByteArray phonemeOf(const QByteArray& label)
+{
+    const qsizetype from = label.indexOf('-');
+    const qsizetype to = label.indexOf('+', from);
+    return from >= 0 && to > from ? label.sliced(from + 1, to - from - 1) : QByteArray();
+}
+
+// The field `name` ("/F:") of a label, up to the next field.
+QByteArray fieldOf(const QByteArray& label, const char* name)
+{
+    const qsizetype from = label.indexOf(name);
+    if (from < 0)
+        return {};
+    const qsizetype to = label.indexOf('/', from + 1);
+    return to < 0 ? label.sliced(from) : label.sliced(from, to - from);
+}
+
 } // namespace
 
 struct SpeechEngine::Private
@@ -150,6 +170,13 @@ struct SpeechEngine::Private
     // short; false when hts_engine fails.
     bool makeParameters();
     void shortenSilences();
+    // The loudness of the utterance's parameters as the vocoder would make them at unit gain, in LUFS; the
+    // frequencies it is weighed at, with their weights, are worked out once.
+    double estimatedLoudness();
+    std::vector<double> warpedCosines; // cos(m·β(ω_k)), k major
+    std::vector<double> weights;       // K-weighting's power gain at ω_k
+    // Where the accent phrases of makeParameters()' utterance meet, in ms from frame `firstFrame`.
+    QList<qint64> phraseBreaks(size_t firstFrame);
 };
 
 bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& userDictionary)
@@ -401,6 +428,7 @@ struct SpeechEngine::Utterance::Private
     std::vector<double> spectrum;
     std::vector<double> lowPass;
     std::vector<double> raw;
+    QList<qint64> breaks;
 
     bool isCurrent() const { return owner && owner->generation == generation; }
     // The parameter of stream `s` at the current frame, element `k`; advance() moves past the frame.
@@ -444,7 +472,98 @@ bool SpeechEngine::Private::makeParameters()
                                                         size_t(JPCommon_get_label_size(&jpcommon))) != TRUE)
         return false;
     shortenSilences();
-    return HTS_Engine_generate_parameter_sequence(&engine) == TRUE;
+    if (HTS_Engine_generate_parameter_sequence(&engine) != TRUE)
+        return false;
+    // Each phrase at the one loudness, by a gain fixed before its first sample is made.
+    const double raise =
+        std::clamp(kTargetLoudness - (estimatedLoudness() + kVoiceGainDb), -kMostCutDb, kMostRaiseDb);
+    HTS_Engine_set_volume(&engine, kVoiceGainDb + raise);
+    return true;
+}
+
+// BS.1770's loudness worked out from the parameters instead of the samples: the vocoder's excitation has
+// unit power (a pulse of √p every p samples, or white noise) and the MLSA filter's response is
+// exp(Σ c_m·cos(m·β(ω))) on the warped frequency β(ω), so a frame's K-weighted power is the mean over the
+// frequencies of the K-weighting's power times exp(2·Σ c_m·cos(m·β(ω))). The frames' powers are then
+// gated in 400 ms blocks as the standard gates the samples'. 1.2 ms for the longest phrase (720 frames).
+double SpeechEngine::Private::estimatedLoudness()
+{
+    const HTS_PStreamSet* pss = &engine.pss;
+    const size_t order = HTS_PStreamSet_get_vector_length(const_cast<HTS_PStreamSet*>(pss), 0);
+    const size_t frames = HTS_PStreamSet_get_total_frame(const_cast<HTS_PStreamSet*>(pss));
+    const double rate = double(engine.condition.sampling_frequency);
+    const double frameMs = 1000.0 * double(engine.condition.fperiod) / rate;
+    if (order == 0 || frames == 0 || frameMs <= 0)
+        return kTargetLoudness - kVoiceGainDb;
+    constexpr size_t kFrequencies = 64;
+    if (warpedCosines.size() != kFrequencies * order) {
+        const double alpha = engine.condition.alpha;
+        warpedCosines.resize(kFrequencies * order);
+        weights.resize(kFrequencies);
+        // K-weighting's two biquads at 48 kHz (Mei's rate): the high shelf and the high-pass.
+        auto power = [](const std::array<double, 5>& q, double w) {
+            const std::complex<double> z1 = std::polar(1.0, -w);
+            const std::complex<double> z2 = z1 * z1;
+            return std::norm((q[0] + q[1] * z1 + q[2] * z2) / (1.0 + q[3] * z1 + q[4] * z2));
+        };
+        const std::array<double, 5> shelf{1.53512485958697, -2.69169618940638, 1.19839281085285,
+                                          -1.69065929318241, 0.73248077421585};
+        const std::array<double, 5> highPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+        for (size_t k = 0; k < kFrequencies; ++k) {
+            const double w = M_PI * (double(k) + 0.5) / double(kFrequencies);
+            const double warped = w + 2.0 * std::atan(alpha * std::sin(w) / (1.0 - alpha * std::cos(w)));
+            for (size_t m = 0; m < order; ++m)
+                warpedCosines[k * order + m] = std::cos(double(m) * warped);
+            weights[k] = power(shelf, w) * power(highPass, w);
+        }
+    }
+    // From the end of the opening silence, which the clip played skips (and which would dilute a short
+    // phrase's blocks).
+    size_t first = 0;
+    for (size_t state = 0; state < HTS_Engine_get_nstate(&engine); ++state)
+        first += HTS_Engine_get_state_duration(&engine, state);
+    first = std::min(first, frames - 1);
+    std::vector<double> framePower;
+    framePower.reserve(frames - first);
+    std::vector<double> cepstrum(order);
+    for (size_t f = first; f < frames; ++f) {
+        for (size_t m = 0; m < order; ++m)
+            cepstrum[m] = HTS_PStreamSet_get_parameter(const_cast<HTS_PStreamSet*>(pss), 0, f, m);
+        double sum = 0;
+        for (size_t k = 0; k < kFrequencies; ++k) {
+            const double* cosines = warpedCosines.data() + k * order;
+            double logGain = 0;
+            for (size_t m = 0; m < order; ++m)
+                logGain += cepstrum[m] * cosines[m];
+            sum += weights[k] * std::exp(2.0 * logGain);
+        }
+        framePower.push_back(sum / double(kFrequencies));
+    }
+    const size_t block = std::min(framePower.size(), std::max<size_t>(1, size_t(400.0 / frameMs)));
+    const size_t step = std::max<size_t>(1, block / 4);
+    std::vector<double> blocks;
+    for (size_t from = 0; from + block <= framePower.size(); from += step)
+        blocks.push_back(std::accumulate(framePower.begin() + qsizetype(from),
+                                         framePower.begin() + qsizetype(from + block), 0.0) /
+                         double(block));
+    // In LUFS: the samples' full scale is 32768, and the excitation's mixing of pulses and noise (the
+    // low-pass stream) makes the clips 1.1 dB louder than unit power would (over the till's phrases, within
+    // ±1.3 dB of the loudness measured on their samples).
+    const double fullScale = 20.0 * std::log10(32768.0);
+    auto lufs = [&](double p) { return -0.691 + 10.0 * std::log10(std::max(p, 1e-30)) - fullScale + 1.1; };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        int count = 0;
+        for (double p : blocks) {
+            if (lufs(p) > gate) {
+                sum += p;
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const double ungated = gatedMean(-70.0);
+    return ungated > 0 ? lufs(gatedMean(lufs(ungated) - 10.0)) : kTargetLoudness - kVoiceGainDb;
 }
 
 // Between making the states' durations and the parameters over them: each pause ("pau", a blank or a
@@ -462,12 +581,7 @@ void SpeechEngine::Private::shortenSilences()
         return;
     // The opening silence (label 0) is skipped by the Utterance itself.
     for (int label = 1; label < labels; ++label) {
-        // A label begins "p1^p2-p3+p4=": p3 is its phoneme.
-        const QByteArray feature(features[label]);
-        const qsizetype from = feature.indexOf('-');
-        const qsizetype to = feature.indexOf('+', from);
-        const QByteArray phoneme =
-            from >= 0 && to > from ? feature.sliced(from + 1, to - from - 1) : QByteArray();
+        const QByteArray phoneme = phonemeOf(QByteArray(features[label]));
         int limitMs = 0;
         if (phoneme == "pau")
             limitMs = kLongestPauseMs;
@@ -491,6 +605,45 @@ void SpeechEngine::Private::shortenSilences()
         }
         states.total_frame = states.total_frame - before + made;
     }
+}
+
+// A phoneme's accent phrase is told by its label's /F: field (the phrase's morae, accent and place in its
+// breath group) with its /I: field (the breath group's place in the utterance); pauses and silences belong to
+// none. A break is where a phrase after the first begins, or the start of the pause before it: a clip cut
+// there ends with a whole word and no part of the next.
+QList<qint64> SpeechEngine::Private::phraseBreaks(size_t firstFrame)
+{
+    const int labels = JPCommon_get_label_size(&jpcommon);
+    char** features = JPCommon_get_label_feature(&jpcommon);
+    const size_t perLabel = HTS_Engine_get_nstate(&engine);
+    const double rate = double(HTS_Engine_get_sampling_frequency(&engine));
+    const double fperiod = double(HTS_Engine_get_fperiod(&engine));
+    QList<qint64> breaks;
+    if (perLabel == 0 || HTS_Engine_get_total_state(&engine) != size_t(labels) * perLabel || rate <= 0)
+        return breaks;
+    constexpr size_t kNone = size_t(-1);
+    size_t frame = 0;
+    size_t pauseFrom = kNone;
+    QByteArray phrase;
+    for (int label = 0; label < labels; ++label) {
+        const QByteArray feature(features[label]);
+        const QByteArray phoneme = phonemeOf(feature);
+        if (phoneme == "pau" || phoneme == "sil") {
+            if (pauseFrom == kNone)
+                pauseFrom = frame;
+        } else {
+            const QByteArray own = fieldOf(feature, "/F:") + fieldOf(feature, "/I:");
+            if (!phrase.isEmpty() && own != phrase) {
+                const size_t at = std::max(pauseFrom == kNone ? frame : pauseFrom, firstFrame);
+                breaks << qint64(double(at - firstFrame) * fperiod * 1000.0 / rate);
+            }
+            phrase = own;
+            pauseFrom = kNone;
+        }
+        for (size_t state = 0; state < perLabel; ++state)
+            frame += HTS_Engine_get_state_duration(&engine, size_t(label) * perLabel + state);
+    }
+    return breaks;
 }
 
 std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
@@ -520,6 +673,7 @@ std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& te
         u->firstFrame = std::min(silence - size_t(leadingFramesKept), u->totalFrames);
     for (; u->frame < u->firstFrame;)
         u->advance();
+    u->breaks = d->phraseBreaks(u->firstFrame);
     u->spectrum.resize(HTS_PStreamSet_get_vector_length(pss, 0));
     if (u->streams >= 3)
         u->lowPass.resize(HTS_PStreamSet_get_vector_length(pss, 2));
@@ -582,6 +736,11 @@ qint64 SpeechEngine::Utterance::sampleCount() const
 qint64 SpeechEngine::Utterance::durationMs() const
 {
     return sampleCount() * 1000 / sampleRate();
+}
+
+QList<qint64> SpeechEngine::Utterance::breaksMs() const
+{
+    return d->breaks;
 }
 
 bool SpeechEngine::Utterance::atEnd() const

@@ -17,6 +17,7 @@
 
 #include "character_ids.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -61,6 +62,13 @@ public:
     // at −7 dB the loudest sample of them all is −1.5 dB below full scale, room for a word no list holds.
     // Set before any sample is made, so a streamed clip is still the very clip hts_engine makes in one piece.
     static constexpr double kVoiceGainDb = -7.0;
+    // Mei's phrases differ in loudness by 7 LU and more (「リセットします」 well below a product's price), so
+    // each is given, besides that gain, what brings its loudness as estimated from its parameters (BS.1770's
+    // K-weighted, gated loudness, worked out before any sample is made) to kTargetLoudness, in LUFS (the
+    // median of the till's phrases at −7 dB), within a cut or raise of these many dB.
+    static constexpr double kTargetLoudness = -24.5;
+    static constexpr double kMostCutDb = 8.0;
+    static constexpr double kMostRaiseDb = 6.0;
 
     // The longest a pause inside a phrase lasts (at a blank or a comma: between a name and its price), and
     // the silence a clip ends with, in ms. Mei's own durations make a pause of about 0.55 s and end every
@@ -134,6 +142,10 @@ public:
     // How many samples the whole clip has, known before any is made.
     qint64 sampleCount() const;
     qint64 durationMs() const;
+    // Where the clip may be ended early without cutting a word, known before any sample is made: the times,
+    // in ms from the clip's start and in order, between its accent phrases (Open JTalk's), each at the start
+    // of the pause before a phrase where there is one. Empty for a clip of one phrase.
+    QList<qint64> breaksMs() const;
     bool atEnd() const;
     // Vocodes up to `frames` further frames and appends their samples to `out`; returns how many it added.
     size_t vocode(size_t frames, std::vector<qint16>& out);

@@ -172,6 +172,7 @@ private:
                                            utterance ? utterance->sampleCount() : 0);
         std::vector<qint16> samples;
         if (utterance) {
+            stream->setBreaksMs(utterance->breaksMs());
             utterance->vocode(kFirstFrames, samples);
             stream->append(samples.data(), samples.size());
         }
@@ -271,6 +272,7 @@ public:
     qint64 durationMs() const override { return m_player.durationMs(); }
     qint64 positionMs() const override { return m_player.positionMs(); }
     float level() const override { return m_player.level(); }
+    QList<qint64> breaksMs() const override { return m_player.breaksMs(); }
     void silence() override { m_player.setOutput(AudioPlayer::Output::Silent); }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "speech_engine.h"
 
+#include <QList>
 #include <QtGlobal>
 
 #include <chrono>
@@ -25,6 +26,10 @@ public:
     int sampleRate() const { return m_rate; }
     qint64 sampleCount() const { return m_count; }
     qint64 durationMs() const { return m_rate > 0 ? m_count * 1000 / m_rate : 0; }
+    // Where the clip may be ended early without cutting a word (SpeechEngine::Utterance::breaksMs); set once,
+    // before the stream is shared.
+    void setBreaksMs(QList<qint64> breaks) { m_breaks = std::move(breaks); }
+    const QList<qint64>& breaksMs() const { return m_breaks; }
 
     // Adds samples at the end (anything past sampleCount() is dropped).
     void append(const qint16* samples, size_t count);
@@ -49,6 +54,7 @@ private:
     const int m_rate;
     const qint64 m_count;
     const size_t m_window;
+    QList<qint64> m_breaks;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_more;
     std::vector<qint16> m_samples;

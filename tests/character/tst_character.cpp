@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -185,6 +187,10 @@ void TestCharacter::newerPhraseEndsTheCurrentAtAPause()
     QTRY_VERIFY_WITH_TIMEOUT(mic->voice() && mic->voice()->isPlaying() && mic->voice()->durationMs() > 0,
                              kPatience);
     const qint64 firstMs = mic->voice()->durationMs();
+    // The real voice tells where its clip may be cut (between its five accent phrases) from its start.
+    const QList<qint64> breaks = mic->voice()->breaksMs();
+    QCOMPARE(breaks.size(), 5);
+    QVERIFY(std::is_sorted(breaks.begin(), breaks.end()) && breaks.front() > 0 && breaks.back() < firstMs);
     QElapsedTimer clock;
     clock.start();
     ask(mic, {u"Hide"_s, u"MoveTo 100 100"_s, u"Show"_s, u"Speak メロン 500円"_s, u"Hide"_s});

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void amountIsOnePhrase_data();
     void amountIsOnePhrase();
     void everyAmountIsOnePhrase();
+    void phraseBreaks_data();
+    void phraseBreaks();
     void streamedEqualsWholeClip_data();
     void streamedEqualsWholeClip();
     void openingSilenceSkipped();
@@ -210,6 +213,60 @@ void TestSpeechEngine::everyAmountIsOnePhrase()
             split << u"%1: %2"_s.arg(amount).arg(phrases);
     }
     QVERIFY2(split.isEmpty(), qPrintable(split.join(u"; "_s)));
+}
+
+void TestSpeechEngine::phraseBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("breaks");
+    QTest::addColumn<bool>("atPauses"); // every break begins a pause
+
+    QTest::newRow("name and price") << u"メロンパン 150円"_s << 1 << true;
+    QTest::newRow("two products") << u"ぎゅうにゅう 200円、 りんご 120円"_s << 3 << true;
+    QTest::newRow("total") << u"代金は 380円です"_s << 1 << true;
+    QTest::newRow("change") << u"おつりは 120円になります"_s << 2 << false;
+    QTest::newRow("one phrase") << u"メロンパン"_s << 0 << false;
+    QTest::newRow("amount alone") << u" 1,280円"_s << 0 << false;
+}
+
+// Where a clip may be cut: one break between each two accent phrases, in order, inside the clip, none in a
+// word (メロンパン and an amount are one phrase each), and where a pause follows a phrase, at its start.
+void TestSpeechEngine::phraseBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, breaks);
+    QFETCH(bool, atPauses);
+    const QStringList phrases =
+        m_engine->accentPhrases(text).split(u' ').filter(QRegularExpression(u"[^、]"_s));
+    QCOMPARE(int(phrases.size()) - 1, breaks);
+
+    const std::unique_ptr<SpeechEngine::Utterance> utterance = m_engine->prepare(text);
+    QVERIFY(utterance);
+    const QList<qint64> at = utterance->breaksMs();
+    QCOMPARE(int(at.size()), breaks);
+    std::vector<qint16> samples;
+    while (!utterance->atEnd())
+        utterance->vocode(64, samples);
+    const qint64 rate = utterance->sampleRate();
+    // The RMS of 20 ms from `ms` on.
+    auto rms = [&](qint64 ms) {
+        const size_t from = size_t(ms * rate / 1000);
+        const size_t to = std::min(samples.size(), from + size_t(rate / 50));
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(samples[i]) * samples[i];
+        return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+    };
+    double loudest = 0;
+    for (qint64 ms = 0; ms + 20 <= utterance->durationMs(); ms += 10)
+        loudest = std::max(loudest, rms(ms));
+    qint64 last = 0;
+    for (qint64 b : at) {
+        QVERIFY2(b > last && b < utterance->durationMs(), qPrintable(u"break at %1 ms"_s.arg(b)));
+        last = b;
+        if (atPauses)
+            QVERIFY2(rms(b + 20) < loudest / 10, qPrintable(u"sound at the break at %1 ms"_s.arg(b)));
+    }
 }
 
 void TestSpeechEngine::streamedEqualsWholeClip_data()
