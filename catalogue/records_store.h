@@ -173,7 +173,7 @@ public:
     QString filePath() const { return m_filePath; }
 
     // ---- Children ----
-    // All children, by name's order of addition (id).
+    // All children, in the order they were added (by id).
     Outcome<QList<Records::Child>> children() const;
     // The child, or Guest's Child (named ゲスト) for id 0; refused (ChildUnknown) for an id not in the shop.
     Outcome<Records::Child> child(qint64 id) const;
