@@ -1,5 +1,7 @@
 #include "catalogue_store.h"
 
+#include "records_store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,11 +112,12 @@ QString storable(const QString& text)
 }
 
 // The tables of ours that a file may hold: a file holding tables, but none of these, belongs to another
-// program. A file with only the practice table is an older shop's (practice turned on before the catalogue
-// was first saved).
+// program. A file with only the practice table or the records' tables is a shop's whose catalogue was never
+// saved (practice turned on, or children added, first).
 const QStringList& ourTables()
 {
-    static const QStringList tables{CatalogueStore::TableName, PracticeSettings::TableName};
+    static const QStringList tables =
+        QStringList{CatalogueStore::TableName, PracticeSettings::TableName} + Records::tableNames();
     return tables;
 }
 
@@ -689,3 +692,19 @@ Outcome<void> saveCountChange(const QDir& folder, bool on)
 }
 
 } // namespace PracticeSettings
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace CatalogueFile {
+
+Refusal sqlRefusal(CatalogueStep step, const QSqlError& failure, const QString& file)
+{
+    return refusalOf(fromSql(step, failure, file));
+}
+
+QString foreignObject(const QSqlDatabase& db, QSqlError& failure)
+{
+    return ::foreignObject(db, failure);
+}
+
+} // namespace CatalogueFile

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class QSqlError;
 class QSqlTableModel;
 
 // What the store was doing when it refused, which the message's first and last lines tell: opening the file,
@@ -218,3 +219,16 @@ Outcome<bool> countChange(const QDir& folder);
 Outcome<void> saveCountChange(const QDir& folder, bool on);
 
 } // namespace PracticeSettings
+
+// For the stores that keep tables of their own in the same file (records_store.h): the catalogue's sorting
+// of the database's failures and its test for another program's file.
+namespace CatalogueFile {
+
+// A failure of the database while doing `step` on `file`, refused as the catalogue store refuses it.
+Refusal sqlRefusal(CatalogueStep step, const QSqlError& failure, const QString& file);
+// The first object in the file that is neither SQLite's own nor of one of the tables of this program
+// (the catalogue's, the practice settings', the records'), or "" when there is none or the file holds one
+// of ours; `failure` is set when the file could not be read.
+QString foreignObject(const QSqlDatabase& db, QSqlError& failure);
+
+} // namespace CatalogueFile

@@ -58,6 +58,16 @@ struct Refusal
 
         // A product picture from outside the shop folder that could not be copied into it.
         PictureNotCopied,
+
+        // The children of the shop and their records (records_store.h).
+        ChildNameEmpty,   // nothing left of the name once cleaned
+        ChildNameTooLong, // longer than the limit, which the message says
+        ChildNameTaken,   // another child of the shop has the name
+        TooManyChildren,  // the shop has its 40 children already
+        ChildUnknown,     // no child of the shop has the id
+        ChildLookInvalid, // a colour that is no 0xRRGGBB, a sticker that is no id
+        LevelInvalid,     // a negative level or an empty lesson id
+        AttemptInvalid,   // an attempt that cannot have happened: the message says what is wrong
     };
 
     Kind kind;

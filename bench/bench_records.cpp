@@ -1,0 +1,188 @@
+// pipora-bench-records: a class's school year of records in the shop's file, and what reading it costs.
+//
+//     pipora-bench-records [ATTEMPTS] [CHILDREN]
+//
+// Fills a fresh pipora.mdb in a temporary folder with CHILDREN children (30) and ATTEMPTS attempts (300,000)
+// spread over 200 school days, made the way the store makes them (the tables by the store's first write, the
+// rows in one bulk transaction, since a year of one-by-one saves is what is being stood in for). Then
+// prints the file's size, the time of one attempt saved through RecordsStore::record (median and max of
+// 200, each its own transaction on the disk), of the class overview and of a child's report (median and max
+// of 9 each, every one from a store opened afresh, as the report screen would), and of the CSV export. Each
+// figure is printed beside its target; nothing fails on a slow machine.
+
+#include "records_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Spread
+{
+    double median = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.at(ms.size() / 2), ms.back()};
+}
+
+void line(const char* what, Spread s, double target)
+{
+    std::printf("  %-34s median %7.2f ms   max %7.2f ms   target <= %g ms  %s\n", what, s.median, s.max,
+                target, s.max <= target ? "met" : (s.median <= target ? "met by the median" : "MISSED"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int attempts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300000;
+    const int children = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).absoluteFilePath(QStringLiteral("pipora.mdb"));
+    QList<qint64> ids;
+    {
+        RecordsStore store;
+        if (!store.open(QDir(dir.path())))
+            return 1;
+        for (int c = 0; c < children; ++c) {
+            const auto added =
+                store.addChild(QStringLiteral("こども%1").arg(c + 1), 0x336699, QStringLiteral("cat"));
+            if (!added) {
+                std::fprintf(stderr, "%s\n", qPrintable(added.refusal().message));
+                return 1;
+            }
+            ids << added->id;
+        }
+    }
+
+    QElapsedTimer fill;
+    fill.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("BEGIN"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO \"記録\" (\"子ども\", \"日時\", \"練習\", \"段階\", \"合計\", \"預かり\", "
+            "\"おつり\", \"並べたお金\", \"回数\", \"時間\", \"答え\") VALUES (?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?)"));
+        QRandomGenerator random(7);
+        const QDateTime start(QDate(2025, 4, 7), QTime(0, 0), Qt::UTC);
+        const QStringList lessons = {QStringLiteral("coins"), QStringLiteral("bills"),
+                                     QStringLiteral("mixed")};
+        for (int i = 0; i < attempts; ++i) {
+            const int child = i % children;
+            // The attempts of a child in time order: 200 school days, mornings.
+            const qint64 nth = i / children;
+            const qint64 perDay = std::max<qint64>(1, attempts / children / 200);
+            const QDateTime when =
+                start.addDays(nth / perDay).addSecs(8 * 3600 + (nth % perDay) * 40 + random.bounded(30));
+            const int change = int(random.bounded(1000));
+            QList<int> laid = Records::rightPieces(change);
+            int tries = 1;
+            if (random.bounded(4) == 0) { // a quarter wrong at first: a piece left out or one too many
+                tries = 2 + int(random.bounded(2));
+                if (!laid.isEmpty() && random.bounded(2))
+                    laid.removeAt(int(random.bounded(int(laid.size()))));
+                else
+                    laid << Records::PieceKinds.at(random.bounded(int(Records::PieceKinds.size())));
+            }
+            q.addBindValue(ids.at(child));
+            q.addBindValue(when.toString(Qt::ISODate));
+            q.addBindValue(lessons.at(i % 3));
+            q.addBindValue(int(nth * 10 / (attempts / children + 1)));
+            q.addBindValue(1000 - change);
+            q.addBindValue(1000);
+            q.addBindValue(change);
+            q.addBindValue(laid.isEmpty() ? QStringLiteral("") : Records::piecesText(laid));
+            q.addBindValue(tries);
+            q.addBindValue(2000 + int(random.bounded(20000)));
+            q.addBindValue(0);
+            if (!q.exec()) {
+                std::fprintf(stderr, "fill failed at %d\n", i);
+                return 1;
+            }
+        }
+        q.exec(QStringLiteral("COMMIT"));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    const double fillS = fill.elapsed() / 1000.0;
+
+    std::printf("records: %d children, %d attempts (filled in %.1f s)\n", children, attempts, fillS);
+    const double mb = QFileInfo(file).size() / (1024.0 * 1024.0);
+    std::printf("  %-34s %7.1f MB   target < 50 MB  %s\n", "file size", mb, mb < 50 ? "met" : "MISSED");
+
+    std::vector<double> saves, overviews, reports;
+    {
+        RecordsStore store;
+        if (!store.open(QDir(dir.path())))
+            return 1;
+        Records::Attempt a;
+        a.lesson = QStringLiteral("coins");
+        a.total = 770;
+        a.tendered = 1000;
+        a.rightChange = 230;
+        a.laidOut = {100, 100, 10, 10, 10};
+        for (int i = 0; i < 200; ++i) {
+            a.child = ids.at(i % children);
+            a.when = QDateTime::currentDateTimeUtc();
+            QElapsedTimer t;
+            t.start();
+            if (!store.record(a))
+                return 1;
+            saves.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        RecordsStore store;
+        if (!store.open(QDir(dir.path())))
+            return 1;
+        const auto rows = store.overview();
+        if (!rows)
+            return 1;
+        overviews.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        RecordsStore other;
+        if (!other.open(QDir(dir.path())))
+            return 1;
+        const auto report = other.report(ids.at(i % children));
+        if (!report)
+            return 1;
+        reports.push_back(t.nsecsElapsed() / 1e6);
+    }
+    line("an attempt saved", spreadOf(saves), 5);
+    line("the class overview", spreadOf(overviews), 300);
+    line("a child's report", spreadOf(reports), 300);
+    {
+        QElapsedTimer t;
+        t.start();
+        RecordsStore store;
+        if (!store.open(QDir(dir.path())))
+            return 1;
+        const auto csv = store.exportCsv();
+        if (!csv)
+            return 1;
+        std::printf("  %-34s %7.0f ms   %.1f MB (no target)\n", "the CSV export", t.nsecsElapsed() / 1e6,
+                    csv->size() / (1024.0 * 1024.0));
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+// records_writer DIR: records attempts numbered 1, 2, 3 ... into DIR/pipora.mdb through RecordsStore, each
+// in its transaction, as fast as it can, until it is killed. It prints "ready" once the first has reached the
+// file. Each attempt's duration is its number, so that the survivors can be checked to be 1..n without a gap.
+
+#include "records_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: records_writer DIR\n");
+        return 2;
+    }
+    RecordsStore store;
+    if (const Outcome<void> opened = store.open(QDir(QString::fromLocal8Bit(argv[1]))); !opened) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.refusal().message));
+        return 3;
+    }
+    const Outcome<QList<Records::Attempt>> before = store.attempts();
+    if (!before) {
+        std::fprintf(stderr, "%s\n", qPrintable(before.refusal().message));
+        return 3;
+    }
+    Records::Attempt a;
+    a.when = QDateTime::currentDateTimeUtc();
+    a.lesson = QStringLiteral("coins");
+    a.total = 770;
+    a.tendered = 1000;
+    a.rightChange = 230;
+    a.laidOut = {100, 100, 10, 10, 10};
+    for (qint64 n = before->size() + 1;; ++n) {
+        a.durationMs = n;
+        if (const Outcome<void> saved = store.record(a); !saved) {
+            std::fprintf(stderr, "%s\n", qPrintable(saved.refusal().message));
+            return 4;
+        }
+        if (n == before->size() + 1) {
+            std::puts("ready");
+            std::fflush(stdout);
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// An attempt's save cut off at any moment loses that attempt at most, never the ones before it nor the file.
+// A child process records attempts numbered 1, 2, 3 ... as fast as it can and is killed with SIGKILL at
+// random moments; after each kill the file must open, the attempts must be 1..n without a gap and n must not
+// be below the count before that writer started. PIPORA_KILLS sets the number of kills (20 by default).
+
+#include "catalogue_store.h"
+#include "records_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#ifndef PIPORA_RECORDS_WRITER
+#error "PIPORA_RECORDS_WRITER names the records_writer program"
+#endif
+
+class TestCrashSafeRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWhileRecording()
+    {
+#ifdef Q_OS_UNIX
+        const int kills =
+            qEnvironmentVariableIsSet("PIPORA_KILLS") ? qEnvironmentVariableIntValue("PIPORA_KILLS") : 20;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        int journals = 0;
+        qsizetype kept = 0;
+
+        for (int i = 0; i < kills; ++i) {
+            QProcess writer;
+            writer.setProgram(QStringLiteral(PIPORA_RECORDS_WRITER));
+            writer.setArguments({dir.path()});
+            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer.start();
+            QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+            while (!writer.canReadLine())
+                QVERIFY2(writer.waitForReadyRead(60000), "the writer never reported its first attempt");
+            QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+
+            QThread::usleep(random.bounded(30000u));
+            writer.kill(); // SIGKILL: nothing is flushed or rolled back by the writer itself
+            QVERIFY(writer.waitForFinished(60000));
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            journals += QFileInfo(dir.filePath(QStringLiteral("pipora.mdb-journal"))).size() > 0;
+            RecordsStore store;
+            const Outcome<void> opened = store.open(QDir(dir.path()));
+            if (!opened)
+                QFAIL(qPrintable(
+                    QStringLiteral("kill %1 (seed %2): %3").arg(i).arg(seed).arg(opened.refusal().message)));
+            const Outcome<QList<Records::Attempt>> attempts = store.attempts();
+            QVERIFY2(attempts, qPrintable(attempts ? QString() : attempts.refusal().message));
+            // The writer had saved one more than before at least ("ready").
+            QVERIFY2(attempts->size() > kept,
+                     qPrintable(QStringLiteral("kill %1 (seed %2): attempts lost").arg(i).arg(seed)));
+            for (qsizetype n = 0; n < attempts->size(); ++n)
+                QCOMPARE(attempts->at(n).durationMs, qint64(n + 1));
+            QCOMPARE(attempts->last().laidOut, (QList<int>{100, 100, 10, 10, 10}));
+            kept = attempts->size();
+            store.close();
+        }
+        // The catalogue store still takes the file as the shop's.
+        CatalogueStore catalogue;
+        QVERIFY(catalogue.open(QDir(dir.path())));
+        qInfo("%d kills survived (seed %u): a save was cut off %d times; %lld attempts kept", kills, seed,
+              journals, qlonglong(kept));
+#else
+        QSKIP("killing a process at random moments needs POSIX signals");
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashSafeRecords)
+#include "tst_crash_safe_records.moc"
