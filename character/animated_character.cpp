@@ -106,6 +106,9 @@ Voice* AnimatedCharacter::voice()
         m_voice->onStarted = [this] {
             // The clip's length is known once it starts (it is made on the speech module's thread).
             m_speakMs = std::max<qint64>(kMinSpeakMs, now() - m_stepFrom + m_voice->durationMs() + kLingerMs);
+            // A newer phrase that came while this one was being made: its breaks are known now.
+            if (speaking() && phraseWaiting())
+                endAtNextBreak();
             Q_EMIT voiceStarted();
         };
         m_voice->onFinished = [this] {
@@ -299,6 +302,9 @@ void AnimatedCharacter::endAtNextBreak()
         return;
     qint64 wait = 0;
     if (voicePlaying()) {
+        // Not begun yet (still being made): its breaks come with its start, which asks again.
+        if (m_voice->durationMs() == 0)
+            return;
         const QList<qint64> breaks = m_voice->breaksMs();
         if (breaks.isEmpty()) {
             // The ticker listens for a pause (atPause).

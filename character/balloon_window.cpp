@@ -39,6 +39,44 @@ bool sideways(Side side)
 
 } // namespace
 
+QString BalloonWindow::keepPhrasesWhole(const QString& text, const QFontMetrics& metrics, int width)
+{
+    // The till's texts put a blank between their phrases (「あと 100円 たりないよ」). Qt breaks Japanese
+    // between any two kana; a word joiner between the characters of a phrase leaves only the blanks, and the
+    // points after a Japanese comma or full stop, to break at. A phrase wider than the balloon may still
+    // break.
+    static const QString breakAfter = QStringLiteral("、。！？!?");
+    QString kept;
+    kept.reserve(text.size() * 2);
+    const auto keep = [&](const QString& phrase) {
+        if (metrics.horizontalAdvance(phrase) > width) {
+            kept += phrase;
+            return;
+        }
+        for (qsizetype j = 0; j < phrase.size(); ++j) {
+            kept += phrase.at(j);
+            if (j + 1 < phrase.size() && !phrase.at(j).isHighSurrogate())
+                kept += QChar(0x2060); // WORD JOINER
+        }
+    };
+    QString phrase;
+    for (const QChar c : text) {
+        if (c == u' ') {
+            keep(phrase);
+            phrase.clear();
+            kept += c;
+            continue;
+        }
+        phrase += c;
+        if (breakAfter.contains(c)) {
+            keep(phrase);
+            phrase.clear();
+        }
+    }
+    keep(phrase);
+    return kept;
+}
+
 BalloonWindow::BalloonWindow(QWidget* parent) : OverlayWindow(parent)
 {
     setFont(balloonFont());
@@ -53,8 +91,8 @@ void BalloonWindow::warmUp()
 QSize BalloonWindow::sizeFor(const QString& text, int textWidth, Side side) const
 {
     const QFontMetrics metrics(font());
-    const QRect bounds =
-        metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap, text);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap,
+                                              keepPhrasesWhole(text, metrics, textWidth));
     // A pixel to spare each way, so that the text laid out again in the bubble wraps exactly as measured.
     const QSize textSize(std::max(bounds.width(), metrics.height()) + 2,
                          std::max(bounds.height(), metrics.height()) + 2);
@@ -158,5 +196,6 @@ void BalloonWindow::paintImage(QPainter& painter)
 
     painter.setPen(kTextColour);
     const QRect textRect = bubble.toRect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap,
+                     keepPhrasesWhole(m_text, QFontMetrics(font()), m_textWidth));
 }

@@ -3,6 +3,8 @@
 #include "overlay_window.h"
 #include "placement.h"
 
+class QFontMetrics;
+
 // The word balloon: a rounded bubble with the spoken text, its tail pointing at the character's beak from
 // whichever side of the figure it stands on.
 class BalloonWindow : public OverlayWindow
@@ -16,6 +18,9 @@ public:
 
     // The window's size for `text` with lines at most `textWidth` wide, on `side` of the figure.
     QSize sizeFor(const QString& text, int textWidth, placement::Side side) const;
+    // `text` as it is laid out in lines at most `width` wide: they break between its phrases (at blanks) or
+    // after a Japanese comma or full stop, wherever a phrase fits a line; never inside a word that fits.
+    static QString keepPhrasesWhole(const QString& text, const QFontMetrics& metrics, int width);
 
     QString text() const { return m_text; }
     void setText(const QString& text, int textWidth = placement::kTextWidths[0]);

@@ -66,7 +66,7 @@ void FakeVoice::say(const QString& text, const QString& modeId)
     m_log.append(text);
     m_text = text;
     m_playing = true;
-    m_startCall = m_clock.callAfter(0, [this] {
+    m_startCall = m_clock.callAfter(m_startMs, [this] {
         m_startCall = 0;
         m_started = true;
         m_from = m_clock.nowMs();
@@ -115,7 +115,7 @@ QList<qint64> FakeVoice::breaksMs() const
     return breaks;
 }
 
-std::function<std::unique_ptr<Voice>()> FakeVoice::maker(FakePacingClock& clock, Log& log)
+std::function<std::unique_ptr<Voice>()> FakeVoice::maker(FakePacingClock& clock, Log& log, int startMs)
 {
-    return [&clock, &log] { return std::make_unique<FakeVoice>(clock, log); };
+    return [&clock, &log, startMs] { return std::make_unique<FakeVoice>(clock, log, startMs); };
 }

@@ -12,8 +12,8 @@
 //
 // The fake voice says a text as its words, 100 ms a character, with 200 ms between words (a blank or a
 // Japanese comma or full stop separates them): loud in a word, silent between, and a break where it may be
-// ended early at the start of each gap. It tells that a clip has begun at once, from the clock, as the real
-// voice does from its synthesis thread.
+// ended early at the start of each gap. It tells that a clip has begun from the clock (at once, or after
+// the delay it is given), as the real voice does from its synthesis thread.
 
 #include "pacing_clock.h"
 #include "voice.h"
@@ -57,7 +57,11 @@ public:
     static constexpr qint64 kCharMs = 100;
     static constexpr qint64 kGapMs = 200;
 
-    FakeVoice(FakePacingClock& clock, Log& log) : m_clock(clock), m_log(log) {}
+    // `startMs`: how long a clip takes to begin after say(), as the real voice's first samples take a few
+    // milliseconds to be made.
+    FakeVoice(FakePacingClock& clock, Log& log, int startMs = 0)
+        : m_clock(clock), m_log(log), m_startMs(startMs)
+    {}
     ~FakeVoice() override { stop(); }
 
     // The clip `text` makes: its words' spans, in milliseconds from its start.
@@ -80,11 +84,12 @@ public:
     void silence() override { m_silent = true; }
 
     // Makes fake voices on `clock` that log to `log`; both must outlive them.
-    static std::function<std::unique_ptr<Voice>()> maker(FakePacingClock& clock, Log& log);
+    static std::function<std::unique_ptr<Voice>()> maker(FakePacingClock& clock, Log& log, int startMs = 0);
 
 private:
     FakePacingClock& m_clock;
     Log& m_log;
+    int m_startMs;
     QString m_text;
     qint64 m_from = 0;
     bool m_playing = false;

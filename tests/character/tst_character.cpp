@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void balloonSide_data();
     void balloonSide();
     void balloonWrapsLongText();
+    void balloonBreaksBetweenPhrases_data();
+    void balloonBreaksBetweenPhrases();
 };
 
 void TestCharacter::factoryMakesRealCollection()
@@ -348,6 +351,42 @@ void TestCharacter::balloonWrapsLongText()
     balloon.setText(QString(40, QChar(u'あ')));
     QVERIFY(balloon.width() < 400);
     QVERIFY(balloon.height() > 2 * one.height());
+}
+
+// Lines break where a reader pauses: 「あと 100円 / たりないよ」, never 「たりない / よ」.
+void TestCharacter::balloonBreaksBetweenPhrases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns"); // the line's width, in full-width characters
+    QTest::newRow("too little") << u"あと 100円 たりないよ"_s << 6;
+    QTest::newRow("well done") << u"よくできました！ おつりは ぴったり"_s << 7;
+    QTest::newRow("count first") << u"おつりを かぞえてから レシートを だしてね"_s << 8;
+    QTest::newRow("after a comma") << u"りんごと、パンを ください"_s << 6;
+}
+
+void TestCharacter::balloonBreaksBetweenPhrases()
+{
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    BalloonWindow balloon;
+    const QFontMetrics metrics(balloon.font());
+    const int width = metrics.horizontalAdvance(QString(columns, QChar(u'あ')));
+    QTextLayout layout(BalloonWindow::keepPhrasesWhole(text, metrics, width), balloon.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+    }
+    layout.endLayout();
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'/')));
+    // Every line but the last ends at a blank or after a comma; put together they are the text.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(lines[i].endsWith(u' ') || lines[i].endsWith(u'、'), qPrintable(lines.join(u'/')));
+    QCOMPARE(lines.join(QString()), text);
 }
 
 QTEST_MAIN(TestCharacter)

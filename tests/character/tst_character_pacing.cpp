@@ -94,6 +94,7 @@ private Q_SLOTS:
     void phraseBeingSaidIsNotAskedAgain();
     void newerPhraseEndsAtTheNextBreak_data();
     void newerPhraseEndsAtTheNextBreak();
+    void newerPhraseWhileTheFirstIsMade();
     void oneCharacterAtATime();
     void callsReturnBeforeAnythingPlays();
     void followsItsScreen_data();
@@ -259,6 +260,29 @@ void TestCharacterPacing::newerPhraseEndsAtTheNextBreak()
     QVERIFY(stage.mic.figure()->isVisible());
     QVERIFY(stage.playOut());
     QVERIFY(!stage.mic.figure()->isVisible());
+}
+
+// A press that comes while the phrase before it is still being made (its first samples not yet out, as on
+// a busy machine) still ends it at its first break once it begins, not at its end.
+void TestCharacterPacing::newerPhraseWhileTheFirstIsMade()
+{
+    FakePacingClock clock;
+    FakeVoice::Log said;
+    SpeakingTurn turn;
+    constexpr int kMadeMs = 40;
+    AnimatedCharacter mic(u"mic"_s, &turn, clock, FakeVoice::maker(clock, said, kMadeMs));
+    QSignalSpy started(&mic, &AnimatedCharacter::requestStarted);
+    mic.Speak(u"メロンパン 150円"_s);
+    clock.advance(10);
+    QVERIFY(!mic.voice()->durationMs()); // still being made
+    mic.Speak(u"ぎゅうにゅう 130円"_s);
+    // メロンパン begins at 40 ms; its break is 500 ms on; the next phrase then takes 40 ms to begin.
+    clock.advance(kMadeMs + 500 - 10 - 1);
+    QCOMPARE(said, QStringList{u"メロンパン 150円"_s});
+    clock.advance(1);
+    QCOMPARE(said, (QStringList{u"メロンパン 150円"_s, u"ぎゅうにゅう 130円"_s}));
+    QVERIFY(clock.advanceUntil([&] { return !mic.isBusy(); }));
+    QCOMPARE(texts(started), (QStringList{u"Speak メロンパン 150円"_s, u"Speak ぎゅうにゅう 130円"_s}));
 }
 
 // The register's character and the change screen's are never seen or heard together: the one that begins
