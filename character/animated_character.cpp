@@ -133,23 +133,23 @@ void AnimatedCharacter::silenceVoice()
 
 void AnimatedCharacter::MoveTo(int x, int y)
 {
-    enqueue({Request::Kind::MoveTo, QPoint(x, y), {}, {}});
+    enqueue({Request::Kind::MoveTo, QPoint(x, y), QPoint(x, y) - screenCorner(), {}, {}});
 }
 
 void AnimatedCharacter::Show()
 {
-    enqueue({Request::Kind::Show, {}, {}, {}});
+    enqueue({Request::Kind::Show, {}, {}, {}, {}});
 }
 
 void AnimatedCharacter::Speak(const QString& text)
 {
     // The speech mode in force when Speak is called, not when it plays.
-    enqueue({Request::Kind::Speak, {}, text, m_modeId});
+    enqueue({Request::Kind::Speak, {}, {}, text, m_modeId});
 }
 
 void AnimatedCharacter::Hide()
 {
-    enqueue({Request::Kind::Hide, {}, {}, {}});
+    enqueue({Request::Kind::Hide, {}, {}, {}, {}});
 }
 
 void AnimatedCharacter::stopAll()
@@ -214,12 +214,17 @@ bool AnimatedCharacter::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-// The character keeps its offset from the screen: the anchor, the moves still waiting and the windows shown.
+QPoint AnimatedCharacter::screenCorner() const
+{
+    return m_screen ? m_screen->mapToGlobal(QPoint(0, 0)) : QPoint();
+}
+
+// The character keeps its offset from the screen: the anchor and the moves still waiting, kept from the
+// screen's corner, follow by themselves; the windows shown move with it.
 void AnimatedCharacter::screenMoved(const QPoint& by)
 {
     if (by.isNull())
         return;
-    m_position += by;
     for (Request& waiting : m_queue)
         if (waiting.kind == Request::Kind::MoveTo)
             waiting.position += by;
@@ -236,7 +241,10 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
     const QScreen* display = nullptr;
     if (m_screen) {
         request.scale = form::scaleOf(m_screen);
-        request.screen = m_screen->frameGeometry();
+        // In the coordinates the screen's controls map to and its popups are placed in (on Wayland the
+        // window's own, which its geometry may not follow).
+        request.screen = m_screen->frameGeometry().translated(m_screen->mapToGlobal(QPoint(0, 0)) -
+                                                              m_screen->geometry().topLeft());
         display = m_screen->screen();
         for (const QPointer<QWidget>& control : m_keepClear)
             if (control && control->isVisible())
@@ -248,6 +256,13 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
         display = QGuiApplication::primaryScreen();
     if (display)
         request.desktop = display->availableGeometry();
+    // On Wayland no window knows where the compositor shows it (in its own coordinates it stands at 0,0): the
+    // screen is taken to stand in the middle of its display, as it is placed on other desktops.
+    if (display && !request.screen.isEmpty() &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        request.desktop.moveCenter(request.screen.center());
+    // The desktop as the toolkit has the screen on it.
+    request.desktop.translate(-OverlayWindow::unreportedMove(m_screen));
     // A screen larger than its desktop (or a desktop that tells no positions) keeps nothing off the desktop.
     if (!request.screen.isEmpty() && !request.desktop.contains(request.screen))
         request.desktop = request.desktop.united(request.screen);
@@ -267,12 +282,16 @@ void AnimatedCharacter::layOut()
                                             [](const Request& r) { return r.kind == Request::Kind::Speak; });
              next != m_queue.end())
         text = next->text;
-    const placement::Choice choice = placementFor(m_position, text);
+    // Worked out where the toolkit has the screen, placed where the screen is.
+    const QPoint moved = OverlayWindow::unreportedMove(m_screen);
+    m_unreported = moved;
+    m_unreportedAskedAt = now();
+    const placement::Choice choice = placementFor(screenCorner() + m_position, text);
     m_figure->setFigureSize(choice.figure.width());
-    m_figure->placeWindow(choice.figure.topLeft());
+    m_figure->placeWindow(choice.figure.topLeft() + moved);
     if (m_balloon->text() != text || m_balloon->width() != choice.balloon.width())
         m_balloon->setText(text, choice.textWidth);
-    m_balloon->placeAt(choice.balloon, choice.side, choice.figure);
+    m_balloon->placeAt(choice.balloon.translated(moved), choice.side, choice.figure.translated(moved));
 }
 
 void AnimatedCharacter::enqueue(Request request)
@@ -426,11 +445,13 @@ void AnimatedCharacter::startNext()
 
     switch (m_current->kind) {
     case Request::Kind::MoveTo:
-        m_position = m_current->position;
-        if (m_figure->isVisible())
+        m_position = m_current->fromScreen;
+        if (m_figure->isVisible()) {
             layOut();
-        else
-            m_figure->placeWindow(m_position);
+        } else {
+            m_unreported = OverlayWindow::unreportedMove(m_screen);
+            m_figure->placeWindow(screenCorner() + m_position + m_unreported);
+        }
         finishCurrent();
         return;
     case Request::Kind::Show:
@@ -495,9 +516,24 @@ void AnimatedCharacter::grow()
     }
 }
 
+void AnimatedCharacter::followUnreportedMove()
+{
+    constexpr int kAskEveryMs = 100;
+    if (!m_figure->isVisible() || now() - m_unreportedAskedAt < kAskEveryMs)
+        return;
+    m_unreportedAskedAt = now();
+    const QPoint moved = OverlayWindow::unreportedMove(m_screen);
+    const QPoint by = moved - std::exchange(m_unreported, moved);
+    if (by.isNull())
+        return;
+    m_figure->placeWindow(m_figure->pos() + by);
+    m_balloon->placeWindow(m_balloon->pos() + by);
+}
+
 void AnimatedCharacter::tick()
 {
     grow();
+    followUnreportedMove();
     if (!m_current) {
         if (!m_growing)
             blinkWhenIdle();

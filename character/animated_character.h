@@ -123,7 +123,11 @@ private:
             Hide,
         };
         Kind kind;
-        QPoint position;
+        QPoint position; // as asked, on the desktop
+        // A MoveTo's place from the screen's client corner: where the screen's window is when the move plays
+        // is not always where it was when asked (on Wayland a window shown for the first time finds its
+        // corner at 0,0 in its own coordinates).
+        QPoint fromScreen;
         QString text;
         QString modeId;
         QString describe() const;
@@ -144,6 +148,10 @@ private:
     // The voice has played to its end: the balloon stays its time, or goes now if a newer phrase waits.
     void voiceEnded();
     void layOut();
+    // The windows shown follow a move of the screen the toolkit was not told of.
+    void followUnreportedMove();
+    // The screen's client corner on the desktop (0,0 without a screen), as its controls map there now.
+    QPoint screenCorner() const;
     void screenMoved(const QPoint& by);
     void scheduleNext();
     void startNext();
@@ -165,7 +173,7 @@ private:
     PacingClock& m_clock;
     VoiceMaker m_makeVoice;
     QString m_modeId;
-    QPoint m_position; // the anchor of the last MoveTo
+    QPoint m_position; // the anchor of the last MoveTo, from the screen's client corner (screenCorner())
     QPointer<QWidget> m_screen;
     QList<QPointer<QWidget>> m_keepClear;
     std::unique_ptr<FigureWindow> m_figure;
@@ -193,6 +201,10 @@ private:
     // heard since a newer phrase began to wait, and since when it is quiet (-1: it is not).
     bool m_heardSinceWaiting = false;
     qint64 m_quietFrom = -1;
+    // How far the screen stood from where the toolkit has it when the windows were last placed
+    // (OverlayWindow::unreportedMove), and when that was last asked while they are shown.
+    QPoint m_unreported;
+    qint64 m_unreportedAskedAt = 0;
     qint64 m_mouthFrom = 0;
     qint64 m_blinkFrom = -1;
     qint64 m_nextBlinkMs = 0;

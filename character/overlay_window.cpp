@@ -103,6 +103,34 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
 
 } // namespace
 
+QPoint OverlayWindow::unreportedMove(QWidget* screen)
+{
+#ifdef PIPORA_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !screen || !screen->isVisible() ||
+        !screen->testAttribute(Qt::WA_WState_Created))
+        return {};
+    xcb_connection_t* connection = x11->connection();
+    const auto window = xcb_window_t(screen->winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry)
+        return {};
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+    if (!at)
+        return {};
+    const QPoint shown(at->dst_x, at->dst_y);
+    std::free(at);
+    return shown - screen->mapToGlobal(QPoint(0, 0));
+#else
+    Q_UNUSED(screen);
+    return {};
+#endif
+}
+
 OverlayWindow::OverlayWindow(QWidget* parent) : QWidget(parent)
 {
     makeOverlayWindow(this);

@@ -24,6 +24,11 @@ public:
     // Makes the window belong to `screen` (nullptr: to none), keeping what kind of window it is.
     void belongTo(QWidget* screen);
 
+    // How far `screen` stands from where the toolkit has it: on X11 a window manager that moves a window
+    // without telling it (weston's for Xwayland) leaves the toolkit with the place it had before. Asked of
+    // the display server; (0,0) where there is none to ask.
+    static QPoint unreportedMove(QWidget* screen);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -33,7 +33,10 @@ QPoint Form::besideTwips(int rightTwips, int downTwips) const
     // on the same spot of the drawing however large it is and wherever full screen centres it.
     const QMargins frame = frameMargins();
     const QPoint aboveClient(frame.left(), frame.top() + (m_menuBar ? m_menuBar->height() : 0));
-    const QPoint clientAt = outerGeometry().topLeft() + QPoint(frame.left(), frame.top()) + m_client->pos();
+    // Where the client area is as its controls are mapped to the desktop: the character that stands there
+    // takes its place, and keeps off the controls, in these coordinates. On Wayland they are the window's
+    // own (its corner at 0,0, wherever the compositor shows it), which the widget's geometry may not follow.
+    const QPoint clientAt = m_client->mapToGlobal(QPoint(0, 0));
     const QPointF designed = QPointF(rightTwips, downTwips) / double(twips::PerPixel) - aboveClient;
     return clientAt + QPoint(qRound(designed.x() * m_scale), qRound(designed.y() * m_scale));
 }
