@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,6 +57,34 @@ QRect rectFrom(const QString& line)
     return n.size() == 5 ? QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt()) : QRect();
 }
 
+// The pixels of the register's total in its digits' colour: the total as drawn, without its background.
+bool inDigitColour(QRgb pixel)
+{
+    return qRed(pixel) > 190 && qGreen(pixel) > 70 && qGreen(pixel) < 190 && qBlue(pixel) < 90;
+}
+
+// How many pixels of `drawn` (the screenshot) at `at` differ from `wanted` in whether they are a digit's.
+int digitsDiffering(const QImage& drawn, QPoint at, const QImage& wanted)
+{
+    int differing = 0;
+    for (int y = 0; y < wanted.height(); ++y)
+        for (int x = 0; x < wanted.width(); ++x) {
+            const QPoint p = at + QPoint(x, y);
+            const bool shown = drawn.rect().contains(p) && inDigitColour(drawn.pixel(p));
+            differing += shown != inDigitColour(wanted.pixel(x, y));
+        }
+    return differing;
+}
+
+int digitPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += inDigitColour(image.pixel(x, y));
+    return count;
+}
+
 } // namespace
 
 class TestCharacterOnWeston : public QObject
@@ -66,11 +96,18 @@ private Q_SLOTS:
     void cleanupTestCase();
     void besideItsScreen_data();
     void besideItsScreen();
+    void programOnWeston_data();
+    void programOnWeston();
 
 private:
     // The next line of the helper's output that starts with `prefix`, waiting for it.
     QString waitForLine(QProcess& helper, const QString& prefix);
     QImage screenshot();
+    // Starts `helper` on `platform`, as a client of weston or of its Xwayland.
+    void startHelper(QProcess& helper, const QString& platform, const QString& program);
+    // The helper's answer to `command`: its first line starting with `prefix` (none: "done"), once it has
+    // said "done"; a null string when it said nothing of the kind.
+    QString ask(QProcess& helper, const QString& command, const QString& prefix = {});
     bool xdotool(const QStringList& arguments);
 
     QTemporaryDir m_dir;
@@ -159,6 +196,28 @@ QString TestCharacterOnWeston::waitForLine(QProcess& helper, const QString& pref
     return {};
 }
 
+void TestCharacterOnWeston::startHelper(QProcess& helper, const QString& platform, const QString& program)
+{
+    m_pending.clear();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    env.insert(u"WAYLAND_DISPLAY"_s, m_socket);
+    env.insert(u"DISPLAY"_s, m_xwayland);
+    // The test's own sound server is none: the character speaks silently.
+    env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/pulse/native"_s);
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(program, {});
+}
+
+QString TestCharacterOnWeston::ask(QProcess& helper, const QString& command, const QString& prefix)
+{
+    helper.write(command.toUtf8() + '\n');
+    const QString answer = prefix.isEmpty() ? u"done"_s : waitForLine(helper, prefix);
+    return waitForLine(helper, u"done"_s).isEmpty() ? QString() : answer;
+}
+
 QImage TestCharacterOnWeston::screenshot()
 {
     const QString file = m_dir.filePath(u"shot.png"_s);
@@ -190,18 +249,8 @@ void TestCharacterOnWeston::besideItsScreen_data()
 void TestCharacterOnWeston::besideItsScreen()
 {
     QFETCH(QString, platform);
-    m_pending.clear();
     QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, platform);
-    env.insert(u"WAYLAND_DISPLAY"_s, m_socket);
-    env.insert(u"DISPLAY"_s, m_xwayland);
-    // The test's own sound server is none: the character speaks silently.
-    env.insert(u"PULSE_SERVER"_s, u"unix:/nonexistent/pulse/native"_s);
-    helper.setProcessEnvironment(env);
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(QStringLiteral(PIPORA_BESIDE_HELPER), {});
+    startHelper(helper, platform, QStringLiteral(PIPORA_BESIDE_HELPER));
     QVERIFY(helper.waitForStarted(10000));
     const auto finish = qScopeGuard([&helper] {
         helper.write("quit\n");
@@ -277,6 +326,125 @@ void TestCharacterOnWeston::besideItsScreen()
     QVERIFY(xdotool(
         {u"mousemove"_s, QString::number(corner.x()), QString::number(corner.y()), u"click"_s, u"1"_s}));
     QCOMPARE(waitForLine(helper, u"clicked"_s), u"clicked"_s);
+}
+
+void TestCharacterOnWeston::programOnWeston_data()
+{
+    besideItsScreen_data();
+}
+
+// The whole program, pressed through its own buttons: the register's total drawn as the toolkit draws it
+// after each press, and the character seen beside the change screen through かいけい, the money and けいさん.
+// Nothing here needs the seat: the helper presses the buttons itself.
+void TestCharacterOnWeston::programOnWeston()
+{
+    QFETCH(QString, platform);
+    QProcess helper;
+    startHelper(helper, platform, QStringLiteral(PIPORA_PROGRAM_HELPER));
+    QVERIFY(helper.waitForStarted(10000));
+    const auto finish = qScopeGuard([&helper] {
+        helper.write("quit\n");
+        if (!helper.waitForFinished(5000))
+            helper.kill();
+        helper.waitForFinished(5000);
+    });
+    QCOMPARE(waitForLine(helper, u"ready"_s), u"ready "_s + platform);
+
+    // A window is found in the screenshot by a button face of a colour only it has, and read from there on
+    // as the toolkit says its controls stand in it. The face is the button inside its 2-pixel border.
+    const auto windowAt = [this, &helper](const QImage& shot, const QString& screen, const QString& button,
+                                          const QColor& face) -> std::optional<QPoint> {
+        const QRect control = rectFrom(ask(helper, u"rect %1 %2"_s.arg(screen, button), u"rect"_s));
+        const QRect drawn = boxOf(shot, face, 2);
+        if (!control.isValid() || std::abs(drawn.width() - (control.width() - 4)) > 3 ||
+            std::abs(drawn.height() - (control.height() - 4)) > 3)
+            return std::nullopt;
+        return drawn.topLeft() - control.topLeft() - QPoint(2, 2);
+    };
+    const QColor checkoutFace(0xff, 0xff, 0x80);
+    const QColor receiptFace(0xff, 0xc0, 0xc0);
+    const QRect total = rectFrom(ask(helper, u"rect register totalDisplay"_s, u"rect"_s));
+    QVERIFY(total.isValid());
+
+    // Each press redraws the total: what the display shows is what the toolkit draws, no digit of the total
+    // before left over, none missing (the caret, not in the digits' colour, is not counted). The display
+    // may still show the frame before for a moment: look again for a while before judging.
+    const QString wanted = m_dir.filePath(u"total.png"_s);
+    for (const QString& press : {u"slotButton1"_s, u"slotButton2"_s, u"slotButton5"_s, u"slotButton6"_s}) {
+        QVERIFY(!ask(helper, u"press register "_s + press).isNull());
+        QVERIFY(!ask(helper, u"grab register totalDisplay "_s + wanted).isNull());
+        const QImage grabbed = QImage(wanted).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(digitPixels(grabbed) > 200);
+        int differing = -1;
+        for (QDeadlineTimer patience(2000); !patience.hasExpired(); QTest::qWait(200)) {
+            const QImage shot = screenshot();
+            const std::optional<QPoint> reg =
+                windowAt(shot, u"register"_s, u"checkoutButton"_s, checkoutFace);
+            QVERIFY2(reg, "the register's かいけい is not on the display");
+            differing = digitsDiffering(shot, *reg + total.topLeft(), grabbed);
+            if (differing <= digitPixels(grabbed) / 50)
+                break;
+        }
+        if (platform == u"wayland"_s)
+            QEXPECT_FAIL("wayland",
+                         "on weston the total drawn after a press still shows parts of the total before it",
+                         Continue);
+        QVERIFY2(differing <= digitPixels(grabbed) / 50,
+                 qPrintable(
+                     u"after %1 the total shows %2 of %3 digit pixels wrong"_s.arg(press).arg(differing).arg(
+                         digitPixels(grabbed))));
+    }
+
+    // The change screen's character speaks beside it, where the toolkit says, and is seen: at its opening,
+    // and again with the change.
+    const auto seenBesideChange = [&](const QString& words) {
+        QVERIFY(!waitForLine(helper, u"said "_s + words).isEmpty());
+        helper.write("figure change\n");
+        const QStringList figure = waitForLine(helper, u"figure"_s).split(u' ');
+        const QStringList balloon = waitForLine(helper, u"balloon"_s).split(u' ');
+        QVERIFY(!waitForLine(helper, u"done"_s).isEmpty());
+        QCOMPARE(figure.value(1), u"1"_s);
+        QCOMPARE(balloon.value(1), u"1"_s);
+        const QRect said(balloon[2].toInt(), balloon[3].toInt(), balloon[4].toInt(), balloon[5].toInt());
+        // The figure stands on the screen or just beside it, where the screen asks, not somewhere off it.
+        const QRect standing(figure[2].toInt(), figure[3].toInt(), figure[4].toInt(), figure[5].toInt());
+        const QRect client = rectFrom(ask(helper, u"rect change change_client"_s, u"rect"_s));
+        QVERIFY2(standing.intersects(client.adjusted(-8, -8, 8, 8)),
+                 qPrintable(u"「%1」: the figure stands at %2,%3, off the change screen (%4x%5)"_s.arg(words)
+                                .arg(standing.x())
+                                .arg(standing.y())
+                                .arg(client.width())
+                                .arg(client.height())));
+        QRect drawn;
+        QRect expected;
+        for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(200)) {
+            const QImage shot = screenshot();
+            const std::optional<QPoint> change = windowAt(shot, u"change"_s, u"receiptButton"_s, receiptFace);
+            QVERIFY2(change, "the change screen's レシート is not on the display");
+            expected = said.translated(*change);
+            drawn = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
+            if (drawn.isValid() && expected.adjusted(-32, -32, 32, 32).contains(drawn) &&
+                drawn.width() > expected.width() / 2 && drawn.height() > expected.height() / 2)
+                return;
+        }
+        QFAIL(qPrintable(u"「%1」: balloon drawn %2,%3 %4x%5, expected %6,%7 %8x%9"_s.arg(words)
+                             .arg(drawn.x())
+                             .arg(drawn.y())
+                             .arg(drawn.width())
+                             .arg(drawn.height())
+                             .arg(expected.x())
+                             .arg(expected.y())
+                             .arg(expected.width())
+                             .arg(expected.height())));
+    };
+    QVERIFY(!ask(helper, u"press register checkoutButton"_s).isNull());
+    seenBesideChange(u"代金は"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!ask(helper, u"press change moneyButton6"_s).isNull());
+    QVERIFY(!waitForLine(helper, u"said"_s).isEmpty());
+    QVERIFY(!ask(helper, u"press change calculateButton"_s).isNull());
+    seenBesideChange(u"おつりは"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCharacterOnWeston)
