@@ -19,10 +19,11 @@ namespace screens {
 
 enum class Name
 {
-    Register,    // the register, the start-up screen
-    Change,      // the change screen
-    Receipt,     // the receipt
-    Registration // the registration screen
+    Register,     // the register, the start-up screen
+    Change,       // the change screen
+    Receipt,      // the receipt
+    Registration, // the registration screen
+    Paying,       // the paying lesson: the child pays at the character's shop
 };
 
 // The register, as the other screens write onto it.

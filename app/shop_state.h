@@ -72,6 +72,10 @@ struct ShopState
     // Practice: the child counts the change out herself and the character checks it. Kept per shop in
     // pipora.mdb; off unless the shop's file says otherwise.
     bool CountChange = false;
+    // The lessons beside it, kept in the same table: a customer comes to the child's shop, and the level each
+    // lesson has reached (1..; counting the change, a customer comes, the child pays).
+    bool CustomerComes = false;
+    std::array<int, 3> LessonLevels{1, 1, 1};
     ChangeCount Count; // the change of the payment under way
 
     // Slots are numbered 1..6 as everywhere in the shop.

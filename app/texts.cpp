@@ -61,6 +61,16 @@ QString lessons::levelName(int level)
     return QStringLiteral("レベル %1").arg(level);
 }
 
+QString lessons::levelUp(int level)
+{
+    return QStringLiteral("レベル %1に なったよ！").arg(level);
+}
+
+QString registerScreen::levelMenu(const QString& lesson, int level)
+{
+    return lesson + QStringLiteral("　") + lessons::levelName(level);
+}
+
 QString lessons::request(const QStringList& names)
 {
     return names.join(QStringLiteral("と ")) + QStringLiteral("を ください");

@@ -89,6 +89,14 @@ QString countFrom(Amount total, Amount given, Amount sum);
 QString countOn(Amount given, Amount sum);
 QString changeIs(Amount change);
 QString noChange(Amount total);
+// The paying lesson's screen: its title, what the child is asked to do, the answer shown after two misses,
+// and a level reached ("レベル 4に なったよ！").
+inline const QString PayingTitle = QStringLiteral("おかいもの");
+inline const QString PayPrompt = QStringLiteral("さいふから おかねを だして「はらう」を おしてね");
+inline const QString AnswerShown = QStringLiteral("こうやって はらえるよ");
+QString levelUp(int level);
+// The built-in prices are used: said on the notice line for the grown-ups, never spoken.
+inline const QString BuiltInPricesNote = QStringLiteral("（れんしゅう用の ねだんです）");
 // The names of the built-in products, for a shop with no product named yet (slots 1..6).
 inline const QStringList BuiltInNames = {QStringLiteral("りんご"), QStringLiteral("バナナ"),
                                          QStringLiteral("パン"),   QStringLiteral("ぎゅうにゅう"),
@@ -101,6 +109,11 @@ inline const QString Goodbye = QStringLiteral("ありがとう！ きょうは �
 namespace registerScreen {
 inline const QString PracticeMenu = QStringLiteral("れんしゅう(&R)");
 inline const QString CountChangeCommand = QStringLiteral("おつりを じぶんで かぞえる");
+inline const QString CustomerCommand = QStringLiteral("おきゃくさんが くるよ");
+inline const QString PayingCommand = QStringLiteral("おかいもの");
+// The section of the lessons' levels, and each lesson's level menu: "おかいもの　レベル 3".
+inline const QString LevelSection = QStringLiteral("レベル");
+QString levelMenu(const QString& lesson, int level);
 } // namespace registerScreen
 
 namespace receiptScreen {

@@ -12,6 +12,7 @@
 #include <QSqlTableModel>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -620,12 +621,15 @@ void CatalogueStore::close()
 
 namespace PracticeSettings {
 
-Outcome<bool> countChange(const QDir& folder)
+namespace {
+
+// Every row of the table, or none when the file, or the table in it, is missing; nothing is ever written.
+Outcome<QHash<QString, QString>> rows(const QDir& folder)
 {
     const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
     // Opening a missing file would make it: a shop without a file has never turned practice on.
     if (!QFileInfo::exists(file))
-        return false;
+        return QHash<QString, QString>();
     CatalogConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened.refusal();
@@ -636,17 +640,19 @@ Outcome<bool> countChange(const QDir& folder)
     if (!q.exec() || !q.next())
         return refusalOf(fromSql(Step::Open, q.lastError(), file));
     if (q.value(0).toInt() == 0)
-        return false;
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                  .arg(quoted(db, QStringLiteral("値")), quoted(db, TableName),
-                       quoted(db, QStringLiteral("項目"))));
-    q.addBindValue(CountChangeKey);
-    if (!q.exec())
+        return QHash<QString, QString>();
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(quoted(db, QStringLiteral("項目")), quoted(db, QStringLiteral("値")),
+                         quoted(db, TableName))))
         return refusalOf(fromSql(Step::Open, q.lastError(), file));
-    return q.next() && q.value(0).toString() == u"1";
+    QHash<QString, QString> out;
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
 }
 
-Outcome<void> saveCountChange(const QDir& folder, bool on)
+// Keeps `value` under `key`, the table made when missing, in one transaction.
+Outcome<void> saveRow(const QDir& folder, const QString& rowKey, const QString& rowValue)
 {
     const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
     CatalogConnection connection;
@@ -681,14 +687,71 @@ Outcome<void> saveCountChange(const QDir& folder, bool on)
                     .arg(table, key, value)))
         return rollBack(q.lastError());
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
-    q.addBindValue(CountChangeKey);
-    q.addBindValue(on ? QStringLiteral("1") : QStringLiteral("0"));
+    q.addBindValue(rowKey);
+    q.addBindValue(rowValue);
     if (!q.exec())
         return rollBack(q.lastError());
     q.finish();
     if (!q.exec(QStringLiteral("COMMIT")))
         return rollBack(q.lastError());
     return {};
+}
+
+const QString On = QStringLiteral("1");
+const QString Off = QStringLiteral("0");
+
+} // namespace
+
+Outcome<bool> countChange(const QDir& folder)
+{
+    const Outcome<QHash<QString, QString>> all = rows(folder);
+    if (!all)
+        return all.refusal();
+    return all->value(CountChangeKey) == On;
+}
+
+Outcome<void> saveCountChange(const QDir& folder, bool on)
+{
+    return saveRow(folder, CountChangeKey, on ? On : Off);
+}
+
+QString levelKey(Lesson lesson)
+{
+    switch (lesson) {
+    case Lesson::CountChange:
+        return CountChangeKey + QStringLiteral(" レベル");
+    case Lesson::Customer:
+        return CustomerKey + QStringLiteral(" レベル");
+    case Lesson::Paying:
+        return QStringLiteral("おかいもの レベル");
+    }
+    Q_UNREACHABLE();
+}
+
+Outcome<LessonSettings> lessons(const QDir& folder)
+{
+    const Outcome<QHash<QString, QString>> all = rows(folder);
+    if (!all)
+        return all.refusal();
+    LessonSettings out;
+    out.countChange = all->value(CountChangeKey) == On;
+    out.customer = all->value(CustomerKey) == On;
+    for (int i = 0; i < LessonCount; ++i) {
+        bool ok = false;
+        const int level = all->value(levelKey(Lesson(i))).toInt(&ok);
+        out.levels.at(std::size_t(i)) = ok && level >= 1 ? level : 1;
+    }
+    return out;
+}
+
+Outcome<void> saveCustomer(const QDir& folder, bool on)
+{
+    return saveRow(folder, CustomerKey, on ? On : Off);
+}
+
+Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level)
+{
+    return saveRow(folder, levelKey(lesson), QString::number(std::max(level, 1)));
 }
 
 } // namespace PracticeSettings

@@ -218,6 +218,35 @@ Outcome<bool> countChange(const QDir& folder);
 // store's saves are (a Catalogue… kind, titled CatalogueStore::Title), the file left as it was.
 Outcome<void> saveCountChange(const QDir& folder, bool on);
 
+// The lessons of the register's れんしゅう menu, kept as rows of the same table beside the counting switch:
+// whether a customer comes, and the level (1..) each lesson has reached. A file from before the lessons has
+// none of these rows: no customer comes and every lesson starts at level 1, as the register did then.
+enum class Lesson
+{
+    CountChange, // the child counts the change of her own sale
+    Customer,    // a customer comes
+    Paying,      // the child pays at the character's shop
+};
+inline constexpr int LessonCount = 3;
+inline const QString CustomerKey = QStringLiteral("おきゃくさんが くるよ");
+// The row of a lesson's level: "おかいもの レベル".
+QString levelKey(Lesson lesson);
+
+struct LessonSettings
+{
+    bool countChange = false;
+    bool customer = false;
+    std::array<int, LessonCount> levels{1, 1, 1}; // in the order of Lesson; a stored level below 1 reads as 1
+
+    int level(Lesson lesson) const { return levels.at(std::size_t(lesson)); }
+};
+// The shop's lessons as countChange() reads the switch: nothing is ever written, a missing file, table or
+// row reads as the default.
+Outcome<LessonSettings> lessons(const QDir& folder);
+// Keep one of them, as saveCountChange() keeps the switch.
+Outcome<void> saveCustomer(const QDir& folder, bool on);
+Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level);
+
 } // namespace PracticeSettings
 
 // For the stores that keep tables of their own in the same file (records_store.h): the catalogue's sorting

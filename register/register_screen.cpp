@@ -3,6 +3,7 @@
 #include "catalogue_store.h"
 #include "character.h"
 #include "dialogs.h"
+#include "lessons.h"
 #include "sale_tally.h"
 #include "scroll_together.h"
 #include "shop_state.h"
@@ -10,10 +11,13 @@
 #include "texts.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace form;
 
@@ -122,11 +126,42 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.countChangeCommand = practice->addAction(texts::registerScreen::CountChangeCommand);
     c.countChangeCommand->setObjectName(QStringLiteral("countChangeCommand"));
     c.countChangeCommand->setCheckable(true);
+    c.customerCommand = practice->addAction(texts::registerScreen::CustomerCommand);
+    c.customerCommand->setObjectName(QStringLiteral("customerCommand"));
+    c.customerCommand->setCheckable(true);
+    c.payingCommand = practice->addAction(texts::registerScreen::PayingCommand);
+    c.payingCommand->setObjectName(QStringLiteral("payingCommand"));
+    practice->addSection(texts::registerScreen::LevelSection);
+    const QString lessonNames[] = {texts::registerScreen::CountChangeCommand,
+                                   texts::registerScreen::CustomerCommand,
+                                   texts::registerScreen::PayingCommand};
+    const int levelCount = int(Lessons::Levels().size());
+    for (int lesson = 0; lesson < 3; ++lesson) {
+        auto* levels = new QMenu(practice);
+        levels->setObjectName(QStringLiteral("levelMenu%1").arg(lesson + 1));
+        auto* group = new QActionGroup(levels);
+        for (int level = 1; level <= levelCount; ++level) {
+            QAction* command = levels->addAction(texts::lessons::levelName(level));
+            command->setCheckable(true);
+            group->addAction(command);
+            connect(command, &QAction::triggered, this,
+                    [this, lesson, level] { setLessonLevel(lesson, level); });
+            c.levelCommands.at(std::size_t(lesson)).append(command);
+        }
+        levels->setTitle(texts::registerScreen::levelMenu(lessonNames[lesson], 1));
+        levels->menuAction()->setObjectName(QStringLiteral("levelMenuCommand%1").arg(lesson + 1));
+        practice->addMenu(levels);
+        c.levelMenus.at(std::size_t(lesson)) = levels;
+    }
+    // The paying lesson moves its level as the child plays: the menu shows the shop's levels as they are now.
+    connect(practice, &QMenu::aboutToShow, this, &RegisterScreen::showLessons);
     c.practiceMenu->setMenu(practice);
     c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
     connect(c.settingsCommand, &QAction::triggered, this,
             [this] { m_navigator.show(screens::Name::Registration); });
     connect(c.countChangeCommand, &QAction::triggered, this, &RegisterScreen::setCountChange);
+    connect(c.customerCommand, &QAction::triggered, this, &RegisterScreen::setCustomerComes);
+    connect(c.payingCommand, &QAction::triggered, this, [this] { m_navigator.show(screens::Name::Paying); });
     connect(c.endCommand, &QAction::triggered, this, [this] { m_navigator.end(); });
     // Closing the register's window ends the program, as its menu does.
     connect(this, &Form::closeRequested, this, [this] { m_navigator.end(); });
@@ -144,9 +179,14 @@ void RegisterScreen::load()
 
     // The shop's practice choice is read from the shop folder's own file. A file the store cannot read is the
     // registration screen's to report; practice stays off then.
-    const Outcome<bool> counting = PracticeSettings::countChange(m_shop.StartDir);
-    m_shop.CountChange = counting && *counting;
-    m_controls.countChangeCommand->setChecked(m_shop.CountChange);
+    const Outcome<PracticeSettings::LessonSettings> lessons = PracticeSettings::lessons(m_shop.StartDir);
+    const PracticeSettings::LessonSettings settings = lessons ? *lessons : PracticeSettings::LessonSettings();
+    m_shop.CountChange = settings.countChange;
+    // One practice at a time: a file that says both keeps the counting, as it did before customers came.
+    m_shop.CustomerComes = settings.customer && !settings.countChange;
+    for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
+        m_shop.LessonLevels.at(i) = std::clamp(settings.levels.at(i), 1, int(Lessons::Levels().size()));
+    showLessons();
 
     m_agent = m_characters(objectName());
     m_agent->standBeside(this, m_controls.inSight);
@@ -262,8 +302,47 @@ void RegisterScreen::setCountChange(bool on)
 {
     m_shop.CountChange = on;
     m_controls.countChangeCommand->setChecked(on);
+    if (on && m_shop.CustomerComes)
+        setCustomerComes(false);
     if (const Outcome<void> kept = PracticeSettings::saveCountChange(m_shop.StartDir, on); !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::setCustomerComes(bool on)
+{
+    m_shop.CustomerComes = on;
+    if (on && m_shop.CountChange)
+        setCountChange(false);
+    showLessons();
+    if (const Outcome<void> kept = PracticeSettings::saveCustomer(m_shop.StartDir, on); !kept)
+        screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::setLessonLevel(int lesson, int level)
+{
+    const std::size_t i = std::size_t(lesson);
+    m_shop.LessonLevels.at(i) = std::clamp(level, 1, int(Lessons::Levels().size()));
+    showLessons();
+    if (const Outcome<void> kept = PracticeSettings::saveLevel(
+            m_shop.StartDir, PracticeSettings::Lesson(lesson), m_shop.LessonLevels.at(i));
+        !kept)
+        screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::showLessons()
+{
+    const RegisterControls& c = m_controls;
+    c.countChangeCommand->setChecked(m_shop.CountChange);
+    c.customerCommand->setChecked(m_shop.CustomerComes);
+    const QString lessonNames[] = {texts::registerScreen::CountChangeCommand,
+                                   texts::registerScreen::CustomerCommand,
+                                   texts::registerScreen::PayingCommand};
+    for (std::size_t i = 0; i < c.levelMenus.size(); ++i) {
+        const int level = m_shop.LessonLevels.at(i);
+        c.levelMenus.at(i)->setTitle(texts::registerScreen::levelMenu(lessonNames[i], level));
+        for (int k = 0; k < c.levelCommands.at(i).size(); ++k)
+            c.levelCommands.at(i).at(k)->setChecked(k + 1 == level);
+    }
 }
 
 void RegisterScreen::checkout()

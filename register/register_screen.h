@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <array>
@@ -39,7 +40,13 @@ struct RegisterControls
     QAction* settingsCommand = nullptr;    // 設定(&S) on the menu bar
     QAction* practiceMenu = nullptr;       // れんしゅう(&R), between the two
     QAction* countChangeCommand = nullptr; // its check item: the child counts the change out herself
-    QAction* endCommand = nullptr;         // 終了(&E)
+    QAction* customerCommand = nullptr;    // its check item: a customer comes (one or the other of the two)
+    QAction* payingCommand = nullptr;      // opens the paying lesson
+    // The level menus of the three lessons (PracticeSettings::Lesson order), each "レベル 1" … as checked
+    // items of which one is checked.
+    std::array<QMenu*, 3> levelMenus{};
+    std::array<QList<QAction*>, 3> levelCommands{};
+    QAction* endCommand = nullptr; // 終了(&E)
     // What the child reads or presses, which the speaking character keeps off: the shop's name, the total,
     // the lists, the products and the buttons.
     QList<QWidget*> inSight;
@@ -80,6 +87,12 @@ public:
     // The practice switch: on, the child counts the change out herself on the change screen. Kept in the
     // shop's file; a file that cannot keep it is reported, and the switch holds for this run all the same.
     void setCountChange(bool on);
+    // A customer comes in place of the child's own sales (turns the counting switch off, and back). Kept as
+    // the switch is.
+    void setCustomerComes(bool on);
+    // The level of a lesson (0 counting the change, 1 a customer comes, 2 the child pays), 1..; kept as the
+    // switch is. The menus show the levels as the shop holds them each time they open.
+    void setLessonLevel(int lesson, int level);
 
     Character* character() const { return m_character; }
     const RegisterControls& controls() const { return m_controls; }
@@ -88,6 +101,7 @@ private:
     void announce(const QString& words);
     void showTally(const TallyOutput& out);
     void showNewestLine();
+    void showLessons();
 
     ShopState& m_shop;
     screens::Navigator& m_navigator;
