@@ -49,7 +49,7 @@ constexpr Control Controls[] = {
     {.name = "itemPrice3", .kind = Kind::Label, .left = 6120, .top = 2970, .width = 2400, .height = 435, .font = {PGothic, 16.5, Italic}, .fore = Green, .back = Counter, .flags = AlignCentre | Hidden},
     {.name = "itemPrice4", .kind = Kind::Label, .left = 8940, .top = 2970, .width = 2400, .height = 435, .font = {PGothic, 16.5, Italic}, .fore = Green, .back = Counter, .flags = AlignCentre | Hidden},
     {.name = "totalLabel", .kind = Kind::Label, .left = 240, .top = 3660, .width = 6360, .height = 615, .font = {PGothic, 27.75, Bold}, .fore = Orange},
-    {.name = "notice", .kind = Kind::Label, .left = 6840, .top = 3660, .width = 4920, .height = 855, .font = {PGothic, 14.25, Bold}, .fore = Blue},
+    {.name = "notice", .kind = Kind::Label, .left = 6840, .top = 3600, .width = 4920, .height = 975, .font = {PGothic, 12, Bold}, .fore = Blue},
     {.name = "walletHeading", .kind = Kind::Label, .caption = "さいふ", .left = 240, .top = 4380, .width = 2400, .height = 435, .font = {PGothic, 18, Bold}, .fore = Black},
     {.name = "changeHeading", .kind = Kind::Label, .caption = "おつり", .left = 240, .top = 4380, .width = 2400, .height = 435, .font = {PGothic, 18, Bold}, .fore = Black, .flags = Hidden},
     {.name = "walletFrame", .kind = Kind::Shape, .left = 240, .top = 4860, .width = 6360, .height = 3000, .fore = Blue, .back = White, .flags = Filled, .borderWidth = 2},
@@ -265,8 +265,9 @@ void PayingScreen::showWallet(bool wallet)
         c.changePictures.at(i)->setVisible(false);
         c.changeCounts.at(i)->setVisible(false);
     }
-    c.payButton->setEnabled(wallet);
-    c.clearButton->setEnabled(wallet);
+    // While the change comes back there is nothing to pay: only つぎの おかいもの, once it is counted.
+    c.payButton->setVisible(wallet);
+    c.clearButton->setVisible(wallet);
     c.nextButton->setVisible(false);
 }
 
@@ -278,7 +279,7 @@ void PayingScreen::showPaid()
 void PayingScreen::pay(int yen)
 {
     const int i = Lessons::moneyIndex(yen);
-    if (counting() || i < 0 || !m_controls.walletButtons.at(std::size_t(i))->isVisible())
+    if (counting() || i < 0 || m_controls.walletButtons.at(std::size_t(i))->isHidden())
         return;
     Lessons::Pieces more = m_paid;
     ++more.at(std::size_t(i));
@@ -295,7 +296,7 @@ void PayingScreen::pay(int yen)
 
 void PayingScreen::clearPayment()
 {
-    if (counting())
+    if (counting() || m_controls.clearButton->isHidden())
         return;
     m_paid = {};
     showPaid();
@@ -303,7 +304,7 @@ void PayingScreen::clearPayment()
 
 void PayingScreen::checkPayment()
 {
-    if (counting() || !m_controls.payButton->isEnabled())
+    if (counting() || m_controls.payButton->isHidden())
         return;
     const Lessons::Level& level = Lessons::LevelNumbered(m_progress.level);
     const Outcome<Lessons::Check> check = Lessons::CheckPayment(m_task.total, level, m_paid);
@@ -358,8 +359,6 @@ void PayingScreen::finishTask(const Lessons::Tried& tried)
 void PayingScreen::countOn(const Lessons::CountingOn& counting, const QString& first)
 {
     showWallet(false);
-    m_controls.payButton->setEnabled(false);
-    m_controls.clearButton->setEnabled(false);
     m_steps = counting.steps;
     m_stepsShown = 0;
     m_toSay = {first};
