@@ -190,7 +190,6 @@ void PayingScreen::load()
         if (AnimatedCharacter* speaking = animated(m_character))
             connect(speaking, &AnimatedCharacter::requestFinished, this, &PayingScreen::spoken);
     }
-    m_progress.level = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Paying));
     nextTask();
 }
 
@@ -198,6 +197,10 @@ void PayingScreen::nextTask()
 {
     if (counting())
         return;
+    // A level chosen on the register's menu meanwhile starts afresh there.
+    const int chosen = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Paying));
+    if (chosen != m_progress.level)
+        m_progress = Lessons::Progress{.level = chosen};
     const Lessons::Level& level = Lessons::LevelNumbered(m_progress.level);
     m_task = Lessons::MakeTask(Lessons::Lesson::Paying, Lessons::ProductsOf(m_shop), level, *m_random);
     m_progress.missesOnTask = 0;

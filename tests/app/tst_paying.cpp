@@ -242,6 +242,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(begun.mid(1), counted, 20000);
     }
 
+    // A level chosen on the menu while the lesson is open holds from its next task.
+    void levelChosenWhileOpen()
+    {
+        openAt(2);
+        till().controls().levelCommands.at(2).at(11)->trigger();
+        QCOMPARE(shop().progress().level, 2);
+        pay(enough());
+        controls().payButton->click();
+        waitForCounting();
+        controls().nextButton->click();
+        QCOMPARE(shop().progress().level, 12);
+        QVERIFY(shop().task().total.value() >= level().minTotal);
+    }
+
     // Two misses on one task: the shopkeeper shows how to pay and counts it; three such tasks in a row go
     // down a level, never said.
     void answerAfterTwoMisses()
@@ -362,18 +376,23 @@ private Q_SLOTS:
         }
         shop().show();
         Pieces payment{};
-        payment.at(std::size_t(Lessons::moneyIndex(100))) = 3;
-        payment.at(std::size_t(Lessons::moneyIndex(50))) = 1;
-        pay(payment);
-        QVERIFY(shop().grab().save(folder + QStringLiteral("/paying-wallet.png")));
-        controls().clearButton->click();
-        payment = {};
         payment.at(std::size_t(Lessons::moneyIndex(500))) = 1;
         pay(payment);
         controls().payButton->click();
         while (shop().counting() && shop().stepsShown() < 2)
             QCoreApplication::processEvents();
         QVERIFY(shop().grab().save(folder + QStringLiteral("/paying-counting-on.png")));
+        waitForCounting();
+
+        // The wallet of the top level, every kind of money in it, part of the total paid.
+        till().controls().levelCommands.at(2).at(14)->trigger();
+        controls().nextButton->click();
+        QCOMPARE(shop().progress().level, 15);
+        payment = {};
+        payment.at(std::size_t(Lessons::moneyIndex(1000))) = 1;
+        payment.at(std::size_t(Lessons::moneyIndex(100))) = 2;
+        pay(payment);
+        QVERIFY(shop().grab().save(folder + QStringLiteral("/paying-wallet.png")));
     }
 };
 

@@ -781,6 +781,57 @@ private Q_SLOTS:
         VERIFY_OK(store.open(shop()));
     }
 
+    // The lessons' rows beside the counting switch: a file from before them (no table, or the switch only)
+    // reads as today, nothing written by reading; each row is kept on its own, the others and 所属テーブル
+    // untouched; a level that is no number, or below 1, reads as level 1.
+    void lessonRows_data()
+    {
+        QTest::addColumn<QString>(
+            "before"); // "none", "catalogue", or "switch": a catalogue and the switch on
+        QTest::newRow("no file") << "none";
+        QTest::newRow("catalogue without the table") << "catalogue";
+        QTest::newRow("the counting switch only") << "switch";
+    }
+    void lessonRows()
+    {
+        QFETCH(QString, before);
+        const QString folder = m_dir->path();
+        if (before != u"none")
+            makeCatalogue({recordOf(QStringLiteral("old"))});
+        if (before == u"switch")
+            VERIFY_OK(PracticeSettings::saveCountChange(folder, true));
+        const QByteArray bytes = QFile::exists(file()) ? bytesOf(file()) : QByteArray();
+
+        const Outcome<PracticeSettings::LessonSettings> read = PracticeSettings::lessons(folder);
+        QVERIFY(read);
+        QCOMPARE(read->countChange, before == u"switch");
+        QVERIFY(!read->customer);
+        QCOMPARE(read->levels, (std::array<int, 3>{1, 1, 1}));
+        QCOMPARE(QFile::exists(file()), before != u"none");
+        if (before != u"none")
+            QCOMPARE(bytesOf(file()), bytes);
+
+        VERIFY_OK(PracticeSettings::saveLevel(folder, PracticeSettings::Lesson::Paying, 7));
+        VERIFY_OK(PracticeSettings::saveCustomer(folder, true));
+        VERIFY_OK(PracticeSettings::saveLevel(folder, PracticeSettings::Lesson::Customer, 15));
+        const Outcome<PracticeSettings::LessonSettings> kept = PracticeSettings::lessons(folder);
+        QVERIFY(kept);
+        QCOMPARE(kept->countChange, before == u"switch");
+        QVERIFY(kept->customer);
+        QCOMPARE(kept->levels, (std::array<int, 3>{1, 15, 7}));
+        QCOMPARE(*PracticeSettings::countChange(folder), before == u"switch");
+
+        RawDb raw(file());
+        QVERIFY(raw.exec(QStringLiteral("UPDATE 練習 SET 値 = 'x' WHERE 項目 = 'おかいもの レベル'")));
+        QVERIFY(raw.exec(
+            QStringLiteral("UPDATE 練習 SET 値 = '-3' WHERE 項目 = 'おきゃくさんが くるよ レベル'")));
+        QCOMPARE(PracticeSettings::lessons(folder)->levels, (std::array<int, 3>{1, 1, 1}));
+        if (before != u"none")
+            QCOMPARE(raw.records(), QList<CatalogueRecord>{recordOf(QStringLiteral("old"))});
+        CatalogueStore store;
+        VERIFY_OK(store.open(shop()));
+    }
+
     // A file that cannot take the choice refuses it as a catalogue save is refused, and stays as it was.
     void practiceRefused_data()
     {
