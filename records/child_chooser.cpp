@@ -79,7 +79,8 @@ QToolButton* ChildPicker::buttonFor(qint64 id) const
 ChildChooser::ChildChooser(QPushButton* button, QDir folder, Dialogs& dialogs)
     : QObject(button), m_button(button), m_folder(std::move(folder)), m_dialogs(dialogs)
 {
-    m_button->setIconSize(QSize(40, 40));
+    // The button is a slim strip on the register: a small badge, the picker shows the big ones.
+    m_button->setIconSize(QSize(22, 22));
     connect(m_button, &QAbstractButton::clicked, this, &ChildChooser::openPicker);
     if (QWidget* window = m_button->window())
         window->installEventFilter(this);
@@ -108,7 +109,7 @@ void ChildChooser::refresh()
 void ChildChooser::show(const Records::Child& child)
 {
     m_button->setText(child.name);
-    m_button->setIcon(Stickers::badgeIcon(child, 40));
+    m_button->setIcon(Stickers::badgeIcon(child, 44));
     m_button->setAccessibleName(QStringLiteral("あそぶ ひと: %1").arg(child.name));
 }
 

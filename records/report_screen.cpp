@@ -57,6 +57,17 @@ QChart* newChart(const QString& title)
     return chart;
 }
 
+// An axis of counts from 0 to `most` ticks at whole numbers only: "1, 1, 2" never shows.
+void wholeTicks(QValueAxis* axis, int most)
+{
+    int step = 1;
+    while (most / step > 8)
+        step *= most / step > 40 ? 5 : 2;
+    const int top = (most + step - 1) / step * step;
+    axis->setRange(0, top);
+    axis->setTickCount(top / step + 1);
+}
+
 QList<Records::DayFigures> lastDays(const QList<Records::DayFigures>& days)
 {
     return days.mid(qMax<qsizetype>(0, days.size() - ChartDays));
@@ -309,6 +320,7 @@ void ReportScreen::showCharts()
     auto* countAxis = new QValueAxis;
     countAxis->setRange(0, most);
     countAxis->setLabelFormat(QStringLiteral("%d"));
+    wholeTicks(countAxis, most);
     attempts->addAxis(dayAxis, Qt::AlignBottom);
     attempts->addAxis(countAxis, Qt::AlignLeft);
     bars->attachAxis(dayAxis);
@@ -345,6 +357,7 @@ void ReportScreen::showCharts()
     levelDays->append(levelNames);
     levelAxis->setRange(0, highest);
     levelAxis->setLabelFormat(QStringLiteral("%d"));
+    wholeTicks(levelAxis, highest);
     level->addAxis(levelDays, Qt::AlignBottom);
     level->addAxis(levelAxis, Qt::AlignLeft);
     QMap<QString, QLineSeries*> perLesson;
@@ -539,7 +552,6 @@ void ReportPrintout::paintPage(QPainter& p, const PageArea& area, int page) cons
         p.drawText(
             cell.translated(0, line), Qt::AlignCenter,
             QStringLiteral("%1回 %2").arg(days.at(i).attempts).arg(percent(days.at(i).firstTryShare())));
-        p.drawText(cell.translated(0, 2 * line), Qt::AlignCenter, QString());
     }
     y = base + 3 * line;
     if (!m_data.child.levels.isEmpty()) {
@@ -559,5 +571,5 @@ void ReportPrintout::paintPage(QPainter& p, const PageArea& area, int page) cons
     for (const Records::Attempt& a : m_data.child.recent)
         rows << ReportTexts::recentRow(a);
     drawTable(p, y, width, line, ReportTexts::recentHeader(), rows,
-              {0.19, 0.13, 0.06, 0.08, 0.08, 0.08, 0.2, 0.11, 0.07});
+              {0.17, 0.12, 0.05, 0.07, 0.07, 0.07, 0.25, 0.12, 0.08});
 }

@@ -62,8 +62,9 @@ constexpr Control Controls[] = {
     {.name = "pricesList", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
     {.name = "resetButton", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
     {.name = "backButton", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
-    // Not of the design: who is playing, in the free corner under the banner and beside the character.
-    {.name = "childButton", .kind = Kind::Button, .left = 1320, .top = 1500, .width = 3840, .height = 840, .font = {PGothic, 15.75, Bold}},
+    // Not of the design: who is playing, in the free strip under the shop's sign, clear of the character and
+    // of the places its balloon takes beside it.
+    {.name = "childButton", .kind = Kind::Button, .left = 6480, .top = 2205, .width = 3915, .height = 405, .font = {PGothic, 12, Bold}},
     {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
