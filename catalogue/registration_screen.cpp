@@ -64,6 +64,9 @@ constexpr Control Controls[] = {
     {.name = "userNameBox", .kind = Kind::TextBox, .left = 1440, .top = 3840, .width = 2535, .height = 270},
     {.name = "confirmButton", .kind = Kind::Button, .caption = "これでよし", .left = 6000, .top = 3720, .width = 1815, .height = 495, .font = {Gothic, 11.25}},
     // Not of the design: the version and credits, for the grown-ups, in the free corner beside the title.
+    // Not of the design either: the children who play and their records, for the grown-ups, beside it.
+    {.name = "childrenButton", .kind = Kind::Button, .caption = "子ども", .left = 4920, .top = 165, .width = 720, .height = 300, .font = {Gothic, 9}},
+    {.name = "reportButton", .kind = Kind::Button, .caption = "きろく", .left = 5700, .top = 165, .width = 720, .height = 300, .font = {Gothic, 9}},
     {.name = "aboutButton", .kind = Kind::Button, .caption = "ピポラについて", .left = 6480, .top = 165, .width = 1455, .height = 300, .font = {Gothic, 9}},
 };
 // clang-format on
@@ -116,14 +119,16 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     c.userNameBox = built.at<QLineEdit>(row(Controls, "userNameBox"));
     c.confirmButton = built.at<QPushButton>(row(Controls, "confirmButton"));
     c.aboutButton = built.at<QPushButton>(row(Controls, "aboutButton"));
+    c.childrenButton = built.at<QPushButton>(row(Controls, "childrenButton"));
+    c.reportButton = built.at<QPushButton>(row(Controls, "reportButton"));
     // The order of the design, which visits これでよし and the first 参照 after the first row.
-    setFocusOrder({c.nameBox(1),      c.priceBox(1),     c.pictureBox(1),   c.confirmButton,
-                   c.browseButton(1), c.nameBox(2),      c.priceBox(2),     c.pictureBox(2),
-                   c.browseButton(2), c.nameBox(3),      c.priceBox(3),     c.pictureBox(3),
-                   c.nameBox(4),      c.priceBox(4),     c.pictureBox(4),   c.nameBox(5),
-                   c.priceBox(5),     c.pictureBox(5),   c.nameBox(6),      c.priceBox(6),
-                   c.pictureBox(6),   c.browseButton(3), c.browseButton(4), c.browseButton(5),
-                   c.browseButton(6), c.userNameBox,     c.aboutButton});
+    setFocusOrder(
+        {c.nameBox(1),    c.priceBox(1),     c.pictureBox(1),   c.confirmButton,   c.browseButton(1),
+         c.nameBox(2),    c.priceBox(2),     c.pictureBox(2),   c.browseButton(2), c.nameBox(3),
+         c.priceBox(3),   c.pictureBox(3),   c.nameBox(4),      c.priceBox(4),     c.pictureBox(4),
+         c.nameBox(5),    c.priceBox(5),     c.pictureBox(5),   c.nameBox(6),      c.priceBox(6),
+         c.pictureBox(6), c.browseButton(3), c.browseButton(4), c.browseButton(5), c.browseButton(6),
+         c.userNameBox,   c.childrenButton,  c.reportButton,    c.aboutButton});
 
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString row = Digits.at(k - 1) + QLatin1Char(' ');
@@ -141,6 +146,8 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     connect(c.confirmButton, &QAbstractButton::clicked, this, &RegistrationScreen::confirm);
     connect(c.aboutButton, &QAbstractButton::clicked, this,
             [this] { m_dialogs.infoMessage(this, texts::credits(), texts::registrationScreen::AboutTitle); });
+    connect(c.childrenButton, &QAbstractButton::clicked, this, &RegistrationScreen::openChildren);
+    connect(c.reportButton, &QAbstractButton::clicked, this, &RegistrationScreen::openReport);
     // The confirm button saves; the window's close button leaves what is saved as it is.
     connect(this, &Form::closeRequested, this, &RegistrationScreen::closeWithoutSaving);
 }
@@ -416,4 +423,30 @@ bool RegistrationScreen::confirm()
 
     m_navigator.unload(screens::Name::Registration);
     return true;
+}
+
+// The adult's screens open beside this one, modeless: the adult may keep the report open while she sets up
+// the shop. A second press brings the open one forward.
+void RegistrationScreen::openChildren()
+{
+    if (!m_children) {
+        m_children = new ChildrenScreen(m_shop.StartDir, m_dialogs, this);
+        m_children->setWindowFlag(Qt::Window);
+        m_children->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_children->show();
+    m_children->raise();
+    m_children->activateWindow();
+}
+
+void RegistrationScreen::openReport()
+{
+    if (!m_report) {
+        m_report = new ReportScreen(m_shop.StartDir, m_dialogs, this);
+        m_report->setWindowFlag(Qt::Window);
+        m_report->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_report->show();
+    m_report->raise();
+    m_report->activateWindow();
 }

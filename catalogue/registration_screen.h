@@ -18,7 +18,9 @@
 // without saving anything, asking first when a box was edited.
 
 #include "catalogue_store.h"
+#include "children_screen.h"
 #include "form.h"
+#include "report_screen.h"
 #include "screens.h"
 
 #include <QLineEdit>
@@ -40,8 +42,10 @@ struct RegistrationControls
     std::array<QLineEdit*, CatalogueRecord::SlotCount> pictureBoxes{};
     std::array<QPushButton*, CatalogueRecord::SlotCount> browseButtons{};
     QLineEdit* userNameBox = nullptr;
-    QPushButton* confirmButton = nullptr; // これでよし
-    QPushButton* aboutButton = nullptr;   // ピポラについて: the version and credits
+    QPushButton* confirmButton = nullptr;  // これでよし
+    QPushButton* aboutButton = nullptr;    // ピポラについて: the version and credits
+    QPushButton* childrenButton = nullptr; // 子ども: the children who play (children_screen.h)
+    QPushButton* reportButton = nullptr;   // きろく: their records (report_screen.h)
 
     QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
     QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }
@@ -78,6 +82,12 @@ public:
     // holds something else than was loaded. False when the screen stays open.
     bool closeWithoutSaving();
 
+    // The adult's screens of the children and of their records, opened (or brought forward) and answered.
+    void openChildren();
+    void openReport();
+    ChildrenScreen* childrenScreen() const { return m_children; }
+    ReportScreen* reportScreen() const { return m_report; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,4 +104,6 @@ private:
     bool m_checkingUser = false;
     bool m_returningFocus = false; // a refused box is taking the focus back
     CatalogueRecord m_loaded;      // the boxes' texts as the screen opened
+    QPointer<ChildrenScreen> m_children;
+    QPointer<ReportScreen> m_report;
 };

@@ -170,7 +170,8 @@ constexpr Coin Coins[] = {
 ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
                            const Agent::Factory& characters)
     : Form(QStringLiteral("change"), QStringLiteral("おつりのけいさん"), 11880, 8595, Frame::Fixed),
-      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("change")))
+      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("change"))),
+      m_recorder(shop.StartDir)
 {
     const Widgets built = build(Controls);
     ChangeControls& c = m_controls;
@@ -301,6 +302,7 @@ void ChangeScreen::handOver(int yen)
 
 void ChangeScreen::calculate()
 {
+    const bool wasCounting = m_shop.Count.stage == ChangeCount::Stage::Counting;
     const Outcome<Counting::Calculation> out = Counting::Calculate(m_shop);
     if (!out) {
         refuse(out.refusal());
@@ -310,6 +312,10 @@ void ChangeScreen::calculate()
         showChange(*out);
         return;
     }
+    // The attempt is timed from the first けいさん; one again while counting goes on with the same attempt.
+    if (!wasCounting)
+        m_recorder.started(m_shop.Count.total.value(), m_shop.Count.tendered.value(),
+                           m_shop.Count.change.value());
     setText(m_controls.changeDisplay, out->changeText);
     setNotice(out->speech);
     announce(out->speech);
@@ -349,6 +355,7 @@ void ChangeScreen::putInTray(int yen)
         refuse(sum.refusal());
         return;
     }
+    m_recorder.laid(yen);
     showTray();
     setNotice(QString());
     announce(texts::withYen(*sum));
@@ -356,7 +363,10 @@ void ChangeScreen::putInTray(int yen)
 
 void ChangeScreen::takeFromTray(int yen)
 {
+    const Amount before = m_shop.Count.traySum;
     const Amount sum = Counting::TakeBack(m_shop, yen);
+    if (sum != before)
+        m_recorder.tookBack(yen);
     showTray();
     setNotice(QString());
     announce(texts::withYen(sum));
@@ -367,6 +377,7 @@ void ChangeScreen::checkTray()
     const std::optional<Counting::Check> check = Counting::CheckTray(m_shop);
     if (!check)
         return;
+    m_recorder.checked(check->result == Counting::Check::Result::Exact);
     setText(m_controls.changeDisplay, check->changeText);
     setNotice(check->speech);
     announce(check->speech);
@@ -376,8 +387,10 @@ void ChangeScreen::checkTray()
 
 void ChangeScreen::showAnswer()
 {
-    if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop))
+    if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop)) {
+        m_recorder.answerShown();
         showChange(*answer);
+    }
 }
 
 void ChangeScreen::showPractice(bool drawer, bool tray)
@@ -419,6 +432,7 @@ void ChangeScreen::showTray()
 void ChangeScreen::clear()
 {
     backToHandingOver();
+    m_recorder.forget();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
     ShopModel::ClearPayment(m_shop);
     showPractice(false, false);
@@ -445,6 +459,7 @@ void ChangeScreen::showCurrentTotal()
     if (total != m_shownTotal) {
         backToHandingOver();
         Counting::Forget(m_shop);
+        m_recorder.forget();
         showPractice(false, false);
     }
     setText(m_controls.totalDisplay, total.spaced());

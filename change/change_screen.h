@@ -26,6 +26,7 @@
 // (":/coins/<yen>e.gif"). The bill and the 5- and 1-yen coins are the drawer's pictures.
 
 #include "amount.h"
+#include "attempt_recorder.h"
 #include "character.h"
 #include "counting.h"
 #include "form.h"
@@ -141,6 +142,7 @@ public:
 
     Character* character() const { return m_character; }
     const ChangeControls& controls() const { return m_controls; }
+    const AttemptRecorder& recorder() const { return m_recorder; }
 
 private:
     void announce(const QString& words);
@@ -165,4 +167,6 @@ private:
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
     Amount m_shownTotal; // the total on "だいきん"
+    // Every counted change saved for the child who plays (attempt_recorder.h).
+    AttemptRecorder m_recorder;
 };

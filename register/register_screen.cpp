@@ -2,6 +2,7 @@
 
 #include "catalogue_store.h"
 #include "character.h"
+#include "child_chooser.h"
 #include "dialogs.h"
 #include "lessons.h"
 #include "sale_tally.h"
@@ -65,6 +66,9 @@ constexpr Control Controls[] = {
     {.name = "pricesList", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
     {.name = "resetButton", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
     {.name = "backButton", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    // Not of the design: who is playing, in the free strip under the shop's sign, clear of the character and
+    // of the places its balloon takes beside it.
+    {.name = "childButton", .kind = Kind::Button, .left = 6480, .top = 2205, .width = 3915, .height = 405, .font = {PGothic, 12, Bold}},
     {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
@@ -88,13 +92,19 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.resetButton = built.at<QPushButton>(row(Controls, "resetButton"));
     c.backButton = built.at<QPushButton>(row(Controls, "backButton"));
     c.checkoutButton = built.at<QPushButton>(row(Controls, "checkoutButton"));
-    c.inSight = {
-        built.at<QWidget>(row(Controls, "shopSign")),      built.at<QWidget>(row(Controls, "userNameBanner")),
-        built.at<QWidget>(row(Controls, "totalHeading")),  built.at<QWidget>(row(Controls, "totalDisplay")),
-        built.at<QWidget>(row(Controls, "totalYen")),      built.at<QWidget>(row(Controls, "listsHeading")),
-        built.at<QWidget>(row(Controls, "namesList")),     built.at<QWidget>(row(Controls, "pricesList")),
-        built.at<QWidget>(row(Controls, "resetButton")),   built.at<QWidget>(row(Controls, "backButton")),
-        built.at<QWidget>(row(Controls, "checkoutButton"))};
+    c.childButton = built.at<QPushButton>(row(Controls, "childButton"));
+    c.inSight = {built.at<QWidget>(row(Controls, "shopSign")),
+                 built.at<QWidget>(row(Controls, "userNameBanner")),
+                 built.at<QWidget>(row(Controls, "totalHeading")),
+                 built.at<QWidget>(row(Controls, "totalDisplay")),
+                 built.at<QWidget>(row(Controls, "totalYen")),
+                 built.at<QWidget>(row(Controls, "listsHeading")),
+                 built.at<QWidget>(row(Controls, "namesList")),
+                 built.at<QWidget>(row(Controls, "pricesList")),
+                 built.at<QWidget>(row(Controls, "resetButton")),
+                 built.at<QWidget>(row(Controls, "backButton")),
+                 built.at<QWidget>(row(Controls, "checkoutButton")),
+                 c.childButton};
     for (int k = 1; k <= ShopState::SlotCount; ++k)
         c.inSight << c.slotPicture(k) << c.slotPrice(k) << c.slotButton(k);
     setFocusOrder({c.totalDisplay, c.namesList, c.resetButton, c.backButton, c.checkoutButton,
@@ -117,6 +127,7 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
+    c.childChooser = new ChildChooser(c.childButton, m_shop.StartDir, m_dialogs);
 
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.practiceMenu = addMenuCommand("practiceMenu", texts::registerScreen::PracticeMenu);

@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 
+class ChildChooser;
 class Dialogs;
 struct ShopState;
 struct TallyOutput;
@@ -37,6 +38,8 @@ struct RegisterControls
     QPushButton* resetButton = nullptr;
     QPushButton* backButton = nullptr;
     QPushButton* checkoutButton = nullptr;
+    QPushButton* childButton = nullptr;    // who is playing: her sticker and name, a press opens the picker
+    ChildChooser* childChooser = nullptr;  // drives childButton
     QAction* settingsCommand = nullptr;    // 設定(&S) on the menu bar
     QAction* practiceMenu = nullptr;       // れんしゅう(&R), between the two
     QAction* countChangeCommand = nullptr; // its check item: the child counts the change out herself

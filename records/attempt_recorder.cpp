@@ -1,0 +1,99 @@
+#include "attempt_recorder.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(recordsLog, "pipora.records")
+
+} // namespace
+
+AttemptRecorder::AttemptRecorder(QDir shopFolder, Clock clock)
+    : m_folder(std::move(shopFolder)), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+void AttemptRecorder::started(int total, int tendered, int rightChange)
+{
+    Records::Attempt attempt;
+    attempt.lesson = CountingLesson;
+    attempt.total = total;
+    attempt.tendered = tendered;
+    attempt.rightChange = rightChange;
+    m_attempt = attempt;
+    m_checks = 0;
+    m_timer.start();
+}
+
+void AttemptRecorder::laid(int yen)
+{
+    if (m_attempt && m_checks == 0)
+        m_attempt->laidOut.append(yen);
+}
+
+void AttemptRecorder::tookBack(int yen)
+{
+    if (!m_attempt || m_checks > 0)
+        return;
+    // The piece taken back is the last of its kind laid: what stays is what the child meant to lay.
+    const qsizetype at = m_attempt->laidOut.lastIndexOf(yen);
+    if (at >= 0)
+        m_attempt->laidOut.removeAt(at);
+}
+
+void AttemptRecorder::checked(bool right)
+{
+    if (!m_attempt)
+        return;
+    ++m_checks;
+    if (!right)
+        return;
+    m_attempt->tries = m_checks;
+    save();
+}
+
+void AttemptRecorder::answerShown()
+{
+    if (!m_attempt)
+        return;
+    m_attempt->tries = 0;
+    m_attempt->answerShown = true;
+    save();
+}
+
+void AttemptRecorder::forget()
+{
+    m_attempt.reset();
+    m_checks = 0;
+}
+
+void AttemptRecorder::save()
+{
+    Records::Attempt attempt = *m_attempt;
+    forget();
+    attempt.when = m_clock();
+    attempt.durationMs = m_timer.elapsed();
+
+    RecordsStore store;
+    Outcome<void> saved = store.open(m_folder);
+    if (saved) {
+        const Outcome<qint64> child = store.chosenChild();
+        attempt.child = child ? *child : Records::Guest;
+        const Outcome<int> level = store.level(attempt.child, attempt.lesson);
+        attempt.level = level ? *level : 0;
+        saved = store.record(attempt);
+    }
+    if (saved) {
+        m_lastFailure.reset();
+        return;
+    }
+    m_lastFailure = saved.refusal();
+    // Once a run: a disk that refuses one save refuses the next ones too.
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        qCWarning(recordsLog).noquote() << "an attempt could not be saved:" << saved.refusal().message;
+    }
+}
