@@ -2,11 +2,11 @@
 
 // ShopState: the one record that every screen of pipora shares.
 //
-// It holds the running sale of the register (its lines, total, last price, the one-step-back snapshot), the
-// money handed over on the change screen, the six registered products and the shop folder the program was
-// started for. The program's owner of the screens holds one and hands it to each screen; the sale and
-// change logic takes the record by reference, so tests work on records of their own. Nothing in it is ever
-// saved.
+// It holds the shop's name, the running sale of the register (its lines, total, last price, the one-step-back
+// snapshot), the money handed over on the change screen, the six registered products and the shop folder the
+// program was started for. The program's owner of the screens holds one and hands it to each screen; the sale
+// and change logic takes the record by reference, so tests work on records of their own. Nothing in it is
+// ever saved.
 
 #include "amount.h"
 
@@ -73,6 +73,10 @@ struct ShopState
     // pipora.mdb; off unless the shop's file says otherwise.
     bool CountChange = false;
     ChangeCount Count; // the change of the payment under way
+
+    // The shop's name as the registration screen last put it on the register: the register's banner and
+    // the receipt show it.
+    QString UserName;
 
     // Slots are numbered 1..6 as everywhere in the shop.
     QString& ItemName(int k) { return m_itemName.at(index(k)); }

@@ -214,8 +214,9 @@ void RegistrationScreen::showSavedOnRegister()
     // The receipt is made at its first use; an empty name is nothing to write onto it.
     if (!m_loaded.user().isEmpty() &&
         NameCleanup::visibleLength(m_loaded.user()) <= NameCleanup::UserNameLimit) {
-        reg.setUserName(m_loaded.user());
-        m_navigator.receiptScreen().setUserName(m_loaded.user());
+        m.UserName = m_loaded.user();
+        reg.setUserName(m.UserName);
+        m_navigator.receiptScreen().setUserName(m.UserName);
     }
 }
 
@@ -397,9 +398,9 @@ bool RegistrationScreen::confirm()
         m.ItemPicture(k) = picturePaths.at(k - 1);
         reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
-    const QString user = m_controls.userNameBox->text();
-    reg.setUserName(user);
-    m_navigator.receiptScreen().setUserName(user);
+    m.UserName = m_controls.userNameBox->text();
+    reg.setUserName(m.UserName);
+    m_navigator.receiptScreen().setUserName(m.UserName);
 
     if (!saved)
         screens::refuse(m_dialogs, this, saved.refusal());

@@ -176,11 +176,6 @@ void RegisterScreen::setUserName(const QString& name)
     setText(m_controls.userNameBanner, name);
 }
 
-QString RegisterScreen::userName() const
-{
-    return text(m_controls.userNameBanner);
-}
-
 void RegisterScreen::clearSale()
 {
     showTally(SaleTally::EmptySale());

@@ -67,7 +67,6 @@ public:
     void setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture) override;
     QSize pictureSize(int k) const override;
     void setUserName(const QString& name) override;
-    QString userName() const override;
     void clearSale() override;
 
     // Slot k holds no product: no name and a price of 0 were registered for it (a picture alone is no

@@ -69,6 +69,7 @@ QString describe(const ShopState& m)
                       QStringLiteral("ChangeLeft=%1").arg(m.ChangeLeft.value()),
                       QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
                       QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
+                      QStringLiteral("UserName=[%1]").arg(m.UserName),
                       QStringLiteral("StartDir=%1").arg(m.StartDir.path())};
     for (const auto& [name, lines] : {std::pair{"Lines", &m.Lines}, std::pair{"PrevLines", &m.PrevLines}}) {
         QStringList shown;
@@ -933,7 +934,9 @@ private:
             expect(shown(till().controls().slotButton(k)) == expected.name(k),
                    m_last + QStringLiteral(": slot %1 is not on the register").arg(k));
         }
-        expect(till().userName() == expected.user(),
+        expect(m.UserName == expected.user(),
+               m_last + QStringLiteral(": the shared record does not hold the user's name"));
+        expect(shown(till().controls().userNameBanner) == expected.user(),
                m_last + QStringLiteral(": the banner is not the user's name"));
         m_stored = expected;
         m_storedCount = std::max(m_storedCount, 1);
