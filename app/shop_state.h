@@ -2,11 +2,11 @@
 
 // ShopState: the one record that every screen of pipora shares.
 //
-// It holds the shop's name, the running sale of the register (its lines, total, last price, the one-step-back
-// snapshot), the money handed over on the change screen, the six registered products and the shop folder the
-// program was started for. The program's owner of the screens holds one and hands it to each screen; the sale
-// and change logic takes the record by reference, so tests work on records of their own. Nothing in it is
-// ever saved.
+// It holds the shop's name, the running sale of the register (its lines, the lists' texts, total, last price,
+// the one-step-back snapshot), the money handed over on the change screen, the six registered products and
+// the shop folder the program was started for. The program's owner of the screens holds one and hands it to
+// each screen; the sale and change logic takes the record by reference, so tests work on records of their
+// own. Nothing in it is ever saved.
 
 #include "amount.h"
 
@@ -52,23 +52,35 @@ struct ChangeCount
     {
         return stage == Stage::Shown && total == saleTotal && tendered == handedOver;
     }
+
+    friend bool operator==(const ChangeCount&, const ChangeCount&) = default;
+};
+
+// The register's two lists as the child sees them, one line a product, with whatever she typed into them:
+// the sale as shown and printed. The register shows them and hands back what is typed; checkout hands them
+// to the receipt.
+struct SaleLists
+{
+    QString names;
+    QString prices;
+
+    friend bool operator==(const SaleLists&, const SaleLists&) = default;
 };
 
 struct ShopState
 {
     static constexpr int SlotCount = 6;
 
-    qint16 UndoReady = 0;  // 1 while the register can take one step back
-    QString PrevNameList;  // the names list as it stood before the last add
-    QString PrevPriceList; // the prices list as it stood before the last add
-    Amount LastPrice;      // price of the product added last
-    Amount SaleTotal;      // running total of the current sale
+    qint16 UndoReady = 0; // 1 while the register can take one step back
+    Amount LastPrice;     // price of the product added last
+    Amount SaleTotal;     // running total of the current sale
     // The sale's lines as data, oldest first: what the product buttons added, whatever was typed into the
     // register's lists around them. Their prices always add up to SaleTotal.
     QList<SaleLine> Lines;
     QList<SaleLine> PrevLines; // Lines as they stood before the last add
+    SaleLists Lists;           // the lists as shown, typed text included
+    SaleLists PrevLists;       // Lists as they stood before the last add
     Amount Tendered;           // money handed over so far on the change screen
-    Amount ChangeLeft;         // change not yet laid out as coins
     // Practice: the child counts the change out herself and the character checks it. Kept per shop in
     // pipora.mdb; off unless the shop's file says otherwise.
     bool CountChange = false;

@@ -21,12 +21,11 @@ bool counting(const ShopState& m)
 Calculation shown(ShopState& m, Amount change)
 {
     m.Count.stage = Stage::Shown;
-    m.ChangeLeft = change;
     Calculation out;
     out.change = change;
     out.changeText = change.spaced();
     out.speech = texts::changeScreen::changeIs(change);
-    out.places = Tendering::LayoutChange(m);
+    out.places = Tendering::LayoutChange(change);
     return out;
 }
 

@@ -3,8 +3,9 @@
 // The register: the main window and the start-up screen of pipora.
 //
 // Six product slots (picture, price label, button), the user's banner, the running total and the lists of
-// what was bought. Clicks go to the sale tally, which decides every text and word; this screen only
-// announces the words through its speaking character and shows the texts. The character is moved beside the
+// what was bought. Clicks go to the sale tally, which decides every text and word, and what the child types
+// into the lists goes to the shared record as the sale's lists; this screen only announces the words through
+// its speaking character and shows the texts. The character is moved beside the
 // window's top-left corner before every announcement, so it follows the window when it is moved.
 
 #include "character.h"
@@ -87,6 +88,8 @@ private:
     void announce(const QString& words);
     void showTally(const TallyOutput& out);
     void showNewestLine();
+    // The child typed into a list.
+    void typed();
 
     ShopState& m_shop;
     screens::Navigator& m_navigator;
@@ -95,4 +98,5 @@ private:
     RegisterControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
+    bool m_showingLists = false; // the lists are being written from the shared record
 };
