@@ -46,6 +46,9 @@ struct ChangeCount
     Amount tendered;                       // the Tendered it was worked out for
     std::array<int, Pieces.size()> tray{}; // pieces in the tray, in the order of Pieces
     Amount traySum;                        // what the tray holds, in yen
+    // Shown because the child counted it right ("できた"), not laid out by the till: the tray stays in view
+    // as she laid it.
+    bool countedRight = false;
 
     // Whether the change stands shown for exactly this total and this money handed over.
     bool shownFor(Amount saleTotal, Amount handedOver) const

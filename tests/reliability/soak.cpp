@@ -1053,6 +1053,22 @@ private:
         if (loaded(screens::Name::Change) && m.Count.stage == ChangeCount::Stage::Counting)
             expect(shown(change().controls().changeDisplay) == texts::changeScreen::Unknown,
                    at + QStringLiteral("the change shows while the child counts it"));
+        // The change screen shows the view its count stands in: the money only while handing over, the
+        // drawer only while counting, the tray then and once counted right, coins only laid out.
+        if (loaded(screens::Name::Change)) {
+            const ChangeControls& c = change().controls();
+            const Counting::View view = Counting::ViewOf(m.Count);
+            bool coins = false;
+            for (const form::PictureBox* slot : c.coinSlots)
+                coins = coins || (!slot->isHidden() && slot->hasPicture());
+            expect(!c.moneyButtonFor(1000)->isHidden() == (view == Counting::View::HandingOver) &&
+                       !c.doneButton->isHidden() == (view == Counting::View::Counting) &&
+                       !c.trayFrame->isHidden() ==
+                           (view == Counting::View::Counting || view == Counting::View::CountedRight) &&
+                       (!coins || view == Counting::View::LaidOut),
+                   at + QStringLiteral("the change screen does not show the view of its count (%1)")
+                            .arg(int(view)));
+        }
 
         // One window per screen, and exactly the screens the registry holds.
         for (const screens::Name name : {screens::Name::Register, screens::Name::Change,
