@@ -964,20 +964,20 @@ private:
 
     bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
     {
-        CatalogConnection connection;
+        CatalogueConnection connection;
         if (const Outcome<void> opened = connection.open(m_catalogue); !opened) {
             error = opened.refusal().message;
             return false;
         }
-        CatalogRecordset recordset;
-        if (const Outcome<void> opened = recordset.open(connection); !opened) {
+        CatalogueTable table;
+        if (const Outcome<void> opened = table.open(connection); !opened) {
             error = opened.refusal().message;
             connection.close();
             return false;
         }
-        record = recordset.record();
-        count = recordset.recordCount();
-        recordset.close();
+        record = table.record();
+        count = table.recordCount();
+        table.close();
         connection.close();
         return true;
     }
