@@ -37,9 +37,8 @@ public:
     // The size in device pixels at which slot k shows its picture: a picture fitted to it in advance shows
     // exactly as the full one would.
     virtual QSize pictureSize(int k) const = 0;
-    // The user's name on the banner.
+    // Shows `name`, the shop's name the shared record holds, on the banner.
     virtual void setUserName(const QString& name) = 0;
-    virtual QString userName() const = 0;
     // Empties the total display and the two lists for the next sale.
     virtual void clearSale() = 0;
 };
@@ -49,6 +48,7 @@ class Receipt
 {
 public:
     virtual ~Receipt() = default;
+    // Shows `name`, the shop's name the shared record holds.
     virtual void setUserName(const QString& name) = 0;
     virtual void setSale(const QString& names, const QString& prices, const QString& totalCaption) = 0;
     virtual void setPayment(const QString& tenderedCaption, const QString& changeCaption) = 0;

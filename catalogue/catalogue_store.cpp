@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -76,6 +78,27 @@ Failure opening(Step step, const QSqlError& e, const QString& file)
     Failure f = fromSql(Step::Open, e, file);
     f.step = step;
     return f;
+}
+
+// Runs `work` as one write transaction on `db`, a save into `file`. BEGIN IMMEDIATE takes the write lock at
+// once, so a busy file is found before anything is written; a failure that `work` answers, or a commit that
+// fails, rolls back everything `work` did, and the file stays as it was.
+Outcome<void> inOneTransaction(const QSqlDatabase& db, const QString& file,
+                               const std::function<std::optional<Failure>(QSqlQuery&)>& work)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fromSql(Step::Save, q.lastError(), file);
+    std::optional<Failure> failed = work(q);
+    if (!failed) {
+        q.finish();
+        if (q.exec(QStringLiteral("COMMIT")))
+            return {};
+        failed = fromSql(Step::Save, q.lastError(), file);
+    }
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return *failed;
 }
 
 QString quoted(const QSqlDatabase& db, const QString& identifier)
@@ -272,19 +295,19 @@ Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& fi
 
 // ---------------------------------------------------------------------------------------------------------
 
-CatalogConnection::CatalogConnection()
+CatalogueConnection::CatalogueConnection()
 {
     // One name per living object (Qt's connection names are the process's), so that several stores (the
     // screen's and a test's, say) never share a connection; the name goes with the object (close()).
-    m_name = QStringLiteral("CatalogConnection-%1").arg(quintptr(this), 0, 16);
+    m_name = QStringLiteral("CatalogueConnection-%1").arg(quintptr(this), 0, 16);
 }
 
-CatalogConnection::~CatalogConnection()
+CatalogueConnection::~CatalogueConnection()
 {
     close();
 }
 
-bool CatalogConnection::isWriteProtected(const QString& filePath)
+bool CatalogueConnection::isWriteProtected(const QString& filePath)
 {
     const QFileInfo info(filePath);
     if (!info.exists())
@@ -294,12 +317,12 @@ bool CatalogConnection::isWriteProtected(const QString& filePath)
     return !(info.permissions() & anyWrite) || !info.isWritable();
 }
 
-bool CatalogConnection::isFolderWriteProtected(const QString& filePath)
+bool CatalogueConnection::isFolderWriteProtected(const QString& filePath)
 {
     return isWriteProtected(QFileInfo(filePath).absolutePath());
 }
 
-Outcome<void> CatalogConnection::open(const QString& filePath, CatalogueStep step)
+Outcome<void> CatalogueConnection::open(const QString& filePath, CatalogueStep step)
 {
     close();
     m_filePath = filePath;
@@ -354,7 +377,7 @@ Outcome<void> CatalogConnection::open(const QString& filePath, CatalogueStep ste
     return {};
 }
 
-void CatalogConnection::close()
+void CatalogueConnection::close()
 {
     if (!m_db.isValid())
         return;
@@ -366,14 +389,14 @@ void CatalogConnection::close()
 
 // ---------------------------------------------------------------------------------------------------------
 
-CatalogRecordset::CatalogRecordset() = default;
+CatalogueTable::CatalogueTable() = default;
 
-CatalogRecordset::~CatalogRecordset()
+CatalogueTable::~CatalogueTable()
 {
     close();
 }
 
-Outcome<void> CatalogRecordset::open(CatalogConnection& connection, CatalogueStep step)
+Outcome<void> CatalogueTable::open(CatalogueConnection& connection, CatalogueStep step)
 {
     close();
     const QSqlDatabase db = connection.database();
@@ -451,14 +474,14 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection, CatalogueSte
     return {};
 }
 
-void CatalogRecordset::close()
+void CatalogueTable::close()
 {
     m_model.reset();
     m_connection = nullptr;
     m_recordCount = 0;
 }
 
-CatalogueRecord CatalogRecordset::record() const
+CatalogueRecord CatalogueTable::record() const
 {
     CatalogueRecord r;
     if (!m_model)
@@ -468,7 +491,7 @@ CatalogueRecord CatalogRecordset::record() const
     return r;
 }
 
-void CatalogRecordset::setRecord(const CatalogueRecord& record)
+void CatalogueTable::setRecord(const CatalogueRecord& record)
 {
     if (!m_model)
         return;
@@ -476,62 +499,53 @@ void CatalogRecordset::setRecord(const CatalogueRecord& record)
         m_model->setData(m_model->index(0, m_columns.at(f)), storable(record.fields.at(f)), Qt::EditRole);
 }
 
-Outcome<void> CatalogRecordset::update()
+Outcome<void> CatalogueTable::update()
 {
     if (!m_model || !m_connection)
         return error(Step::Save, Kind::CatalogueNotOpen, m_connection ? m_connection->filePath() : QString());
     const QString file = m_connection->filePath();
     // A file marked read-only after the store was opened is still left alone.
-    if (m_connection->isReadOnly() || CatalogConnection::isWriteProtected(file))
+    if (m_connection->isReadOnly() || CatalogueConnection::isWriteProtected(file))
         return error(Step::Save, Kind::CatalogueReadOnly, file);
     // SQLite would refuse the journal in such a folder and call the file read-only; say which it is.
-    if (CatalogConnection::isFolderWriteProtected(file))
+    if (CatalogueConnection::isFolderWriteProtected(file))
         return error(Step::Save, Kind::CatalogueFolderReadOnly, file);
 
     const QSqlDatabase db = m_connection->database();
     const QString table = quoted(db, CatalogueStore::TableName);
     const CatalogueRecord values = record();
 
-    QSqlQuery q(db);
-    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fromSql(Step::Save, q.lastError(), file);
-    const auto rollBack = [&](const QSqlError& e) {
-        const Failure err = fromSql(Step::Save, e, file);
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return err;
-    };
+    const Outcome<void> saved = inOneTransaction(db, file, [&](QSqlQuery& q) -> std::optional<Failure> {
+        // The record to rewrite is the table's first one now, which is the one read at open unless another
+        // program changed the table meanwhile.
+        if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table)))
+            return fromSql(Step::Save, q.lastError(), file);
+        const bool exists = q.next();
+        const qint64 rowid = exists ? q.value(0).toLongLong() : 0;
+        q.finish();
 
-    // The record to rewrite is the table's first one now, which is the one read at open unless another
-    // program changed the table meanwhile.
-    if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table)))
-        return rollBack(q.lastError());
-    const bool exists = q.next();
-    const qint64 rowid = exists ? q.value(0).toLongLong() : 0;
-    q.finish();
-
-    QStringList names;
-    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
-        names << quoted(db, CatalogueRecord::fieldName(f));
-    if (exists) {
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(u" = ?, ")));
-    } else {
-        const QString marks = QStringList(CatalogueRecord::FieldCount, QStringLiteral("?")).join(u", ");
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
-    }
-    for (const QString& text : values.fields)
-        q.addBindValue(storable(text));
-    if (exists)
-        q.addBindValue(rowid);
-    if (!q.exec())
-        return rollBack(q.lastError());
-    if (q.numRowsAffected() != 1) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return error(Step::Save, Kind::CatalogueWriteFailed, file);
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return rollBack(q.lastError());
+        QStringList names;
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+            names << quoted(db, CatalogueRecord::fieldName(f));
+        if (exists) {
+            q.prepare(
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(u" = ?, ")));
+        } else {
+            const QString marks = QStringList(CatalogueRecord::FieldCount, QStringLiteral("?")).join(u", ");
+            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
+        }
+        for (const QString& text : values.fields)
+            q.addBindValue(storable(text));
+        if (exists)
+            q.addBindValue(rowid);
+        if (!q.exec())
+            return fromSql(Step::Save, q.lastError(), file);
+        if (q.numRowsAffected() != 1)
+            return error(Step::Save, Kind::CatalogueWriteFailed, file);
+        return std::nullopt;
+    });
+    if (!saved)
+        return saved;
 
     // The table now holds what the model held; read it back so that row 0 is the stored record.
     m_model->select();
@@ -551,7 +565,7 @@ Outcome<void> CatalogueStore::open(const QDir& folder, Step step)
     close();
     if (Outcome<void> opened = m_connection.open(folder.absoluteFilePath(FileName), step); !opened)
         return opened;
-    if (Outcome<void> opened = m_recordset.open(m_connection, step); !opened) {
+    if (Outcome<void> opened = m_table.open(m_connection, step); !opened) {
         m_connection.close();
         return opened;
     }
@@ -563,9 +577,9 @@ Outcome<void> CatalogueStore::writable() const
     const QString file = filePath();
     if (!isOpen())
         return error(Step::Check, Kind::CatalogueNotOpen, file);
-    if (m_connection.isReadOnly() || CatalogConnection::isWriteProtected(file))
+    if (m_connection.isReadOnly() || CatalogueConnection::isWriteProtected(file))
         return error(Step::Check, Kind::CatalogueReadOnly, file);
-    if (CatalogConnection::isFolderWriteProtected(file))
+    if (CatalogueConnection::isFolderWriteProtected(file))
         return error(Step::Check, Kind::CatalogueFolderReadOnly, file);
     return {};
 }
@@ -594,13 +608,13 @@ std::optional<QStringList> CatalogueStore::storedPictures() const
 
 Outcome<void> CatalogueStore::save()
 {
-    return m_recordset.update();
+    return m_table.update();
 }
 
 Outcome<void> CatalogueStore::save(const CatalogueRecord& record)
 {
-    m_recordset.setRecord(record);
-    return m_recordset.update();
+    m_table.setRecord(record);
+    return m_table.update();
 }
 
 Outcome<void> CatalogueStore::saveAndClose(const CatalogueRecord& record)
@@ -613,7 +627,7 @@ Outcome<void> CatalogueStore::saveAndClose(const CatalogueRecord& record)
 void CatalogueStore::close()
 {
     // The model holds queries on the connection; it goes first.
-    m_recordset.close();
+    m_table.close();
     m_connection.close();
 }
 
@@ -630,7 +644,7 @@ Outcome<QHash<QString, QString>> rows(const QDir& folder)
     // Opening a missing file would make it: a shop without a file has never turned practice on.
     if (!QFileInfo::exists(file))
         return QHash<QString, QString>();
-    CatalogConnection connection;
+    CatalogueConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened.refusal();
     const QSqlDatabase db = connection.database();
@@ -655,7 +669,7 @@ Outcome<QHash<QString, QString>> rows(const QDir& folder)
 Outcome<void> saveRow(const QDir& folder, const QString& rowKey, const QString& rowValue)
 {
     const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
-    CatalogConnection connection;
+    CatalogueConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened;
     if (connection.isReadOnly())
@@ -670,31 +684,20 @@ Outcome<void> saveRow(const QDir& folder, const QString& rowKey, const QString& 
         if (failure.isValid())
             return fromSql(Step::Save, failure, file);
     }
-    QSqlQuery q(db);
-    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fromSql(Step::Save, q.lastError(), file);
-    const auto rollBack = [&](const QSqlError& e) {
-        const Failure err = fromSql(Step::Save, e, file);
-        q.finish();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return err;
-    };
     const QString table = quoted(db, TableName);
     const QString key = quoted(db, QStringLiteral("項目"));
     const QString value = quoted(db, QStringLiteral("値"));
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
-                    .arg(table, key, value)))
-        return rollBack(q.lastError());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
-    q.addBindValue(rowKey);
-    q.addBindValue(rowValue);
-    if (!q.exec())
-        return rollBack(q.lastError());
-    q.finish();
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return rollBack(q.lastError());
-    return {};
+    return inOneTransaction(db, file, [&](QSqlQuery& q) -> std::optional<Failure> {
+        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
+                        .arg(table, key, value)))
+            return fromSql(Step::Save, q.lastError(), file);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
+        q.addBindValue(rowKey);
+        q.addBindValue(rowValue);
+        if (!q.exec())
+            return fromSql(Step::Save, q.lastError(), file);
+        return std::nullopt;
+    });
 }
 
 const QString On = QStringLiteral("1");

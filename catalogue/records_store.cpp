@@ -219,7 +219,7 @@ Outcome<void> RecordsStore::open(const QDir& folder)
     m_filePath = folder.absoluteFilePath(CatalogueStore::FileName);
     // Opening a missing file would make it: a shop without a file has recorded nothing yet.
     if (QFileInfo::exists(m_filePath)) {
-        auto connection = std::make_unique<CatalogConnection>();
+        auto connection = std::make_unique<CatalogueConnection>();
         if (Outcome<void> opened = connection->open(m_filePath); !opened)
             return aboutRecords(opened.refusal(), false, m_filePath);
         QSqlError failure;
@@ -280,14 +280,14 @@ Outcome<void> RecordsStore::ensureWritable()
     };
     if (!m_open)
         return refused(Kind::CatalogueNotOpen);
-    if (CatalogConnection::isWriteProtected(m_filePath) || (m_connection && m_connection->isReadOnly()))
+    if (CatalogueConnection::isWriteProtected(m_filePath) || (m_connection && m_connection->isReadOnly()))
         return refused(Kind::CatalogueReadOnly);
     // SQLite would refuse the journal in such a folder and call the file read-only; say which it is.
-    if (CatalogConnection::isFolderWriteProtected(m_filePath))
+    if (CatalogueConnection::isFolderWriteProtected(m_filePath))
         return refused(QFileInfo::exists(m_filePath) ? Kind::CatalogueFolderReadOnly
                                                      : Kind::CatalogueCannotCreate);
     if (!m_connection) {
-        auto connection = std::make_unique<CatalogConnection>();
+        auto connection = std::make_unique<CatalogueConnection>();
         if (Outcome<void> opened = connection->open(m_filePath, CatalogueStep::Save); !opened)
             return aboutRecords(opened.refusal(), true, m_filePath);
         m_connection = std::move(connection);

@@ -32,7 +32,7 @@
 #include <memory>
 #include <optional>
 
-class CatalogConnection;
+class CatalogueConnection;
 
 namespace Records {
 
@@ -223,7 +223,7 @@ private:
     Outcome<QString> checkedName(const QString& name, qint64 self) const;
     Refusal readFailure(const class QSqlError& e) const;
 
-    std::unique_ptr<CatalogConnection> m_connection;
+    std::unique_ptr<CatalogueConnection> m_connection;
     QString m_filePath;
     bool m_open = false;
     mutable bool m_tables = false; // the tables are known to be there

@@ -8,13 +8,10 @@
 #include "shop_state.h"
 #include "texts.h"
 
-#include <QDataWidgetMapper>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlTableModel>
-#include <QStyledItemDelegate>
 
 using namespace form;
 
@@ -81,19 +78,6 @@ std::optional<Picture> loadFrom(const QDir& shopFolder, const QString& path)
     return LoadPicture(shopFolder.absoluteFilePath(QDir::fromNativeSeparators(path)));
 }
 
-// The mapper's own delegate watches the boxes' keys and focus: Escape puts the stored value back over what
-// was typed, Tab moves the focus itself, and a window that stops being active has its focus pulled off the
-// box. The boxes only show the record; confirm takes their texts as they stand. So this delegate leaves every
-// key and every focus change to the boxes themselves.
-class BoxDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    bool eventFilter(QObject*, QEvent*) override { return false; }
-};
-
 // The focus leaves a box for another control of the screen, rather than the window stopping being active
 // (the register or another program clicked) or a menu opening over the box.
 bool leavesForAnotherControl(const QFocusEvent& event)
@@ -154,7 +138,6 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
 
 RegistrationScreen::~RegistrationScreen()
 {
-    delete m_mapper;
     m_store.close();
 }
 
@@ -182,14 +165,11 @@ void RegistrationScreen::load()
         screens::refuse(m_dialogs, this, opened.refusal());
         return;
     }
-    m_mapper = new QDataWidgetMapper(this);
-    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-    m_mapper->setItemDelegate(new BoxDelegate(m_mapper));
-    m_mapper->setModel(m_store.model());
-    for (int field = 0; field < CatalogueRecord::FieldCount; ++field)
-        m_mapper->addMapping(m_controls.fieldBox(field), m_store.column(field));
+    // The boxes show the record and then hold what is typed; confirm takes their texts as they stand.
     // Filling the user's box runs its check, as any change of it does.
-    m_mapper->toFirst();
+    const CatalogueRecord stored = m_store.record();
+    for (int field = 0; field < CatalogueRecord::FieldCount; ++field)
+        m_controls.fieldBox(field)->setText(stored.fields.at(field));
     // A file or folder that takes no save is said now, before anything is typed in vain; the screen still
     // fills the register.
     if (const Outcome<void> writable = m_store.writable(); !writable)
@@ -221,8 +201,9 @@ void RegistrationScreen::showSavedOnRegister()
     // The receipt is made at its first use; an empty name is nothing to write onto it.
     if (!m_loaded.user().isEmpty() &&
         NameCleanup::visibleLength(m_loaded.user()) <= NameCleanup::UserNameLimit) {
-        reg.setUserName(m_loaded.user());
-        m_navigator.receiptScreen().setUserName(m_loaded.user());
+        m.UserName = m_loaded.user();
+        reg.setUserName(m.UserName);
+        m_navigator.receiptScreen().setUserName(m.UserName);
     }
 }
 
@@ -376,8 +357,6 @@ bool RegistrationScreen::confirm()
             record.price(k) = QStringLiteral("0");
         record.picture(k) = picturePaths.at(k - 1);
     }
-    // The boxes alone hold what is typed from now on; the store may be opened again below.
-    delete std::exchange(m_mapper, nullptr);
     // A file that could not be opened at load is tried again: another program may have let go of it.
     Outcome<void> saved =
         m_store.isOpen() ? Outcome<void>() : m_store.open(m.StartDir, CatalogueStore::Step::Save);
@@ -404,9 +383,9 @@ bool RegistrationScreen::confirm()
         m.ItemPicture(k) = picturePaths.at(k - 1);
         reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
-    const QString user = m_controls.userNameBox->text();
-    reg.setUserName(user);
-    m_navigator.receiptScreen().setUserName(user);
+    m.UserName = m_controls.userNameBox->text();
+    reg.setUserName(m.UserName);
+    m_navigator.receiptScreen().setUserName(m.UserName);
 
     if (!saved)
         screens::refuse(m_dialogs, this, saved.refusal());

@@ -2,7 +2,7 @@
 
 // The registration screen: where an adult sets up the shop.
 //
-// It shows the catalogue record of pipora.mdb in 19 boxes bound to the record (six rows of name, price and
+// It shows the catalogue record of pipora.mdb in 19 boxes read from the record (six rows of name, price and
 // picture file, and the user's name), cleans up each product name when its box is left and the user's name
 // at every change, and lets a picture file be chosen for each product. Its confirm checks every price and
 // picture first and, only when all are good, makes every picture the shop's own (shop_pictures.h), fills
@@ -31,7 +31,6 @@
 #include <array>
 
 class Dialogs;
-class QDataWidgetMapper;
 struct ShopState;
 
 // The registration screen's controls by role; rows are numbered 1..6 as the slots of the register.
@@ -100,7 +99,6 @@ private:
     Dialogs& m_dialogs;
     RegistrationControls m_controls;
     CatalogueStore m_store;
-    QDataWidgetMapper* m_mapper = nullptr;
     bool m_checkingUser = false;
     bool m_returningFocus = false; // a refused box is taking the focus back
     CatalogueRecord m_loaded;      // the boxes' texts as the screen opened

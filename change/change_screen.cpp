@@ -319,15 +319,7 @@ void ChangeScreen::calculate()
     setText(m_controls.changeDisplay, out->changeText);
     setNotice(out->speech);
     announce(out->speech);
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->hide();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->hide();
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->hide();
-    for (QLabel* count : m_controls.coinCounts)
-        count->hide();
-    showPractice(true, true);
+    showView(*out);
 }
 
 void ChangeScreen::showChange(const Counting::Calculation& shown)
@@ -335,17 +327,7 @@ void ChangeScreen::showChange(const Counting::Calculation& shown)
     setText(m_controls.changeDisplay, shown.changeText);
     setNotice(QString());
     announce(shown.speech);
-
-    showPractice(false, false);
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->hide();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->hide();
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->show();
-
-    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
-        showPlace(i, i < shown.places.size() ? shown.places.at(i) : Tendering::Place{});
+    showView(shown);
 }
 
 void ChangeScreen::putInTray(int yen)
@@ -356,7 +338,7 @@ void ChangeScreen::putInTray(int yen)
         return;
     }
     m_recorder.laid(yen);
-    showTray();
+    showView();
     setNotice(QString());
     announce(texts::withYen(*sum));
 }
@@ -367,7 +349,7 @@ void ChangeScreen::takeFromTray(int yen)
     const Amount sum = Counting::TakeBack(m_shop, yen);
     if (sum != before)
         m_recorder.tookBack(yen);
-    showTray();
+    showView();
     setNotice(QString());
     announce(texts::withYen(sum));
 }
@@ -381,8 +363,7 @@ void ChangeScreen::checkTray()
     setText(m_controls.changeDisplay, check->changeText);
     setNotice(check->speech);
     announce(check->speech);
-    if (check->result == Counting::Check::Result::Exact)
-        showPractice(false, true); // the tray stays in view as the child laid it
+    showView(); // once counted right, the tray stays in view as the child laid it
 }
 
 void ChangeScreen::showAnswer()
@@ -393,9 +374,17 @@ void ChangeScreen::showAnswer()
     }
 }
 
-void ChangeScreen::showPractice(bool drawer, bool tray)
+void ChangeScreen::showView(const std::optional<Counting::Calculation>& laidOut)
 {
+    using View = Counting::View;
     const ChangeControls& c = m_controls;
+    const ChangeCount& count = m_shop.Count;
+    const View view = Counting::ViewOf(count);
+    const bool drawer = view == View::Counting;
+    const bool tray = drawer || view == View::CountedRight;
+    const bool grid = view == View::LaidOut;
+    const bool money = view == View::HandingOver;
+
     c.doneButton->setVisible(drawer);
     c.answerButton->setVisible(drawer);
     for (int i = 0; i < ChangeControls::PieceCount; ++i) {
@@ -404,25 +393,28 @@ void ChangeScreen::showPractice(bool drawer, bool tray)
     }
     c.trayHeading->setVisible(tray);
     c.trayFrame->setVisible(tray);
-    showTray();
-}
+    for (QPushButton* button : c.moneyButtons)
+        button->setVisible(money);
+    for (PictureBox* picture : c.moneyPictures)
+        picture->setVisible(money);
+    for (PictureBox* slot : c.coinSlots)
+        slot->setVisible(grid);
+    // The grid is laid out anew only with a layout at hand; away from it, it stands empty.
+    if (laidOut || !grid) {
+        for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
+            showPlace(i, grid && i < laidOut->places.size() ? laidOut->places.at(i) : Tendering::Place{});
+    }
 
-void ChangeScreen::showTray()
-{
-    const ChangeControls& c = m_controls;
-    const ChangeCount& count = m_shop.Count;
-    const bool shown = c.trayFrame->isVisibleTo(this);
     // Pieces go back only while the child counts; a tray counted right stays as it is.
-    const bool counting = count.stage == ChangeCount::Stage::Counting;
     for (int i = 0; i < ChangeControls::PieceCount; ++i) {
         const int pieces = count.tray.at(i);
         const int yen = ChangeCount::Pieces.at(i);
         PictureBox* picture = c.trayPictures.at(i);
         QPushButton* button = c.trayButtons.at(i);
-        picture->setVisible(shown && pieces > 0);
-        button->setVisible(shown && pieces > 0);
-        picture->setClickable(counting);
-        button->setEnabled(counting);
+        picture->setVisible(tray && pieces > 0);
+        button->setVisible(tray && pieces > 0);
+        picture->setClickable(drawer);
+        button->setEnabled(drawer);
         setText(button, texts::changeScreen::piecesInTray(pieces));
         picture->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
         button->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
@@ -431,24 +423,16 @@ void ChangeScreen::showTray()
 
 void ChangeScreen::clear()
 {
-    backToHandingOver();
     m_recorder.forget();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
     ShopModel::ClearPayment(m_shop);
-    showPractice(false, false);
+    backToHandingOver();
 }
 
-// The grid hidden and emptied, the money controls back and the change at "0".
+// With the change forgotten: the grid hidden and emptied, the money controls back and the change at "0".
 void ChangeScreen::backToHandingOver()
 {
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->hide();
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->show();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->show();
-    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
-        showPlace(i, Tendering::Place{});
+    showView();
     setText(m_controls.changeDisplay, QStringLiteral("0"));
     setNotice(QString());
 }
@@ -457,10 +441,9 @@ void ChangeScreen::showCurrentTotal()
 {
     const Amount total = m_shop.SaleTotal;
     if (total != m_shownTotal) {
-        backToHandingOver();
         Counting::Forget(m_shop);
         m_recorder.forget();
-        showPractice(false, false);
+        backToHandingOver();
     }
     setText(m_controls.totalDisplay, total.spaced());
     m_shownTotal = total;

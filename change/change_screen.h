@@ -152,9 +152,10 @@ private:
     void backToHandingOver();
     // The change shown as the till works it out: the money hidden, the change laid out in the grid.
     void showChange(const Counting::Calculation& shown);
-    // Practice's controls: the drawer with できた and こたえ, and the tray (on its own once counted right).
-    void showPractice(bool drawer, bool tray);
-    void showTray();
+    // Shows the view the count stands in (Counting::ViewOf): the money to hand over, the drawer with
+    // できた and こたえ and the tray, the tray alone once counted right, or the grid, laid out from `laidOut`
+    // when given. The tray shows what the child laid.
+    void showView(const std::optional<Counting::Calculation>& laidOut = std::nullopt);
     // A step refused: too little money or a count still to finish on the notice line and said, anything
     // else in a stop box.
     void refuse(const Refusal& refusal);

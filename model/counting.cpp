@@ -21,12 +21,12 @@ bool counting(const ShopState& m)
 Calculation shown(ShopState& m, Amount change)
 {
     m.Count.stage = Stage::Shown;
-    m.ChangeLeft = change;
+    m.Count.countedRight = false;
     Calculation out;
     out.change = change;
     out.changeText = change.spaced();
     out.speech = texts::changeScreen::changeIs(change);
-    out.places = Tendering::LayoutChange(m);
+    out.places = Tendering::LayoutChange(change);
     return out;
 }
 
@@ -41,6 +41,19 @@ Calculation countIt(const ShopState& m)
 }
 
 } // namespace
+
+View ViewOf(const ChangeCount& count)
+{
+    switch (count.stage) {
+    case Stage::None:
+        return View::HandingOver;
+    case Stage::Counting:
+        return View::Counting;
+    case Stage::Shown:
+        return count.countedRight ? View::CountedRight : View::LaidOut;
+    }
+    Q_UNREACHABLE();
+}
 
 Outcome<Calculation> Calculate(ShopState& m)
 {
@@ -117,6 +130,7 @@ std::optional<Check> CheckTray(ShopState& m)
         out.speech = texts::changeScreen::countedRight(count.change);
         out.changeText = count.change.spaced();
         count.stage = Stage::Shown;
+        count.countedRight = true;
     } else if (difference < 0) {
         out.result = Check::Result::TooLittle;
         out.speech = texts::shopModel::stillMissing(out.difference);

@@ -75,7 +75,7 @@ ChangeScreen& ScreenRegistry::changeScreen()
 
 ReceiptScreen& ScreenRegistry::receiptScreen()
 {
-    return ensure<ReceiptScreen>(m_receipt, m_register, *this, m_dialogs);
+    return ensure<ReceiptScreen>(m_receipt, m_register, m_shop, *this, m_dialogs);
 }
 
 RegistrationScreen& ScreenRegistry::registrationScreen()

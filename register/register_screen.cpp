@@ -124,6 +124,9 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
         connect(c.slotButton(k), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
         connect(c.slotPicture(k), &PictureBox::clicked, this, [this, k] { addProduct(k); });
     }
+    // The lists are the child's to type into: what she types is the sale's lists from now on.
+    for (MultiLineBox* list : {c.namesList, c.pricesList})
+        connect(list, &QPlainTextEdit::textChanged, this, &RegisterScreen::typed);
     connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
@@ -227,11 +230,6 @@ void RegisterScreen::setUserName(const QString& name)
     setText(m_controls.userNameBanner, name);
 }
 
-QString RegisterScreen::userName() const
-{
-    return text(m_controls.userNameBanner);
-}
-
 void RegisterScreen::clearSale()
 {
     showTally(SaleTally::EmptySale());
@@ -256,13 +254,23 @@ void RegisterScreen::showTally(const TallyOutput& out)
         announce(*out.Speech);
     if (out.TotalText)
         setText(m_controls.totalDisplay, *out.TotalText);
-    // A press adds a line and a step back takes the last away: only the lists' ends are written.
+    // A press adds a line and a step back takes the last away: only the lists' ends are written. What is
+    // written here is the record's already, not the child's typing.
+    m_showingLists = true;
     if (out.NamesText)
         m_controls.namesList->showText(*out.NamesText);
     if (out.PricesText)
         m_controls.pricesList->showText(*out.PricesText);
+    m_showingLists = false;
     if (out.NamesText || out.PricesText)
         showNewestLine();
+}
+
+void RegisterScreen::typed()
+{
+    if (m_showingLists)
+        return;
+    SaleTally::Typed(m_shop, {text(m_controls.namesList), text(m_controls.pricesList)});
 }
 
 // Showing a list's text leaves it on its first line, wherever the child had scrolled it; the newest line is
@@ -285,8 +293,7 @@ void RegisterScreen::addProduct(int k)
     // A slot where no product was registered offers nothing: no nameless "0円" line, no word.
     if (isEmptySlot(k))
         return;
-    const Outcome<TallyOutput> out =
-        SaleTally::AddItem(m_shop, k, text(m_controls.namesList), text(m_controls.pricesList));
+    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k);
     if (!out) {
         screens::refuse(m_dialogs, this, out.refusal());
         return;
@@ -361,10 +368,9 @@ void RegisterScreen::checkout()
     const ShopState& m = m_shop;
     if (m.SaleTotal == Amount(0))
         return;
-    // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
-    // step back after checkout still restores the lists that belong to the lowered total.
-    m_navigator.receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
-                                        texts::withYen(m.SaleTotal));
+    // The sale's lists go to the receipt as they stand; the one-step-back snapshot of the last add stays as
+    // it was, so a step back after checkout still restores the lists that belong to the lowered total.
+    m_navigator.receiptScreen().setSale(m.Lists.names, m.Lists.prices, texts::withYen(m.SaleTotal));
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
     if (m_navigator.isLoaded(screens::Name::Change))
         m_navigator.changeScreen().showCurrentTotal();

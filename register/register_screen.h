@@ -3,8 +3,9 @@
 // The register: the main window and the start-up screen of pipora.
 //
 // Six product slots (picture, price label, button), the user's banner, the running total and the lists of
-// what was bought. Clicks go to the sale tally, which decides every text and word; this screen only
-// announces the words through its speaking character and shows the texts. The character is moved beside the
+// what was bought. Clicks go to the sale tally, which decides every text and word, and what the child types
+// into the lists goes to the shared record as the sale's lists; this screen only announces the words through
+// its speaking character and shows the texts. The character is moved beside the
 // window's top-left corner before every announcement, so it follows the window when it is moved.
 
 #include "character.h"
@@ -77,7 +78,6 @@ public:
     void setProduct(int k, const QString& name, const QString& priceCaption, const Picture& picture) override;
     QSize pictureSize(int k) const override;
     void setUserName(const QString& name) override;
-    QString userName() const override;
     void clearSale() override;
 
     // Slot k holds no product: no name and a price of 0 were registered for it (a picture alone is no
@@ -105,6 +105,8 @@ private:
     void showTally(const TallyOutput& out);
     void showNewestLine();
     void showLessons();
+    // The child typed into a list.
+    void typed();
 
     ShopState& m_shop;
     screens::Navigator& m_navigator;
@@ -113,4 +115,5 @@ private:
     RegisterControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
+    bool m_showingLists = false; // the lists are being written from the shared record
 };

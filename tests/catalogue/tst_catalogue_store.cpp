@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(store.isOpen());
         QCOMPARE(store.filePath(), QDir(m_dir->path()).absoluteFilePath(QStringLiteral("pipora.mdb")));
         QVERIFY(QFile::exists(file()));
-        QCOMPARE(store.recordset().recordCount(), 0);
+        QCOMPARE(store.table().recordCount(), 0);
         QCOMPARE(store.model()->rowCount(), 1);
         QCOMPARE(store.record(), CatalogueRecord());
         QCOMPARE(RawDb(file()).records().size(), 0); // the blank record is only on show
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         CatalogueStore store;
         VERIFY_OK(store.open(shop()));
-        QCOMPARE(store.recordset().recordCount(), 1);
+        QCOMPARE(store.table().recordCount(), 1);
         QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 
@@ -296,7 +296,7 @@ private Q_SLOTS:
         }
         CatalogueStore store;
         VERIFY_OK(store.open(shop()));
-        QCOMPARE(store.recordset().recordCount(), 3);
+        QCOMPARE(store.table().recordCount(), 3);
         QCOMPARE(store.record(), recordOf(QStringLiteral("first")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 

@@ -72,6 +72,14 @@ class TestRegistrationScreen : public QObject
 
     RegistrationScreen& list() { return m_app->registry->registrationScreen(); }
     RegisterScreen& till() { return m_app->registry->registerScreen(); }
+    // The shop's name the shared record holds, which the register's banner must show.
+    QString userName()
+    {
+        const QString banner = form::text(till().controls().userNameBanner);
+        return banner == m_app->state().UserName
+                   ? banner
+                   : QStringLiteral("banner %1, record %2").arg(banner, m_app->state().UserName);
+    }
     QList<FakeDialogs::Message>& messages() { return m_app->dialogs->messages; }
 
 private Q_SLOTS:
@@ -262,7 +270,7 @@ private Q_SLOTS:
 
         // The register behind shows the saved product at start, but not a name its confirm refuses.
         QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
-        QCOMPARE(till().userName(), QString());
+        QCOMPARE(userName(), QString());
         list().controls().nameBox(1)->setText(QStringLiteral("ﾊﾟﾝ"));
 
         QVERIFY(!list().confirm());
@@ -270,14 +278,14 @@ private Q_SLOTS:
         QCOMPARE(messages().last().text, "使用者名は12文字以内で入力してください");
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
-        QCOMPARE(till().userName(), QString());
+        QCOMPARE(userName(), QString());
 
         box->setText(QStringLiteral("１２３"));
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), "１２３");
         QCOMPARE(m_app->state().ItemName(1), "ﾊﾟﾝ");
         QCOMPARE(form::text(till().controls().slotButton(1)), "ﾊﾟﾝ");
-        QCOMPARE(till().userName(), "１２３");
+        QCOMPARE(userName(), "１２３");
     }
 
     // Start-up fills the register from the saved catalogue while the registration screen stands in front: a
@@ -346,7 +354,7 @@ private Q_SLOTS:
         QTEST(c.slotPicture(2)->hasPicture(), "hasPicture");
         QCOMPARE(form::text(c.slotButton(1)), QString()); // nothing was saved there
         QCOMPARE(form::text(c.slotPrice(1)), QString());
-        QCOMPARE(till().userName(), "ピポラのおみせ");
+        QCOMPARE(userName(), "ピポラのおみせ");
         QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
 
         c.slotButton(2)->click();

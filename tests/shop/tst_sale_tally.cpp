@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-// The register as the tests see it: the texts on show, fed back into the next step as the screen does.
+// The register as the tests see it: the texts on show; what a test writes into the lists is handed over as
+// typed, as the screen does.
 struct Till
 {
     ShopState m;
@@ -18,9 +19,22 @@ struct Till
         total = out.TotalText.value_or(total);
         names = out.NamesText.value_or(names);
         prices = out.PricesText.value_or(prices);
+        // The lists show exactly the texts the shared record keeps.
+        QTest::qVerify(m.Lists == SaleLists{names, prices}, "m.Lists == SaleLists{names, prices}",
+                       "the lists show other texts than the shared record keeps", __FILE__, __LINE__);
         return out;
     }
-    TallyOutput add(int k) { return apply(*SaleTally::AddItem(m, k, names, prices)); }
+    TallyOutput add(int k)
+    {
+        typed();
+        return apply(*SaleTally::AddItem(m, k));
+    }
+    // What the test wrote into the lists since the last step, handed over as the register does.
+    void typed()
+    {
+        if (m.Lists != SaleLists{names, prices})
+            SaleTally::Typed(m, {names, prices});
+    }
     TallyOutput back() { return apply(*SaleTally::StepBack(m)); }
     TallyOutput reset() { return apply(SaleTally::ResetSale(m)); }
 };
@@ -132,13 +146,15 @@ private Q_SLOTS:
         t.names = QStringLiteral("まえ\r\n");
 
         // 68 more is refused: not a field, not a text changes.
-        const Outcome<TallyOutput> refused = SaleTally::AddItem(t.m, 2, t.names, t.prices);
+        t.typed();
+        const Outcome<TallyOutput> refused = SaleTally::AddItem(t.m, 2);
         QVERIFY(!refused);
         QCOMPARE(refused.refusal().kind, Refusal::Kind::TotalOutOfRange);
         QCOMPARE(t.m.SaleTotal, Amount(32700));
         QCOMPARE(t.m.LastPrice, Amount(5));
         QCOMPARE(t.m.UndoReady, 0);
-        QCOMPARE(t.m.PrevNameList, QString());
+        QCOMPARE(t.m.Lists, (SaleLists{QStringLiteral("まえ\r\n"), QString()}));
+        QCOMPARE(t.m.PrevLists, SaleLists{});
 
         t.add(1);
         QCOMPARE(t.total, " 32767");
@@ -148,7 +164,7 @@ private Q_SLOTS:
         low.SaleTotal = -32768;
         low.LastPrice = 1;
         low.UndoReady = 1;
-        low.PrevNameList = QStringLiteral("x");
+        low.PrevLists.names = QStringLiteral("x");
         const Outcome<TallyOutput> backRefused = SaleTally::StepBack(low);
         QVERIFY(!backRefused);
         QCOMPARE(backRefused.refusal().kind, Refusal::Kind::StepBackOutOfRange);
