@@ -42,11 +42,20 @@ struct RegistrationControls
     QLineEdit* userNameBox = nullptr;
     QPushButton* confirmButton = nullptr; // これでよし
     QPushButton* aboutButton = nullptr;   // ピポラについて: the version and credits
+    // Not of the design: each row's よみ button, at the row's free right end, opens the row's reading box
+    // (its frame, below the button, over the rows beneath while it is open) for the reading the character
+    // says instead of the name's own.
+    std::array<QPushButton*, CatalogueRecord::SlotCount> readingButtons{};
+    std::array<QWidget*, CatalogueRecord::SlotCount> readingFrames{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> readingBoxes{};
 
     QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
     QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }
     QLineEdit* pictureBox(int k) const { return pictureBoxes.at(k - 1); }
     QPushButton* browseButton(int k) const { return browseButtons.at(k - 1); }
+    QPushButton* readingButton(int k) const { return readingButtons.at(k - 1); }
+    QWidget* readingFrame(int k) const { return readingFrames.at(k - 1); }
+    QLineEdit* readingBox(int k) const { return readingBoxes.at(k - 1); }
     // The box of a catalogue record field (CatalogueRecord's numbering).
     QLineEdit* fieldBox(int field) const;
 };
@@ -68,6 +77,11 @@ public:
     void checkName(int k);
     void checkUserName();
     void browse(int k);
+    // The よみ button: opens row k's reading box, or closes it (as leaving it does).
+    void openReading(int k);
+    // Checks row k's reading (kana only), as leaving its box does: a good one closes the box, a refused one
+    // stays in it, selected. False when refused.
+    bool checkReading(int k);
     // False when a name, a price or a picture was refused (nothing was written anywhere then).
     bool confirm();
     // Puts the record as it was loaded onto the register, the receipt and the shared record, as a confirm
@@ -83,6 +97,9 @@ protected:
 
 private:
     CatalogueRecord boxTexts() const;
+    ProductReadings::Readings readingTexts() const;
+    void showReadingTip(int k);
+    void showReadingBox(int k);
     void refuseInBox(QLineEdit* box, const QString& message);
 
     ShopState& m_shop;
@@ -94,4 +111,6 @@ private:
     bool m_checkingUser = false;
     bool m_returningFocus = false; // a refused box is taking the focus back
     CatalogueRecord m_loaded;      // the boxes' texts as the screen opened
+    ProductReadings::Readings m_loadedReadings;
+    QString m_readingBefore; // the text of the reading box open now, as it was opened: Escape puts it back
 };
