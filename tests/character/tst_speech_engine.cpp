@@ -95,6 +95,12 @@ void TestSpeechEngine::reading_data()
     QTest::newRow("3びき") << u"さかな3びき"_s << u"サカナサンビキ"_s;
     QTest::newRow("1さつ") << u"ノート1さつ"_s << u"ノートイッサツ"_s;
     QTest::newRow("counter and price") << u"たまご10こ 200円"_s << u"タマゴジュッコ、ニヒャクエン"_s;
+    // A reading a parent gave a product reaches the voice in katakana, and is read as it is written: no word
+    // of the dictionary is put in its place, no ハ is taken for a particle.
+    QTest::newRow("reading of 特売品") << u"トクバイヒン 120円"_s << u"トクバイヒン、ヒャクニジューエン"_s;
+    QTest::newRow("reading with ハ") << u"コンニチハ 100円"_s << u"コンニチハ、ヒャクエン"_s;
+    QTest::newRow("reading of 綿飴") << u"ワタアメ 100円"_s << u"ワタアメ、ヒャクエン"_s;
+    QTest::newRow("reading of a name") << u"ピポラ 90円"_s << u"ピポラ、キュージューエン"_s;
 }
 
 void TestSpeechEngine::reading()
