@@ -13,6 +13,11 @@
 // exception: the confirm says so and keeps every box as typed, for the adult to confirm again once it is
 // let go of. After a confirm the picture copies that an earlier one made and no catalogue names are removed.
 //
+// Each row's よみ button opens a box for the product's reading (product_reading.h), kept beside the record in
+// a table of its own (ProductReadings): the character says it instead of the name's own reading. A reading
+// with anything but kana is refused in its box when it is left, and again at the confirm before anything is
+// written.
+//
 // At start-up the register is filled from the saved record at once, so a child who starts the shop alone
 // finds its products there while the screen stands in front. The window's close button leaves the screen
 // without saving anything, asking first when a box was edited.

@@ -1,6 +1,6 @@
 // The pace of the voice as pipora-say writes it: a blank in a phrase is a short pause (between a product
 // and its price, in the change screen's phrases), there is no pause where none is written, and a clip ends
-// soon after its last sound.
+// soon after its last sound. With --reading it says a product's name as a parent taught it.
 
 #include <QFile>
 #include <QProcess>
