@@ -641,7 +641,7 @@ void SpeechEngine::Private::shortenSilences()
         const QByteArray phoneme = phonemeOf(QByteArray(features[label]));
         int limitMs = 0;
         if (phoneme == "pau")
-            limitMs = kLongestPauseMs;
+            limitMs = engine == &correctionVoice ? kLongestCorrectionPauseMs : kLongestPauseMs;
         else if (phoneme == "sil" && label == labels - 1)
             limitMs = kClosingSilenceMs;
         if (limitMs == 0)

@@ -81,6 +81,9 @@ public:
     // fall and rise of the sounds either side, a pause of 100 ms is heard as 150–240 ms of silence, and a
     // clip ends 40–100 ms after its last sound. The words themselves keep their durations.
     static constexpr int kLongestPauseMs = 100;
+    // Mei's normal voice falls and rises more steeply around a pause: its pauses are a little longer, to be
+    // heard as long.
+    static constexpr int kLongestCorrectionPauseMs = 120;
     static constexpr int kClosingSilenceMs = 25;
 
     // Whether `text` is a gentle correction of the child's counting or payment: "あと 100円 たりないよ",
