@@ -141,6 +141,7 @@ struct SpeechEngine::Private
     bool dictionaryLoaded = false;
     bool voiceLoaded = false;
     bool normalForCorrections = false;
+    bool mainIsNormal = false; // the installed normal voice says everything
     bool correctionTried = false;
     bool correctionLoaded = false;
     QString dictionaryDir;
@@ -173,6 +174,7 @@ struct SpeechEngine::Private
     bool loadDictionary(const QString& dir, const QString& userDictionary);
     // Loads `file` into `voice` at the voice's gain; false, `voice` left empty, when it is no Japanese voice.
     static bool loadVoice(HTS_Engine& voice, const QString& file);
+    bool saysNormally() const { return engine == &correctionVoice || mainIsNormal; }
     // Makes `engine` the voice `text` is said with.
     void chooseVoice(const QString& text);
     void refresh();
@@ -360,6 +362,7 @@ SpeechEngine::SpeechEngine(const Options& options) : d(std::make_unique<Private>
     d->normalForCorrections = options.normalForCorrections && d->voiceLoaded && options.voiceFile.isEmpty() &&
                               options.style == Style::Happy;
     d->correctionFile = defaultVoiceFile(Style::Normal);
+    d->mainIsNormal = options.voiceFile.isEmpty() && options.style == Style::Normal;
     flushOpenJTalkLog();
 }
 
@@ -641,7 +644,7 @@ void SpeechEngine::Private::shortenSilences()
         const QByteArray phoneme = phonemeOf(QByteArray(features[label]));
         int limitMs = 0;
         if (phoneme == "pau")
-            limitMs = engine == &correctionVoice ? kLongestCorrectionPauseMs : kLongestPauseMs;
+            limitMs = saysNormally() ? kLongestNormalPauseMs : kLongestPauseMs;
         else if (phoneme == "sil" && label == labels - 1)
             limitMs = kClosingSilenceMs;
         if (limitMs == 0)

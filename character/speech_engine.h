@@ -83,7 +83,7 @@ public:
     static constexpr int kLongestPauseMs = 100;
     // Mei's normal voice falls and rises more steeply around a pause: its pauses are a little longer, to be
     // heard as long.
-    static constexpr int kLongestCorrectionPauseMs = 120;
+    static constexpr int kLongestNormalPauseMs = 120;
     static constexpr int kClosingSilenceMs = 25;
 
     // Whether `text` is a gentle correction of the child's counting or payment: "あと 100円 たりないよ",
