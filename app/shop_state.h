@@ -104,6 +104,10 @@ struct ShopState
     Amount ItemPrice(int k) const { return m_itemPrice.at(index(k)); }
     QString& ItemPicture(int k) { return m_itemPicture.at(index(k)); }
     const QString& ItemPicture(int k) const { return m_itemPicture.at(index(k)); }
+    // The reading a parent gave the product, as the voice is handed it (katakana): what the character says
+    // instead of the name's own reading. Empty: the name as Open JTalk reads it.
+    QString& ItemReading(int k) { return m_itemReading.at(index(k)); }
+    const QString& ItemReading(int k) const { return m_itemReading.at(index(k)); }
 
     // The shop folder (the start directory), decided once from the command line: pipora.mdb, the product
     // pictures the catalogue names by relative paths and the coin pictures are all taken from here.
@@ -115,4 +119,5 @@ private:
     std::array<QString, SlotCount> m_itemName;
     std::array<Amount, SlotCount> m_itemPrice;
     std::array<QString, SlotCount> m_itemPicture;
+    std::array<QString, SlotCount> m_itemReading;
 };

@@ -161,6 +161,12 @@ QString registrationScreen::pictureNotCopied(QChar row, const QString& problem)
     return QStringLiteral("%1ばんの 画像を おみせに のこせません。\n%2").arg(row, problem);
 }
 
+QString registrationScreen::readingTip(const QString& reading)
+{
+    return reading.isEmpty() ? QStringLiteral("よみを入れると、キャラクターがその読み方で言います。")
+                             : QStringLiteral("よみ：%1").arg(reading);
+}
+
 QString credits()
 {
     return QStringLiteral(

@@ -133,6 +133,15 @@ QString continuesOn(int page, int pages);
 namespace registrationScreen {
 inline const QString ProductNameTooLong = QStringLiteral("品名は８文字以内で入力してください");
 inline const QString UserNameTooLong = QStringLiteral("使用者名は12文字以内で入力してください");
+// A product's reading (よみ) holds something else than kana, or is too long.
+inline const QString ReadingNotKana = QStringLiteral("よみはひらがなかカタカナで入力してください");
+inline const QString ReadingTooLong = QStringLiteral("よみは20文字以内で入力してください");
+// The よみ button of a row and the box it opens: what the box is for, and the button's tip once a reading
+// is given.
+inline const QString ReadingCaption = QStringLiteral("よみ");
+inline const QString ReadingPrompt =
+    QStringLiteral("キャラクターが言う読み方（ひらがなかカタカナ）。空なら品名のまま読みます。");
+QString readingTip(const QString& reading);
 // Row `row` (its full-width digit) has a price refused for `problem`.
 QString priceRefused(QChar row, const QString& problem);
 // Row `row`'s picture file `path` cannot be read.

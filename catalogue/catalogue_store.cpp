@@ -136,12 +136,13 @@ QString storable(const QString& text)
 }
 
 // The tables of ours that a file may hold: a file holding tables, but none of these, belongs to another
-// program. A file with only the practice table or the records' tables is a shop's whose catalogue was never
-// saved (practice turned on, or children added, first).
+// program. A file with only the practice table, the readings' or the records' tables is a shop's whose
+// catalogue was never saved (practice turned on, or children added, first).
 const QStringList& ourTables()
 {
     static const QStringList tables =
-        QStringList{CatalogueStore::TableName, PracticeSettings::TableName} + Records::tableNames();
+        QStringList{CatalogueStore::TableName, PracticeSettings::TableName, ProductReadings::TableName} +
+        Records::tableNames();
     return tables;
 }
 
@@ -758,6 +759,122 @@ Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level)
 }
 
 } // namespace PracticeSettings
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace ProductReadings {
+
+namespace {
+
+const QString SlotColumn = QStringLiteral("商品");
+const QString ReadingColumn = QStringLiteral("よみ");
+
+// Whether the file holds the readings' table; `failure` is set when the file could not be read.
+bool hasTable(const QSqlDatabase& db, QSqlError& failure)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(TableName);
+    if (!q.exec() || !q.next()) {
+        failure = q.lastError();
+        return false;
+    }
+    return q.value(0).toInt() > 0;
+}
+
+} // namespace
+
+Outcome<Readings> read(const CatalogueConnection& connection)
+{
+    const QSqlDatabase db = connection.database();
+    const QString file = connection.filePath();
+    Readings readings;
+    QSqlError failure;
+    if (!hasTable(db, failure)) {
+        if (failure.isValid())
+            return refusalOf(fromSql(Step::Open, failure, file));
+        return readings;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(quoted(db, SlotColumn), quoted(db, ReadingColumn), quoted(db, TableName))))
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    while (q.next()) {
+        // A row of no product of the register, or with no text (binary data, a NUL), is no reading.
+        bool isSlot = false;
+        const int k = q.value(0).toInt(&isSlot);
+        const QString text = q.value(1).toString();
+        const bool binary = q.value(1).metaType().id() == QMetaType::QByteArray;
+        if (isSlot && k >= 1 && k <= CatalogueRecord::SlotCount && !binary && !text.contains(QChar(u'\0')))
+            readings.at(std::size_t(k - 1)) = text;
+    }
+    if (q.lastError().isValid())
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    return readings;
+}
+
+Outcome<void> save(CatalogueConnection& connection, const Readings& readings)
+{
+    const QString file = connection.filePath();
+    if (!connection.isOpen())
+        return error(Step::Save, Kind::CatalogueNotOpen, file);
+    const QSqlDatabase db = connection.database();
+    const bool anyReading =
+        std::any_of(readings.begin(), readings.end(), [](const QString& r) { return !r.isEmpty(); });
+    QSqlError failure;
+    const bool exists = hasTable(db, failure);
+    if (failure.isValid())
+        return fromSql(Step::Save, failure, file);
+    // A shop that never gave a reading keeps its file without the table.
+    if (!exists && !anyReading)
+        return {};
+    if (connection.isReadOnly() || CatalogueConnection::isWriteProtected(file))
+        return error(Step::Save, Kind::CatalogueReadOnly, file);
+    if (CatalogueConnection::isFolderWriteProtected(file))
+        return error(Step::Save, Kind::CatalogueFolderReadOnly, file);
+    {
+        // Another program's database is never ours to add a table to.
+        if (const QString other = foreignObject(db, failure); !other.isEmpty())
+            return error(Step::Save, Kind::CatalogueForeign, file, other);
+        if (failure.isValid())
+            return fromSql(Step::Save, failure, file);
+    }
+
+    QSqlQuery q(db);
+    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fromSql(Step::Save, q.lastError(), file);
+    const auto rollBack = [&](const QSqlError& e) {
+        const Failure err = fromSql(Step::Save, e, file);
+        q.finish();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return err;
+    };
+    const QString table = quoted(db, TableName);
+    const QString slot = quoted(db, SlotColumn);
+    const QString reading = quoted(db, ReadingColumn);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY, %3 TEXT)")
+                    .arg(table, slot, reading)))
+        return rollBack(q.lastError());
+    if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table)))
+        return rollBack(q.lastError());
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        const QString& text = readings.at(std::size_t(k - 1));
+        if (text.isEmpty())
+            continue;
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, slot, reading));
+        q.addBindValue(k);
+        q.addBindValue(storable(text));
+        if (!q.exec())
+            return rollBack(q.lastError());
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack(q.lastError());
+    return {};
+}
+
+} // namespace ProductReadings
 
 // ---------------------------------------------------------------------------------------------------------
 

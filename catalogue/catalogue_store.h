@@ -247,6 +247,26 @@ Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level);
 
 } // namespace PracticeSettings
 
+// The readings a parent gave the products (product_reading.h): kept in pipora.mdb beside the catalogue, in a
+// table of their own (よみ, one row a product that has a reading: 商品 INTEGER PRIMARY KEY, 1..6, よみ TEXT),
+// so 所属テーブル and its 19 columns stay exactly as they are. A file without the table is a shop that never
+// gave a reading; reading the file never makes the table.
+namespace ProductReadings {
+
+inline const QString TableName = QStringLiteral("よみ");
+
+// Slot k's reading at k - 1, as stored; an empty text is no reading.
+using Readings = std::array<QString, CatalogueRecord::SlotCount>;
+
+// The readings in the file `connection` has open; none when the file has no such table. Nothing is written.
+// Refused as the store refuses an open.
+Outcome<Readings> read(const CatalogueConnection& connection);
+// Keeps `readings` in the file, in one transaction: the table made when missing, unless there is no reading
+// to keep. Refused as the store's saves are, the file left as it was.
+Outcome<void> save(CatalogueConnection& connection, const Readings& readings);
+
+} // namespace ProductReadings
+
 // For the stores that keep tables of their own in the same file (records_store.h): the catalogue's sorting
 // of the database's failures and its test for another program's file.
 namespace CatalogueFile {
@@ -254,8 +274,8 @@ namespace CatalogueFile {
 // A failure of the database while doing `step` on `file`, refused as the catalogue store refuses it.
 Refusal sqlRefusal(CatalogueStep step, const QSqlError& failure, const QString& file);
 // The first object in the file that is neither SQLite's own nor of one of the tables of this program
-// (the catalogue's, the practice settings', the records'), or "" when there is none or the file holds one
-// of ours; `failure` is set when the file could not be read.
+// (the catalogue's, the practice settings', the readings', the records'), or "" when there is none or the
+// file holds one of ours; `failure` is set when the file could not be read.
 QString foreignObject(const QSqlDatabase& db, QSqlError& failure);
 
 } // namespace CatalogueFile

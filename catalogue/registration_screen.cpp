@@ -3,15 +3,21 @@
 #include "dialogs.h"
 #include "name_cleanup.h"
 #include "price_parse.h"
+#include "product_reading.h"
 #include "screens.h"
 #include "shop_pictures.h"
 #include "shop_state.h"
 #include "texts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace form;
 
@@ -20,6 +26,8 @@ namespace {
 constexpr Font Heading = {Gothic, 12};
 constexpr const char* NameTip = "品名を入力してください。";
 constexpr const char* PriceTip = "金額を入力してください。";
+// The よみ buttons stand in the narrow free end of the rows, right of 参照.
+constexpr Font ReadingFont = {Gothic, 8};
 
 // clang-format off
 constexpr Control Controls[] = {
@@ -32,31 +40,37 @@ constexpr Control Controls[] = {
     {.name = "priceBox1", .kind = Kind::TextBox, .left = 2760, .top = 960, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox1", .kind = Kind::TextBox, .left = 3960, .top = 960, .width = 3255, .height = 270},
     {.name = "browseButton1", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 960, .width = 615, .height = 270},
+    {.name = "readingButton1", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 960, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "rowNumber2", .kind = Kind::Label, .caption = "２", .left = 240, .top = 1440, .width = 375, .height = 255, .font = Heading},
     {.name = "nameBox2", .kind = Kind::TextBox, .left = 840, .top = 1440, .width = 1575, .height = 270, .tooltip = NameTip},
     {.name = "priceBox2", .kind = Kind::TextBox, .left = 2760, .top = 1440, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox2", .kind = Kind::TextBox, .left = 3960, .top = 1440, .width = 3255, .height = 270},
     {.name = "browseButton2", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 1440, .width = 615, .height = 270},
+    {.name = "readingButton2", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 1440, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "rowNumber3", .kind = Kind::Label, .caption = "３", .left = 240, .top = 1920, .width = 375, .height = 255, .font = Heading},
     {.name = "nameBox3", .kind = Kind::TextBox, .left = 840, .top = 1920, .width = 1575, .height = 270, .tooltip = NameTip},
     {.name = "priceBox3", .kind = Kind::TextBox, .left = 2760, .top = 1920, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox3", .kind = Kind::TextBox, .left = 3960, .top = 1920, .width = 3255, .height = 270},
     {.name = "browseButton3", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 1920, .width = 615, .height = 270},
+    {.name = "readingButton3", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 1920, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "rowNumber4", .kind = Kind::Label, .caption = "４", .left = 240, .top = 2400, .width = 375, .height = 255, .font = Heading},
     {.name = "nameBox4", .kind = Kind::TextBox, .left = 840, .top = 2400, .width = 1575, .height = 270, .tooltip = NameTip},
     {.name = "priceBox4", .kind = Kind::TextBox, .left = 2760, .top = 2400, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox4", .kind = Kind::TextBox, .left = 3960, .top = 2400, .width = 3255, .height = 270},
     {.name = "browseButton4", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 2400, .width = 615, .height = 270},
+    {.name = "readingButton4", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 2400, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "rowNumber5", .kind = Kind::Label, .caption = "５", .left = 240, .top = 2880, .width = 375, .height = 255, .font = Heading},
     {.name = "nameBox5", .kind = Kind::TextBox, .left = 840, .top = 2880, .width = 1575, .height = 270, .tooltip = NameTip},
     {.name = "priceBox5", .kind = Kind::TextBox, .left = 2760, .top = 2880, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox5", .kind = Kind::TextBox, .left = 3960, .top = 2880, .width = 3255, .height = 270},
     {.name = "browseButton5", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 2880, .width = 615, .height = 270},
+    {.name = "readingButton5", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 2880, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "rowNumber6", .kind = Kind::Label, .caption = "６", .left = 240, .top = 3360, .width = 375, .height = 255, .font = Heading},
     {.name = "nameBox6", .kind = Kind::TextBox, .left = 840, .top = 3360, .width = 1575, .height = 270, .tooltip = NameTip},
     {.name = "priceBox6", .kind = Kind::TextBox, .left = 2760, .top = 3360, .width = 855, .height = 270, .tooltip = PriceTip},
     {.name = "pictureBox6", .kind = Kind::TextBox, .left = 3960, .top = 3360, .width = 3255, .height = 270},
     {.name = "browseButton6", .kind = Kind::Button, .caption = "参照", .left = 7320, .top = 3360, .width = 615, .height = 270},
+    {.name = "readingButton6", .kind = Kind::Button, .caption = "よみ", .left = 7995, .top = 3360, .width = 375, .height = 270, .font = ReadingFont},
     {.name = "userNameHeading", .kind = Kind::Label, .caption = "使用者名", .left = 240, .top = 3840, .width = 1095, .height = 255, .font = Heading},
     {.name = "userNameBox", .kind = Kind::TextBox, .left = 1440, .top = 3840, .width = 2535, .height = 270},
     {.name = "confirmButton", .kind = Kind::Button, .caption = "これでよし", .left = 6000, .top = 3720, .width = 1815, .height = 495, .font = {Gothic, 11.25}},
@@ -105,14 +119,38 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
     c.aboutButton = built.at<QPushButton>(row(Controls, "aboutButton"));
     c.childrenButton = built.at<QPushButton>(row(Controls, "childrenButton"));
     c.reportButton = built.at<QPushButton>(row(Controls, "reportButton"));
+    c.readingButtons = built.at<QPushButton>(rows<CatalogueRecord::SlotCount>(Controls, "readingButton"));
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        // A box that opens below its button, like a menu, and closes once its reading is checked: the
+        // design's controls keep their places and are covered only while a reading is being typed.
+        auto* frame = new QFrame(this);
+        frame->setObjectName(QStringLiteral("readingFrame%1").arg(k));
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(6, 4, 6, 6);
+        layout->setSpacing(3);
+        auto* prompt = new QLabel(texts::registrationScreen::ReadingPrompt, frame);
+        prompt->setWordWrap(true);
+        auto* box = new QLineEdit(frame);
+        box->setObjectName(QStringLiteral("readingBox%1").arg(k));
+        layout->addWidget(prompt);
+        layout->addWidget(box);
+        frame->hide();
+        c.readingFrames.at(k - 1) = frame;
+        c.readingBoxes.at(k - 1) = box;
+    }
     // The order of the design, which visits これでよし and the first 参照 after the first row.
     setFocusOrder(
-        {c.nameBox(1),    c.priceBox(1),     c.pictureBox(1),   c.confirmButton,   c.browseButton(1),
-         c.nameBox(2),    c.priceBox(2),     c.pictureBox(2),   c.browseButton(2), c.nameBox(3),
-         c.priceBox(3),   c.pictureBox(3),   c.nameBox(4),      c.priceBox(4),     c.pictureBox(4),
-         c.nameBox(5),    c.priceBox(5),     c.pictureBox(5),   c.nameBox(6),      c.priceBox(6),
-         c.pictureBox(6), c.browseButton(3), c.browseButton(4), c.browseButton(5), c.browseButton(6),
-         c.userNameBox,   c.childrenButton,  c.reportButton,    c.aboutButton});
+        {c.nameBox(1),       c.priceBox(1),      c.pictureBox(1),    c.confirmButton,    c.browseButton(1),
+         c.nameBox(2),       c.priceBox(2),      c.pictureBox(2),    c.browseButton(2),  c.nameBox(3),
+         c.priceBox(3),      c.pictureBox(3),    c.nameBox(4),       c.priceBox(4),      c.pictureBox(4),
+         c.nameBox(5),       c.priceBox(5),      c.pictureBox(5),    c.nameBox(6),       c.priceBox(6),
+         c.pictureBox(6),    c.browseButton(3),  c.browseButton(4),  c.browseButton(5),  c.browseButton(6),
+         c.userNameBox,      c.childrenButton,   c.reportButton,     c.aboutButton,      c.readingButton(1),
+         c.readingBox(1),    c.readingButton(2), c.readingBox(2),    c.readingButton(3), c.readingBox(3),
+         c.readingButton(4), c.readingBox(4),    c.readingButton(5), c.readingBox(5),    c.readingButton(6),
+         c.readingBox(6)});
 
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString row = Digits.at(k - 1) + QLatin1Char(' ');
@@ -124,6 +162,15 @@ RegistrationScreen::RegistrationScreen(ShopState& shop, screens::Navigator& navi
         c.priceBox(k)->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly);
         c.nameBox(k)->installEventFilter(this);
         connect(c.browseButton(k), &QAbstractButton::clicked, this, [this, k] { browse(k); });
+        c.readingButton(k)->setAccessibleName(row + QStringLiteral("よみ"));
+        c.readingBox(k)->setAccessibleName(row + QStringLiteral("よみ"));
+        c.readingBox(k)->installEventFilter(this);
+        showReadingTip(k);
+        connect(c.readingButton(k), &QAbstractButton::clicked, this, [this, k] { openReading(k); });
+        connect(c.readingBox(k), &QLineEdit::returnPressed, this, [this, k] {
+            if (checkReading(k))
+                m_controls.readingButton(k)->setFocus(Qt::OtherFocusReason);
+        });
     }
     c.userNameBox->setAccessibleName(QStringLiteral("使用者名"));
     connect(c.userNameBox, &QLineEdit::textChanged, this, &RegistrationScreen::checkUserName);
@@ -170,11 +217,22 @@ void RegistrationScreen::load()
     const CatalogueRecord stored = m_store.record();
     for (int field = 0; field < CatalogueRecord::FieldCount; ++field)
         m_controls.fieldBox(field)->setText(stored.fields.at(field));
+    // The readings stand in a table of their own, beside the record the mapper binds.
+    if (const Outcome<ProductReadings::Readings> readings = ProductReadings::read(m_store.connection());
+        readings) {
+        for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+            m_controls.readingBox(k)->setText(readings->at(std::size_t(k - 1)));
+            showReadingTip(k);
+        }
+    } else {
+        screens::refuse(m_dialogs, this, readings.refusal());
+    }
     // A file or folder that takes no save is said now, before anything is typed in vain; the screen still
     // fills the register.
     if (const Outcome<void> writable = m_store.writable(); !writable)
         screens::refuse(m_dialogs, this, writable.refusal());
     m_loaded = boxTexts();
+    m_loadedReadings = readingTexts();
 }
 
 void RegistrationScreen::showSavedOnRegister()
@@ -195,6 +253,11 @@ void RegistrationScreen::showSavedOnRegister()
         m.ItemName(k) = name;
         m.ItemPrice(k) = *price;
         m.ItemPicture(k) = picture ? m_loaded.picture(k) : QString();
+        const ProductReading::ReadingCheck reading =
+            ProductReading::check(m_loadedReadings.at(std::size_t(k - 1)));
+        m.ItemReading(k) = reading.problem == ProductReading::Problem::None
+                               ? ProductReading::spokenForm(reading.cleaned)
+                               : QString();
         reg.setProduct(k, name, texts::withYen(*price),
                        picture ? picture->fittedTo(reg.pictureSize(k)) : Picture());
     }
@@ -209,7 +272,7 @@ void RegistrationScreen::showSavedOnRegister()
 
 bool RegistrationScreen::closeWithoutSaving()
 {
-    if (boxTexts() != m_loaded &&
+    if ((boxTexts() != m_loaded || readingTexts() != m_loadedReadings) &&
         !m_dialogs.question(this, texts::registrationScreen::DiscardEdits, windowTitle()))
         return false;
     m_navigator.unload(screens::Name::Registration);
@@ -220,9 +283,25 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && !m_returningFocus &&
         leavesForAnotherControl(*static_cast<QFocusEvent*>(event))) {
-        for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
+        for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
             if (watched == m_controls.nameBox(k))
                 checkName(k);
+            // The box's own よみ button closes it, checked, when it is clicked.
+            if (watched == m_controls.readingBox(k) &&
+                QApplication::focusWidget() != m_controls.readingButton(k))
+                checkReading(k);
+        }
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+            if (watched == m_controls.readingBox(k)) {
+                // The reading as it was when the box was opened, and the box closed.
+                m_controls.readingBox(k)->setText(m_readingBefore);
+                m_controls.readingFrame(k)->hide();
+                m_controls.readingButton(k)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
     }
     return Form::eventFilter(watched, event);
 }
@@ -284,6 +363,70 @@ void RegistrationScreen::browse(int k)
         m_controls.pictureBox(k)->setText(*file);
 }
 
+void RegistrationScreen::openReading(int k)
+{
+    QWidget* frame = m_controls.readingFrame(k);
+    if (frame->isVisible()) {
+        checkReading(k);
+        return;
+    }
+    // One box open at a time; one left open is checked as leaving it would check it.
+    for (int other = 1; other <= CatalogueRecord::SlotCount; ++other) {
+        if (other != k && m_controls.readingFrame(other)->isVisible() && !checkReading(other))
+            return;
+    }
+    showReadingBox(k);
+    m_readingBefore = m_controls.readingBox(k)->text();
+    m_controls.readingBox(k)->setFocus(Qt::OtherFocusReason);
+    m_controls.readingBox(k)->selectAll();
+}
+
+void RegistrationScreen::showReadingBox(int k)
+{
+    // Below the button, its right edge at the button's, as wide as the picture box and its buttons.
+    QWidget* frame = m_controls.readingFrame(k);
+    const QPushButton* button = m_controls.readingButton(k);
+    const int left = m_controls.pictureBox(k)->x();
+    frame->setFixedWidth(button->geometry().right() - left + 1);
+    frame->adjustSize();
+    frame->move(left, button->geometry().bottom() + 2);
+    frame->raise();
+    frame->show();
+}
+
+bool RegistrationScreen::checkReading(int k)
+{
+    QLineEdit* box = m_controls.readingBox(k);
+    const ProductReading::ReadingCheck check = ProductReading::check(box->text());
+    if (check.problem != ProductReading::Problem::None) {
+        showReadingBox(k);
+        refuseInBox(box, check.problem == ProductReading::Problem::TooLong
+                             ? texts::registrationScreen::ReadingTooLong
+                             : texts::registrationScreen::ReadingNotKana);
+        return false;
+    }
+    if (check.cleaned != box->text())
+        box->setText(check.cleaned);
+    m_controls.readingFrame(k)->hide();
+    showReadingTip(k);
+    return true;
+}
+
+void RegistrationScreen::showReadingTip(int k)
+{
+    const QString tip = texts::registrationScreen::readingTip(m_controls.readingBox(k)->text());
+    m_controls.readingButton(k)->setToolTip(tip);
+    m_controls.readingButton(k)->setAccessibleDescription(tip);
+}
+
+ProductReadings::Readings RegistrationScreen::readingTexts() const
+{
+    ProductReadings::Readings readings;
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k)
+        readings.at(std::size_t(k - 1)) = m_controls.readingBox(k)->text();
+    return readings;
+}
+
 CatalogueRecord RegistrationScreen::boxTexts() const
 {
     CatalogueRecord record;
@@ -312,6 +455,10 @@ bool RegistrationScreen::confirm()
     if (NameCleanup::visibleLength(m_controls.userNameBox->text()) > NameCleanup::UserNameLimit) {
         refuseInBox(m_controls.userNameBox, texts::registrationScreen::UserNameTooLong);
         return false;
+    }
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        if (!checkReading(k))
+            return false;
     }
     for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
         const QString priceText =
@@ -362,6 +509,12 @@ bool RegistrationScreen::confirm()
         m_store.isOpen() ? Outcome<void>() : m_store.open(m.StartDir, CatalogueStore::Step::Save);
     if (saved)
         saved = m_store.save(record);
+    // The readings after the record, in a transaction of their own: a refusal of them leaves the record
+    // saved and is said as the record's would be.
+    const ProductReadings::Readings readings = readingTexts();
+    Outcome<void> readingsSaved;
+    if (saved)
+        readingsSaved = ProductReadings::save(m_store.connection(), readings);
     // Held by another program, the file will take the record once it is let go of: nothing is written and
     // the boxes keep what was typed for the adult to confirm again.
     if (!saved && saved.refusal().kind == Refusal::Kind::CatalogueLocked) {
@@ -381,6 +534,7 @@ bool RegistrationScreen::confirm()
         if (m_controls.pictureBox(k)->text() != picturePaths.at(k - 1))
             m_controls.pictureBox(k)->setText(picturePaths.at(k - 1));
         m.ItemPicture(k) = picturePaths.at(k - 1);
+        m.ItemReading(k) = ProductReading::spokenForm(readings.at(std::size_t(k - 1)));
         reg.setProduct(k, m.ItemName(k), texts::withYen(m.ItemPrice(k)), pictures.at(k - 1));
     }
     m.UserName = m_controls.userNameBox->text();
@@ -389,6 +543,8 @@ bool RegistrationScreen::confirm()
 
     if (!saved)
         screens::refuse(m_dialogs, this, saved.refusal());
+    else if (!readingsSaved)
+        screens::refuse(m_dialogs, this, readingsSaved.refusal());
 
     // Copies that an earlier confirm made and no catalogue names any more (it was killed before its commit,
     // or a picture was changed) go, once the table tells which pictures it holds; the ones this confirm

@@ -13,6 +13,11 @@
 // exception: the confirm says so and keeps every box as typed, for the adult to confirm again once it is
 // let go of. After a confirm the picture copies that an earlier one made and no catalogue names are removed.
 //
+// Each row's よみ button opens a box for the product's reading (product_reading.h), kept beside the record in
+// a table of its own (ProductReadings): the character says it instead of the name's own reading. A reading
+// with anything but kana is refused in its box when it is left, and again at the confirm before anything is
+// written.
+//
 // At start-up the register is filled from the saved record at once, so a child who starts the shop alone
 // finds its products there while the screen stands in front. The window's close button leaves the screen
 // without saving anything, asking first when a box was edited.
@@ -45,11 +50,20 @@ struct RegistrationControls
     QPushButton* aboutButton = nullptr;    // ピポラについて: the version and credits
     QPushButton* childrenButton = nullptr; // 子ども: the children who play (children_screen.h)
     QPushButton* reportButton = nullptr;   // きろく: their records (report_screen.h)
+    // Not of the design: each row's よみ button, at the row's free right end, opens the row's reading box
+    // (its frame, below the button, over the rows beneath while it is open) for the reading the character
+    // says instead of the name's own.
+    std::array<QPushButton*, CatalogueRecord::SlotCount> readingButtons{};
+    std::array<QWidget*, CatalogueRecord::SlotCount> readingFrames{};
+    std::array<QLineEdit*, CatalogueRecord::SlotCount> readingBoxes{};
 
     QLineEdit* nameBox(int k) const { return nameBoxes.at(k - 1); }
     QLineEdit* priceBox(int k) const { return priceBoxes.at(k - 1); }
     QLineEdit* pictureBox(int k) const { return pictureBoxes.at(k - 1); }
     QPushButton* browseButton(int k) const { return browseButtons.at(k - 1); }
+    QPushButton* readingButton(int k) const { return readingButtons.at(k - 1); }
+    QWidget* readingFrame(int k) const { return readingFrames.at(k - 1); }
+    QLineEdit* readingBox(int k) const { return readingBoxes.at(k - 1); }
     // The box of a catalogue record field (CatalogueRecord's numbering).
     QLineEdit* fieldBox(int field) const;
 };
@@ -71,6 +85,11 @@ public:
     void checkName(int k);
     void checkUserName();
     void browse(int k);
+    // The よみ button: opens row k's reading box, or closes it (as leaving it does).
+    void openReading(int k);
+    // Checks row k's reading (kana only), as leaving its box does: a good one closes the box, a refused one
+    // stays in it, selected. False when refused.
+    bool checkReading(int k);
     // False when a name, a price or a picture was refused (nothing was written anywhere then).
     bool confirm();
     // Puts the record as it was loaded onto the register, the receipt and the shared record, as a confirm
@@ -92,6 +111,9 @@ protected:
 
 private:
     CatalogueRecord boxTexts() const;
+    ProductReadings::Readings readingTexts() const;
+    void showReadingTip(int k);
+    void showReadingBox(int k);
     void refuseInBox(QLineEdit* box, const QString& message);
 
     ShopState& m_shop;
@@ -104,4 +126,6 @@ private:
     CatalogueRecord m_loaded;      // the boxes' texts as the screen opened
     QPointer<ChildrenScreen> m_children;
     QPointer<ReportScreen> m_report;
+    ProductReadings::Readings m_loadedReadings;
+    QString m_readingBefore; // the text of the reading box open now, as it was opened: Escape puts it back
 };

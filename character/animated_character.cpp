@@ -143,8 +143,13 @@ void AnimatedCharacter::Show()
 
 void AnimatedCharacter::Speak(const QString& text)
 {
+    Speak(text, QString());
+}
+
+void AnimatedCharacter::Speak(const QString& text, const QString& spoken)
+{
     // The speech mode in force when Speak is called, not when it plays.
-    enqueue({Request::Kind::Speak, {}, text, m_modeId});
+    enqueue({Request::Kind::Speak, {}, text, m_modeId, spoken == text ? QString() : spoken});
 }
 
 void AnimatedCharacter::Hide()
@@ -281,7 +286,8 @@ void AnimatedCharacter::enqueue(Request request)
         // A newer phrase replaces the one still waiting; the phrase being said now is not asked again.
         std::erase_if(m_queue, [](const Request& r) { return r.kind == Request::Kind::Speak; });
         const bool beingSaid = m_current && m_current->kind == Request::Kind::Speak &&
-                               m_current->text == request.text && m_current->modeId == request.modeId;
+                               m_current->text == request.text && m_current->modeId == request.modeId &&
+                               m_current->spoken == request.spoken;
         if (beingSaid) {
             foldWaiting();
             return;
@@ -460,7 +466,7 @@ void AnimatedCharacter::startNext()
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
         m_mouthFrom = now();
         if (speaker)
-            speaker->say(m_current->text, m_current->modeId);
+            speaker->say(m_current->said(), m_current->modeId);
         if (!speaker) {
             // No voice at all: the balloon stays its least time.
             m_speakMs = kMinSpeakMs + kLingerMs;

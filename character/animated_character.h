@@ -71,6 +71,7 @@ public:
     void MoveTo(int x, int y) override;
     void Show() override;
     void Speak(const QString& text) override;
+    void Speak(const QString& text, const QString& spoken) override;
     void Hide() override;
 
     // Drops every request still waiting and ends the one playing at once: the voice stops and the figure
@@ -126,7 +127,9 @@ private:
         QPoint position;
         QString text;
         QString modeId;
+        QString spoken; // what the voice says, when not `text` itself
         QString describe() const;
+        QString said() const { return spoken.isEmpty() ? text : spoken; }
     };
 
     void enqueue(Request request);

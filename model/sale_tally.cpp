@@ -13,6 +13,8 @@ Outcome<TallyOutput> AddItem(ShopState& m, int k)
 
     TallyOutput out;
     out.Speech = m.ItemName(k) + texts::withYen(price);
+    if (!m.ItemReading(k).isEmpty())
+        out.Spoken = m.ItemReading(k) + texts::withYen(price);
     m.LastPrice = price;
     m.SaleTotal = *total;
     out.TotalText = total->spaced();

@@ -18,11 +18,13 @@
 struct TallyOutput
 {
     std::optional<QString> Speech;     // what the character says; none: the character stays away
+    std::optional<QString> Spoken;     // what the voice says instead, the balloon showing Speech: a product
+                                       // with a reading a parent gave; none: Speech as it is written
     std::optional<QString> TotalText;  // new text of the total display; none: unchanged
     std::optional<QString> NamesText;  // new text of the names list; none: unchanged
     std::optional<QString> PricesText; // new text of the prices list; none: unchanged
 
-    bool isEmpty() const { return !Speech && !TotalText && !NamesText && !PricesText; }
+    bool isEmpty() const { return !Speech && !Spoken && !TotalText && !NamesText && !PricesText; }
 };
 
 namespace SaleTally {

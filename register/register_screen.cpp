@@ -235,7 +235,7 @@ void RegisterScreen::clearSale()
     showTally(SaleTally::EmptySale());
 }
 
-void RegisterScreen::announce(const QString& words)
+void RegisterScreen::announce(const QString& words, const QString& spoken)
 {
     if (!m_character)
         return;
@@ -243,7 +243,10 @@ void RegisterScreen::announce(const QString& words)
     const QPoint corner = besideTwips(75, 840);
     m_character->MoveTo(corner.x(), corner.y());
     m_character->Show();
-    m_character->Speak(words);
+    if (spoken.isEmpty())
+        m_character->Speak(words);
+    else
+        m_character->Speak(words, spoken);
     m_character->Hide();
 }
 
@@ -251,7 +254,7 @@ void RegisterScreen::announce(const QString& words)
 void RegisterScreen::showTally(const TallyOutput& out)
 {
     if (out.Speech)
-        announce(*out.Speech);
+        announce(*out.Speech, out.Spoken.value_or(QString()));
     if (out.TotalText)
         setText(m_controls.totalDisplay, *out.TotalText);
     // A press adds a line and a step back takes the last away: only the lists' ends are written. What is

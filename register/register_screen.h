@@ -101,7 +101,8 @@ public:
     const RegisterControls& controls() const { return m_controls; }
 
 private:
-    void announce(const QString& words);
+    // `spoken`, when given, is what the voice says while the balloon shows `words`.
+    void announce(const QString& words, const QString& spoken = {});
     void showTally(const TallyOutput& out);
     void showNewestLine();
     void showLessons();

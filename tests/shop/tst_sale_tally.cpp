@@ -58,6 +58,7 @@ private Q_SLOTS:
         t.add(1);
         const TallyOutput second = t.add(2);
         QCOMPARE(*second.Speech, "バナナ 150円");
+        QVERIFY(!second.Spoken); // no reading given: the name as it is written
         QCOMPARE(t.total, " 270");
         QCOMPARE(t.names, "りんご\r\nバナナ\r\n");
         QCOMPARE(t.prices, "120円\r\n150円\r\n");
@@ -121,6 +122,22 @@ private Q_SLOTS:
         QTEST(t.names, "namesLine");
         QTEST(t.prices, "pricesLine");
         QTEST(t.total, "total");
+    }
+
+    // A product with a reading a parent gave: the voice says the reading with the price, the balloon and the
+    // lists keep the name.
+    void readingSaidInsteadOfTheName()
+    {
+        Till t;
+        t.m.ItemName(3) = QStringLiteral("特売品");
+        t.m.ItemPrice(3) = -50;
+        t.m.ItemReading(3) = QStringLiteral("トクバイヒン");
+        const TallyOutput out = t.add(3);
+        QCOMPARE(*out.Speech, "特売品-50円");
+        QCOMPARE(*out.Spoken, "トクバイヒン-50円");
+        QCOMPARE(t.names, "特売品\r\n");
+        // Taking it back says no product.
+        QVERIFY(!t.back().Spoken);
     }
 
     void typedTextSurvivesAddAndStepBack()
