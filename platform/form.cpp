@@ -162,10 +162,14 @@ void Form::fitToScreen()
 void Form::toggleFullScreen()
 {
     const bool entering = !(windowState() & Qt::WindowFullScreen);
-    if (entering && m_frame != Frame::Sizable) {
+    if (entering) {
         // A window of fixed size is one a window manager will not make full screen.
-        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!(windowState() & Qt::WindowMaximized)) {
+        // The window manager puts the window back at its size from before as soon as it is asked to, within
+        // the least size the window asks for then: the design is laid out at its normal scale first.
+        setScale(m_fitScale);
     }
     setWindowState(windowState() ^ Qt::WindowFullScreen);
     if (isVisible())
@@ -178,8 +182,11 @@ void Form::followWindowState()
     const bool filling = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     m_leaveFullScreen->setEnabled(windowState() & Qt::WindowFullScreen);
     if (filling) {
-        if (m_frame != Frame::Sizable && box->sizeConstraint() == QLayout::SetFixedSize) {
-            box->setSizeConstraint(QLayout::SetDefaultConstraint);
+        // Filling, the window asks for no more than its normal size as its least: a window manager gives the
+        // normal size back on leaving only as far as the least size then allows (a full-screen-sized least
+        // size kept the window as large as the display, its title bar's buttons off it).
+        if (box->sizeConstraint() != QLayout::SetNoConstraint) {
+            box->setSizeConstraint(QLayout::SetNoConstraint);
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
@@ -190,8 +197,8 @@ void Form::followWindowState()
     } else {
         setScale(m_fitScale);
         box->setAlignment(m_client, Qt::AlignLeft | Qt::AlignTop);
-        if (m_frame != Frame::Sizable)
-            box->setSizeConstraint(QLayout::SetFixedSize);
+        box->setSizeConstraint(m_frame == Frame::Sizable ? QLayout::SetDefaultConstraint
+                                                         : QLayout::SetFixedSize);
     }
 }
 
