@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -148,7 +149,7 @@ QSize Form::fixedAround() const
 
 void Form::fitToScreen()
 {
-    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen* on = display();
     const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
     m_fitScale = scaleToFit(client, fixedAround(), on->availableGeometry().size(), 1);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -264,6 +265,8 @@ void Form::showEvent(QShowEvent* event)
         m_firstFocus->setFocus(Qt::OtherFocusReason);
     m_shownOnce = true;
     recentreOnceFramed();
+    // Once the window stands where it was shown, with its frame.
+    QTimer::singleShot(0, this, &Form::refitIfOutside);
 }
 
 double scaleOf(const QWidget* widget)

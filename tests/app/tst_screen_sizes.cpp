@@ -111,6 +111,12 @@ class TestScreenSizes : public QObject
     void checkOn(form::Form& f, QScreen* display)
     {
         QVERIFY(f.isVisible());
+        if (f.scale() != 1.0) {
+            // Opened beside the register on a smaller display: the design is read on the first.
+            f.setScreen(QGuiApplication::primaryScreen());
+            f.centreOnScreen();
+            AppFixture::settle();
+        }
         QCOMPARE(f.scale(), 1.0);
         const std::vector<Placed> design = placed(f);
         const QSize designClient = f.client()->size();
@@ -205,6 +211,15 @@ private Q_SLOTS:
         till.controls().slotButton(1)->click();
         till.controls().checkoutButton->click();
         ChangeScreen& change = screens.changeScreen();
+        // It opens on the register's display, inside what the panels leave of it.
+        AppFixture::settle();
+        QCOMPARE(change.screen(), target);
+        QVERIFY2(target->availableGeometry().contains(change.frameGeometry()),
+                 qPrintable(QStringLiteral("change screen %1,%2 %3x%4")
+                                .arg(change.frameGeometry().x())
+                                .arg(change.frameGeometry().y())
+                                .arg(change.frameGeometry().width())
+                                .arg(change.frameGeometry().height())));
         change.controls().moneyButtonFor(500)->click();
         checkOn(change, target);
         if (QTest::currentTestFailed())
