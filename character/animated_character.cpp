@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -133,6 +134,8 @@ void AnimatedCharacter::silenceVoice()
 
 void AnimatedCharacter::MoveTo(int x, int y)
 {
+    // Given against the screen as it stands now: it follows the screen from here.
+    std::tie(m_drawingAt, m_drawnAt) = screenDrawing();
     enqueue({Request::Kind::MoveTo, QPoint(x, y), {}, {}});
 }
 
@@ -185,20 +188,70 @@ void AnimatedCharacter::standBeside(QWidget* screen, const QList<QWidget*>& keep
         m_keepClear.append(control);
     m_figure->belongTo(screen);
     m_balloon->belongTo(screen);
-    if (screen)
+    if (screen) {
         screen->installEventFilter(this);
+        // A form's drawing moves inside its window when it is laid out again (centred in full screen).
+        if (auto* form = qobject_cast<form::Form*>(screen))
+            form->client()->installEventFilter(this);
+        std::tie(m_drawingAt, m_drawnAt) = screenDrawing();
+    }
+}
+
+std::pair<QPoint, double> AnimatedCharacter::screenDrawing() const
+{
+    if (!m_screen)
+        return {QPoint(), 1.0};
+    if (auto* form = qobject_cast<const form::Form*>(m_screen.data()))
+        return {form->client()->mapToGlobal(QPoint(0, 0)), form->scale()};
+    return {m_screen->mapToGlobal(QPoint(0, 0)), 1.0};
+}
+
+void AnimatedCharacter::followScreen()
+{
+    const auto [at, scale] = screenDrawing();
+    if (at == m_drawingAt && scale == m_drawnAt)
+        return;
+    if (scale == m_drawnAt) {
+        const QPoint by = at - m_drawingAt;
+        m_drawingAt = at;
+        screenMoved(by);
+        return;
+    }
+    // Drawn at another scale: every place keeps its spot of the drawing, and the figure and balloon are laid
+    // out again at the new scale.
+    const auto follow = [&](QPoint p) {
+        const QPointF fromDrawing = QPointF(p - m_drawingAt) * (scale / m_drawnAt);
+        return at + fromDrawing.toPoint();
+    };
+    m_position = follow(m_position);
+    for (Request& waiting : m_queue)
+        if (waiting.kind == Request::Kind::MoveTo)
+            waiting.position = follow(waiting.position);
+    if (m_current && m_current->kind == Request::Kind::MoveTo)
+        m_current->position = follow(m_current->position);
+    m_drawingAt = at;
+    m_drawnAt = scale;
+    if (m_figure->isVisible())
+        layOut();
+    else
+        m_figure->placeWindow(m_position);
 }
 
 bool AnimatedCharacter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_screen)
+    if (!m_screen)
         return false;
-    switch (event->type()) {
-    case QEvent::Move: {
-        const auto* move = static_cast<QMoveEvent*>(event);
-        screenMoved(move->pos() - move->oldPos());
-        break;
+    if (watched != m_screen) {
+        // The form's drawing, laid out again.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            followScreen();
+        return false;
     }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        followScreen();
+        break;
     case QEvent::Hide:
         stopAll();
         break;

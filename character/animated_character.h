@@ -148,6 +148,11 @@ private:
     void voiceEnded();
     void layOut();
     void screenMoved(const QPoint& by);
+    // The screen moved, or was laid out at another scale (maximised, full screen and back): the anchor, the
+    // moves still waiting and the windows shown stay on the same spot of its drawing.
+    void followScreen();
+    // Where the screen's drawing starts on the desktop, and the scale it is drawn at.
+    std::pair<QPoint, double> screenDrawing() const;
     void scheduleNext();
     void startNext();
     void tick();
@@ -170,6 +175,8 @@ private:
     QString m_modeId;
     QPoint m_position; // the anchor of the last MoveTo
     QPointer<QWidget> m_screen;
+    QPoint m_drawingAt;     // the screen's drawing's corner on the desktop, as last followed
+    double m_drawnAt = 1.0; // and the scale it was drawn at
     QList<QPointer<QWidget>> m_keepClear;
     std::unique_ptr<FigureWindow> m_figure;
     std::unique_ptr<BalloonWindow> m_balloon;
