@@ -3,10 +3,11 @@
 //     pipora-bench-audio [QUIET_S] [ROUNDS]
 //
 // A clip is played to its end on the default output (run it with a sound server: scripts/bench starts one
-// with a null sink), then nothing for QUIET_S seconds (10): the context switches of every thread of the
-// process over that time are its wakeups (the main thread sleeps through it; the figure is the output's
-// own threads, the writer and the sound server's client). Then one clip is played and timed from play()
-// until the server reports its first samples played: the first sound after a quiet spell. ROUNDS times (3).
+// with a null sink), then nothing for a second and QUIET_S seconds (10): the context switches of every
+// thread of the process over those QUIET_S seconds are its wakeups (the main thread sleeps through it; the
+// figure is the output's own threads, the writer and the sound server's client). Then one clip is played and
+// timed from play() until the server reports its first samples played: the first sound after a quiet spell.
+// ROUNDS times (3).
 //
 // Prints its figures beside their targets; it never fails on a slow machine.
 
@@ -90,6 +91,8 @@ int main(int argc, char* argv[])
     std::vector<double> wakeupsPerS, firstHeardMs;
     std::map<QString, double> byThread; // the worst round's wakeups per second, by thread name
     for (int round = 0; round < rounds; ++round) {
+        // Counted from a second after the clip's end: the output's own winding down is not idling.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto before = contextSwitches();
         std::this_thread::sleep_for(std::chrono::seconds(quietS));
         const auto after = contextSwitches();
@@ -105,6 +108,11 @@ int main(int argc, char* argv[])
             roundByThread[thread.name] += n;
         }
         wakeupsPerS.push_back(double(total) / quietS);
+        if (qEnvironmentVariableIsSet("PIPORA_BENCH_VERBOSE"))
+            for (const auto& [tid, thread] : after)
+                std::fprintf(stderr, "round %d: thread %s %s: %lld switches\n", round, qPrintable(tid),
+                             qPrintable(thread.name),
+                             thread.switches - (before.count(tid) ? before.at(tid).switches : 0));
         for (const auto& [name, n] : roundByThread)
             byThread[name] = std::max(byThread[name], double(n) / quietS);
 
