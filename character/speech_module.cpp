@@ -4,7 +4,8 @@
 // hts_engine makes the utterance's parameters (its length is known then), and the vocoder runs a few frames
 // at a time. The first frames go straight from this thread to the audio output, so the first sample is
 // heard a few milliseconds after say(), while the rest is made ahead of playing. The player on the
-// user-interface thread learns of the clip at the same moment and reports it started.
+// user-interface thread learns of the clip at the same moment and reports it started; the output's writer
+// tells it when the clip is over.
 
 #include "audio_player.h"
 #include "pcm_output.h"
