@@ -1,5 +1,7 @@
 #include "attempt_recorder.h"
 
+#include "lesson_levels.h"
+
 #include <QLoggingCategory>
 
 namespace {
@@ -15,16 +17,25 @@ AttemptRecorder::AttemptRecorder(QDir shopFolder, Clock clock)
         m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 }
 
-void AttemptRecorder::started(int total, int tendered, int rightChange)
+void AttemptRecorder::started(int total, int tendered, int rightChange, const QString& lesson,
+                              std::optional<int> level)
 {
     Records::Attempt attempt;
-    attempt.lesson = CountingLesson;
+    attempt.lesson = lesson;
+    attempt.level = level.value_or(0);
     attempt.total = total;
     attempt.tendered = tendered;
     attempt.rightChange = rightChange;
     m_attempt = attempt;
+    m_levelGiven = level.has_value();
     m_checks = 0;
     m_timer.start();
+}
+
+void AttemptRecorder::handedOver(int yen)
+{
+    if (m_attempt)
+        m_attempt->tendered = yen;
 }
 
 void AttemptRecorder::laid(int yen)
@@ -69,9 +80,21 @@ void AttemptRecorder::forget()
     m_checks = 0;
 }
 
+int AttemptRecorder::menuLevel(const RecordsStore& store, qint64 child, const QString& lesson) const
+{
+    // A lesson of the menu: its level as the menu shows it. Another id: the child's level as kept, if any.
+    if (const std::optional<LessonLevels::Lesson> menu = LessonLevels::lessonOf(lesson)) {
+        const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_folder, child);
+        return levels ? levels->at(std::size_t(*menu)) : 0;
+    }
+    const Outcome<int> level = store.level(child, lesson);
+    return level ? *level : 0;
+}
+
 void AttemptRecorder::save()
 {
     Records::Attempt attempt = *m_attempt;
+    const bool levelGiven = m_levelGiven;
     forget();
     attempt.when = m_clock();
     attempt.durationMs = m_timer.elapsed();
@@ -81,8 +104,8 @@ void AttemptRecorder::save()
     if (saved) {
         const Outcome<qint64> child = store.chosenChild();
         attempt.child = child ? *child : Records::Guest;
-        const Outcome<int> level = store.level(attempt.child, attempt.lesson);
-        attempt.level = level ? *level : 0;
+        if (!levelGiven)
+            attempt.level = menuLevel(store, attempt.child, attempt.lesson);
         saved = store.record(attempt);
     }
     if (saved) {

@@ -1,12 +1,17 @@
 #pragma once
 
-// AttemptRecorder: follows one counted change from the moment the child starts counting until it is counted
-// right or the answer is shown, and then saves it as an attempt of the chosen child (RecordsStore::record).
+// AttemptRecorder: follows one counted change (or one lesson task) from the moment the child starts until it
+// is right or the answer is shown, and then saves it as an attempt of the chosen child
+// (RecordsStore::record).
 //
-// The change screen tells it what happens (started, a piece laid or taken back, a check, the answer shown);
-// it keeps the pieces of the first try in the order they were laid, counts the tries and the time. A save
+// The screen tells it what happens (started, a piece laid or taken back, a check, the answer shown); it
+// keeps the pieces of the first try in the order they were laid, counts the tries and the time. A save
 // that fails never reaches the child: the screen goes on as before and the failure is written to the log,
 // once a run, so that a full disk does not fill the log as well.
+//
+// The level saved with the attempt is the one the task was made for when the screen says so; otherwise the
+// level the register's menu shows for the lesson, for whoever plays (LessonLevels: the child's own, or the
+// shop's with the guest).
 
 #include "records_store.h"
 
@@ -21,15 +26,19 @@ class AttemptRecorder
 {
 public:
     // The lesson id of the till's own counting.
-    static inline const QString CountingLesson = QStringLiteral("count");
+    static inline const QString CountingLesson = Records::CountLesson;
     // The clock: the time an attempt is saved with (the tests give one of their own).
     using Clock = std::function<QDateTime()>;
 
     explicit AttemptRecorder(QDir shopFolder, Clock clock = {});
 
-    // The child starts counting `rightChange` for `total` with `tendered` handed over. An attempt under way
-    // is dropped (another total, クリア).
-    void started(int total, int tendered, int rightChange);
+    // The child starts counting `rightChange` for `total` with `tendered` handed over, in `lesson` at `level`
+    // (none: the menu's level of the lesson when it is saved). An attempt under way is dropped (another
+    // total, クリア).
+    void started(int total, int tendered, int rightChange, const QString& lesson = CountingLesson,
+                 std::optional<int> level = std::nullopt);
+    // The money handed over, where it is known only as the attempt goes on (the child pays from her wallet).
+    void handedOver(int yen);
     // A piece into the tray, or one back out; only the first try's pieces are kept.
     void laid(int yen);
     void tookBack(int yen);
@@ -46,10 +55,12 @@ public:
 
 private:
     void save();
+    int menuLevel(const RecordsStore& store, qint64 child, const QString& lesson) const;
 
     QDir m_folder;
     Clock m_clock;
     std::optional<Records::Attempt> m_attempt;
+    bool m_levelGiven = false;
     QElapsedTimer m_timer;
     int m_checks = 0;
     std::optional<Refusal> m_lastFailure;
