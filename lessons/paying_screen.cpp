@@ -209,7 +209,8 @@ void PayingScreen::nextTask()
     m_progress.missesOnTask = 0;
     m_taskLevel = m_progress.level;
     m_paid = {};
-    m_recorder.started(m_task.total.value(), 0, m_task.total.value(), Records::PayingLesson, m_taskLevel);
+    m_recorder.started(Records::PayingLesson, m_progressOf, m_taskLevel, m_task.total.value(), 0,
+                       m_task.total.value());
     showLevel();
     showTask();
     showPaid();

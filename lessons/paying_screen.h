@@ -13,8 +13,9 @@
 // level moves as Lessons::Record says and is kept for whoever plays (LessonLevels: the chosen child's own,
 // or with the guest the shop's), where the register's れんしゅう menu shows it.
 //
-// Each task is saved as an attempt of the child (lesson Records::PayingLesson, the task's level) once it is
-// paid right or the answer is shown. For a payment, "laid out" is what she paid on the first try, piece by
+// Each task is saved as an attempt of the child who began it (lesson Records::PayingLesson, the task's
+// level; another child chosen meanwhile plays from the next task on) once it is paid right or the answer
+// is shown. For a payment, "laid out" is what she paid on the first try, piece by
 // piece in the order she took them from the wallet, and "right" is the total itself (the exact amount, whose
 // fewest pieces a report compares her first try with), so that paying too little or with a piece to spare
 // reads as too little or too much. The money handed over is what she paid when the task ended: the payment

@@ -17,17 +17,24 @@ AttemptRecorder::AttemptRecorder(QDir shopFolder, Clock clock)
         m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 }
 
-void AttemptRecorder::started(int total, int tendered, int rightChange, const QString& lesson,
-                              std::optional<int> level)
+void AttemptRecorder::started(int total, int tendered, int rightChange)
+{
+    started(CountingLesson, Records::Guest, 0, total, tendered, rightChange);
+    m_taskOfChild = false;
+}
+
+void AttemptRecorder::started(const QString& lesson, qint64 child, int level, int total, int tendered,
+                              int rightChange)
 {
     Records::Attempt attempt;
+    attempt.child = child;
     attempt.lesson = lesson;
-    attempt.level = level.value_or(0);
+    attempt.level = level;
     attempt.total = total;
     attempt.tendered = tendered;
     attempt.rightChange = rightChange;
     m_attempt = attempt;
-    m_levelGiven = level.has_value();
+    m_taskOfChild = true;
     m_checks = 0;
     m_timer.start();
 }
@@ -94,7 +101,7 @@ int AttemptRecorder::menuLevel(const RecordsStore& store, qint64 child, const QS
 void AttemptRecorder::save()
 {
     Records::Attempt attempt = *m_attempt;
-    const bool levelGiven = m_levelGiven;
+    const bool taskOfChild = m_taskOfChild;
     forget();
     attempt.when = m_clock();
     attempt.durationMs = m_timer.elapsed();
@@ -102,10 +109,11 @@ void AttemptRecorder::save()
     RecordsStore store;
     Outcome<void> saved = store.open(m_folder);
     if (saved) {
-        const Outcome<qint64> child = store.chosenChild();
-        attempt.child = child ? *child : Records::Guest;
-        if (!levelGiven)
+        if (!taskOfChild) {
+            const Outcome<qint64> child = store.chosenChild();
+            attempt.child = child ? *child : Records::Guest;
             attempt.level = menuLevel(store, attempt.child, attempt.lesson);
+        }
         saved = store.record(attempt);
     }
     if (saved) {

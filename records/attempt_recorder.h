@@ -32,11 +32,12 @@ public:
 
     explicit AttemptRecorder(QDir shopFolder, Clock clock = {});
 
-    // The child starts counting `rightChange` for `total` with `tendered` handed over, in `lesson` at `level`
-    // (none: the menu's level of the lesson when it is saved). An attempt under way is dropped (another
-    // total, クリア).
-    void started(int total, int tendered, int rightChange, const QString& lesson = CountingLesson,
-                 std::optional<int> level = std::nullopt);
+    // The child starts counting `rightChange` for `total` with `tendered` handed over. An attempt under way
+    // is dropped (another total, クリア). It is saved for the child chosen then, at the menu's level.
+    void started(int total, int tendered, int rightChange);
+    // A task of `lesson` begun by `child` (Records::Guest: nobody chosen) at `level`: the attempt is hers,
+    // at that level, whoever is chosen when it is saved. `rightChange` is what was right (see Attempt).
+    void started(const QString& lesson, qint64 child, int level, int total, int tendered, int rightChange);
     // The money handed over, where it is known only as the attempt goes on (the child pays from her wallet).
     void handedOver(int yen);
     // A piece into the tray, or one back out; only the first try's pieces are kept.
@@ -60,7 +61,7 @@ private:
     QDir m_folder;
     Clock m_clock;
     std::optional<Records::Attempt> m_attempt;
-    bool m_levelGiven = false;
+    bool m_taskOfChild = false; // the attempt's child and level were given when it started
     QElapsedTimer m_timer;
     int m_checks = 0;
     std::optional<Refusal> m_lastFailure;
