@@ -91,6 +91,9 @@ struct ShopState
     // lesson has reached (1..; counting the change, a customer comes, the child pays).
     bool CustomerComes = false;
     std::array<int, 3> LessonLevels{1, 1, 1};
+    // Whose levels LessonLevels are: the child chosen on the register (her own levels), or 0, the guest,
+    // whose levels are the shop's. The register reads them again whenever another child is chosen.
+    qint64 LevelsOf = 0;
     ChangeCount Count; // the change of the payment under way
 
     // The shop's name as the registration screen last put it on the register: the register's banner and

@@ -3,6 +3,7 @@
 #include "animated_character.h"
 #include "catalogue_store.h"
 #include "dialogs.h"
+#include "lesson_levels.h"
 #include "picture.h"
 #include "shop_state.h"
 #include "texts.h"
@@ -121,7 +122,8 @@ PayingScreen::PayingScreen(ShopState& shop, screens::Navigator& navigator, Dialo
                            const Agent::Factory& characters)
     : Form(QStringLiteral("paying"), texts::lessons::PayingTitle, 12000, 8760, Frame::Fixed), m_shop(shop),
       m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("paying"))),
-      m_random(std::make_unique<Lessons::SeededRandom>(QRandomGenerator::global()->generate()))
+      m_random(std::make_unique<Lessons::SeededRandom>(QRandomGenerator::global()->generate())),
+      m_recorder(shop.StartDir)
 {
     const Widgets built = build(Controls);
     PayingControls& c = m_controls;
@@ -197,15 +199,18 @@ void PayingScreen::nextTask()
 {
     if (counting())
         return;
-    // A level chosen on the register's menu meanwhile starts afresh there.
+    // A level chosen on the register's menu meanwhile, or another child, starts afresh there.
     const int chosen = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Paying));
-    if (chosen != m_progress.level)
+    if (chosen != m_progress.level || m_shop.LevelsOf != m_progressOf)
         m_progress = Lessons::Progress{.level = chosen};
+    m_progressOf = m_shop.LevelsOf;
     const Lessons::Level& level = Lessons::LevelNumbered(m_progress.level);
     m_task = Lessons::MakeTask(Lessons::Lesson::Paying, Lessons::ProductsOf(m_shop), level, *m_random);
     m_progress.missesOnTask = 0;
     m_taskLevel = m_progress.level;
     m_paid = {};
+    m_recorder.started(Records::PayingLesson, m_progressOf, m_taskLevel, m_task.total.value(), 0,
+                       m_task.total.value());
     showLevel();
     showTask();
     showPaid();
@@ -293,6 +298,7 @@ void PayingScreen::pay(int yen)
         return;
     }
     m_paid = more;
+    m_recorder.laid(yen);
     showPaid();
     announce(texts::withYen(*sum));
 }
@@ -301,6 +307,9 @@ void PayingScreen::clearPayment()
 {
     if (counting() || m_controls.clearButton->isHidden())
         return;
+    for (std::size_t i = 0; i < m_paid.size(); ++i)
+        for (int n = 0; n < m_paid.at(i); ++n)
+            m_recorder.tookBack(Lessons::Money.at(i));
     m_paid = {};
     showPaid();
 }
@@ -318,6 +327,8 @@ void PayingScreen::checkPayment()
     const Lessons::Tried tried = Lessons::Record(m_progress, check->right());
     if (check->right()) {
         const Amount paid = *Amount::fromWide(Lessons::sumOf(m_paid));
+        m_recorder.handedOver(paid.value());
+        m_recorder.checked(true);
         std::optional<Lessons::CountingOn> counting = Lessons::CountOn(m_task.total, paid, level.money);
         if (!counting)
             counting = Lessons::CountOn(m_task.total, paid);
@@ -325,6 +336,8 @@ void PayingScreen::checkPayment()
         countOn(*counting, check->speech);
         return;
     }
+    // Not the fewest pieces where the level asks for them counts as a miss, as the level's progress does.
+    m_recorder.checked(false);
     if (!tried.showAnswer) {
         setNotice(check->speech);
         announce(check->speech);
@@ -343,6 +356,8 @@ void PayingScreen::checkPayment()
     m_paid = *answer;
     showPaid();
     const Amount paid = *Amount::fromWide(Lessons::sumOf(m_paid));
+    m_recorder.handedOver(paid.value());
+    m_recorder.answerShown();
     std::optional<Lessons::CountingOn> counting = Lessons::CountOn(m_task.total, paid);
     finishTask(tried);
     countOn(*counting, texts::lessons::AnswerShown);
@@ -352,9 +367,11 @@ void PayingScreen::finishTask(const Lessons::Tried& tried)
 {
     if (tried.move == Lessons::Move::Stay)
         return;
-    m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Paying)) = tried.level;
+    // The level is the child's whose task this was; the menu shows it while she still plays.
+    if (m_shop.LevelsOf == m_progressOf)
+        m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Paying)) = tried.level;
     if (const Outcome<void> kept =
-            PracticeSettings::saveLevel(m_shop.StartDir, PracticeSettings::Lesson::Paying, tried.level);
+            LessonLevels::save(m_shop.StartDir, m_progressOf, PracticeSettings::Lesson::Paying, tried.level);
         !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
 }

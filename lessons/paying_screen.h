@@ -10,9 +10,18 @@
 // counted on aloud one step at a time: each step's pieces appear as its phrase is said, and the next step
 // comes when the character has finished saying the one before (AnimatedCharacter::requestFinished; a
 // character that says nothing aloud, the recording fake of the tests, goes on from the event loop). The
-// level moves as Lessons::Record says and is kept in the shop's file (PracticeSettings), where the
-// register's れんしゅう menu shows it.
+// level moves as Lessons::Record says and is kept for whoever plays (LessonLevels: the chosen child's own,
+// or with the guest the shop's), where the register's れんしゅう menu shows it.
+//
+// Each task is saved as an attempt of the child who began it (lesson Records::PayingLesson, the task's
+// level; another child chosen meanwhile plays from the next task on) once it is paid right or the answer
+// is shown. For a payment, "laid out" is what she paid on the first try, piece by
+// piece in the order she took them from the wallet, and "right" is the total itself (the exact amount, whose
+// fewest pieces a report compares her first try with), so that paying too little or with a piece to spare
+// reads as too little or too much. The money handed over is what she paid when the task ended: the payment
+// that was right, or the one the shopkeeper showed.
 
+#include "attempt_recorder.h"
 #include "character.h"
 #include "form.h"
 #include "lessons.h"
@@ -94,6 +103,7 @@ public:
     const Lessons::Task& task() const { return m_task; }
     const Lessons::Progress& progress() const { return m_progress; }
     const Lessons::Pieces& paid() const { return m_paid; }
+    const AttemptRecorder& recorder() const { return m_recorder; }
     // While the change is being counted on: the steps said so far (the pieces shown), of how many.
     bool counting() const { return !m_toSay.isEmpty() || m_waiting; }
     int stepsShown() const { return m_stepsShown; }
@@ -131,6 +141,8 @@ private:
     QString m_saying; // the phrase the character is saying now, waited for
     bool m_waiting = false;
     int m_stepsShown = 0;
-    int m_taskLevel = 1;           // the level the task under way was made for
+    int m_taskLevel = 1;     // the level the task under way was made for
+    qint64 m_progressOf = 0; // whose progress m_progress is (ShopState::LevelsOf)
+    AttemptRecorder m_recorder;
     QTimer* m_stepGuard = nullptr; // goes on should the character never report the end of a phrase
 };

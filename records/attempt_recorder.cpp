@@ -1,5 +1,7 @@
 #include "attempt_recorder.h"
 
+#include "lesson_levels.h"
+
 #include <QLoggingCategory>
 
 namespace {
@@ -17,14 +19,30 @@ AttemptRecorder::AttemptRecorder(QDir shopFolder, Clock clock)
 
 void AttemptRecorder::started(int total, int tendered, int rightChange)
 {
+    started(CountingLesson, Records::Guest, 0, total, tendered, rightChange);
+    m_taskOfChild = false;
+}
+
+void AttemptRecorder::started(const QString& lesson, qint64 child, int level, int total, int tendered,
+                              int rightChange)
+{
     Records::Attempt attempt;
-    attempt.lesson = CountingLesson;
+    attempt.child = child;
+    attempt.lesson = lesson;
+    attempt.level = level;
     attempt.total = total;
     attempt.tendered = tendered;
     attempt.rightChange = rightChange;
     m_attempt = attempt;
+    m_taskOfChild = true;
     m_checks = 0;
     m_timer.start();
+}
+
+void AttemptRecorder::handedOver(int yen)
+{
+    if (m_attempt)
+        m_attempt->tendered = yen;
 }
 
 void AttemptRecorder::laid(int yen)
@@ -69,9 +87,21 @@ void AttemptRecorder::forget()
     m_checks = 0;
 }
 
+int AttemptRecorder::menuLevel(const RecordsStore& store, qint64 child, const QString& lesson) const
+{
+    // A lesson of the menu: its level as the menu shows it. Another id: the child's level as kept, if any.
+    if (const std::optional<LessonLevels::Lesson> menu = LessonLevels::lessonOf(lesson)) {
+        const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_folder, child);
+        return levels ? levels->at(std::size_t(*menu)) : 0;
+    }
+    const Outcome<int> level = store.level(child, lesson);
+    return level ? *level : 0;
+}
+
 void AttemptRecorder::save()
 {
     Records::Attempt attempt = *m_attempt;
+    const bool taskOfChild = m_taskOfChild;
     forget();
     attempt.when = m_clock();
     attempt.durationMs = m_timer.elapsed();
@@ -79,10 +109,11 @@ void AttemptRecorder::save()
     RecordsStore store;
     Outcome<void> saved = store.open(m_folder);
     if (saved) {
-        const Outcome<qint64> child = store.chosenChild();
-        attempt.child = child ? *child : Records::Guest;
-        const Outcome<int> level = store.level(attempt.child, attempt.lesson);
-        attempt.level = level ? *level : 0;
+        if (!taskOfChild) {
+            const Outcome<qint64> child = store.chosenChild();
+            attempt.child = child ? *child : Records::Guest;
+            attempt.level = menuLevel(store, attempt.child, attempt.lesson);
+        }
         saved = store.record(attempt);
     }
     if (saved) {

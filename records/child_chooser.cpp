@@ -102,8 +102,11 @@ void ChildChooser::refresh()
         if (const Outcome<qint64> id = store.chosenChild(); id)
             if (const Outcome<Records::Child> found = store.child(*id); found)
                 child = *found;
+    const bool changed = child.id != m_chosen;
     m_chosen = child.id;
     show(child);
+    if (changed)
+        Q_EMIT chosenChanged(m_chosen);
 }
 
 void ChildChooser::show(const Records::Child& child)

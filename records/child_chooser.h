@@ -57,6 +57,11 @@ public:
     // The picker while it is open.
     ChildPicker* picker() const { return m_picker; }
 
+Q_SIGNALS:
+    // Another child plays now (Records::Guest: nobody), chosen here or found so in the shop's file (the
+    // chosen child removed on the adult's screen).
+    void chosenChanged(qint64 id);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

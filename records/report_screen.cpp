@@ -128,9 +128,7 @@ QString when(const QDateTime& utc)
 
 QString lesson(const QString& id)
 {
-    if (id.isEmpty() || id == QStringLiteral("count"))
-        return QStringLiteral("おつりを数える");
-    return id;
+    return Records::lessonName(id);
 }
 
 QStringList mistakes(const Records::Mistakes& m)

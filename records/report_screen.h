@@ -31,7 +31,7 @@ struct ReportData
 namespace ReportTexts {
 // "2025-04-01 17:30" in local time.
 QString when(const QDateTime& utc);
-// The lesson as an adult reads it: 「おつりを数える」 for the till's counting.
+// The lesson as an adult reads it (Records::lessonName): おつり, おきゃくさん, おかいもの.
 QString lesson(const QString& id);
 // The mistakes, a line each.
 QStringList mistakes(const Records::Mistakes& m);

@@ -4,6 +4,7 @@
 #include "character.h"
 #include "child_chooser.h"
 #include "dialogs.h"
+#include "lesson_levels.h"
 #include "lessons.h"
 #include "sale_tally.h"
 #include "scroll_together.h"
@@ -131,6 +132,8 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
     c.childChooser = new ChildChooser(c.childButton, m_shop.StartDir, m_dialogs);
+    // Each child has lesson levels of her own: another child chosen brings hers to the menu and the lessons.
+    connect(c.childChooser, &ChildChooser::chosenChanged, this, &RegisterScreen::readLessonLevels);
 
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.practiceMenu = addMenuCommand("practiceMenu", texts::registerScreen::PracticeMenu);
@@ -198,9 +201,7 @@ void RegisterScreen::load()
     m_shop.CountChange = settings.countChange;
     // One practice at a time: a file that says both keeps the counting, as it did before customers came.
     m_shop.CustomerComes = settings.customer && !settings.countChange;
-    for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
-        m_shop.LessonLevels.at(i) = std::clamp(settings.levels.at(i), 1, int(Lessons::Levels().size()));
-    showLessons();
+    readLessonLevels(m_controls.childChooser->chosen());
 
     m_agent = m_characters(objectName());
     m_agent->standBeside(this, m_controls.inSight);
@@ -344,10 +345,20 @@ void RegisterScreen::setLessonLevel(int lesson, int level)
     const std::size_t i = std::size_t(lesson);
     m_shop.LessonLevels.at(i) = std::clamp(level, 1, int(Lessons::Levels().size()));
     showLessons();
-    if (const Outcome<void> kept = PracticeSettings::saveLevel(
-            m_shop.StartDir, PracticeSettings::Lesson(lesson), m_shop.LessonLevels.at(i));
+    if (const Outcome<void> kept = LessonLevels::save(
+            m_shop.StartDir, m_shop.LevelsOf, PracticeSettings::Lesson(lesson), m_shop.LessonLevels.at(i));
         !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::readLessonLevels(qint64 child)
+{
+    // A file that cannot be read is the registration screen's to report: every lesson at level 1 then.
+    const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_shop.StartDir, child);
+    m_shop.LevelsOf = child;
+    for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
+        m_shop.LessonLevels.at(i) = std::clamp(levels ? levels->at(i) : 1, 1, int(Lessons::Levels().size()));
+    showLessons();
 }
 
 void RegisterScreen::showLessons()

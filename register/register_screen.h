@@ -93,9 +93,12 @@ public:
     // A customer comes in place of the child's own sales (turns the counting switch off, and back). Kept as
     // the switch is.
     void setCustomerComes(bool on);
-    // The level of a lesson (0 counting the change, 1 a customer comes, 2 the child pays), 1..; kept as the
-    // switch is. The menus show the levels as the shop holds them each time they open.
+    // The level of a lesson (0 counting the change, 1 a customer comes, 2 the child pays), 1..: the chosen
+    // child's own, kept in her records, or with the guest the shop's, kept as the switch is. The menus show
+    // the levels as they are each time they open.
     void setLessonLevel(int lesson, int level);
+    // The lessons' levels of `child` (Records::Guest: the shop's) become the menu's and the lessons'.
+    void readLessonLevels(qint64 child);
 
     Character* character() const { return m_character; }
     const RegisterControls& controls() const { return m_controls; }

@@ -285,6 +285,38 @@ private Q_SLOTS:
         QVERIFY(m_app->dialogs->messages.isEmpty());
     }
 
+    // A counted change is recorded at the level the menu shows for counting the change: the chosen child's
+    // own (1 until she has one), or the shop's with the guest.
+    void countedChangeAtTheMenusLevel_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("menuLevel"); // 0: none chosen on the menu
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("a child at her level") << true << 5 << 5;
+        QTest::newRow("a child who never chose one") << true << 0 << 1;
+        QTest::newRow("the guest at the shop's level") << false << 3 << 3;
+    }
+    void countedChangeAtTheMenusLevel()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, menuLevel);
+        QFETCH(int, recorded);
+        const QList<Records::Child> children = addChildren({QStringLiteral("はなこ")});
+        m_app->start();
+        registerShop();
+        // The shop's level is 2 before anyone is chosen: a child's level never comes from it.
+        till().controls().levelCommands.at(0).at(1)->trigger();
+        const qint64 who = child ? children.at(0).id : Records::Guest;
+        till().controls().childChooser->choose(who);
+        if (menuLevel > 0)
+            till().controls().levelCommands.at(0).at(menuLevel - 1)->trigger();
+        countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 +10 +10 d"));
+        const QList<Records::Attempt> saved = attempts(who);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.at(0).lesson, Records::CountLesson);
+        QCOMPARE(saved.at(0).level, recorded);
+    }
+
     // Nobody chosen: the attempt is the guest's. クリア before the check saves nothing.
     void guestAndDroppedAttempts()
     {
@@ -351,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(report->data().child.child.id, children.at(0).id);
         QCOMPARE(report->data().child.recent.size(), 1);
         QCOMPARE(report->controls().recent->rowCount(), 1);
+        QCOMPARE(report->controls().recent->item(0, 1)->text(), QStringLiteral("おつり"));
         QCOMPARE(report->data().child.mistakes.tooLittle, 1);
         QCOMPARE(report->controls().overview->rowCount(), 1);
 

@@ -1,11 +1,13 @@
 // The paying lesson driven through the whole program: the register's れんしゅう menu, the lessons' levels
 // kept in the shop's file, and the child paying at the character's shop (too little, enough, the change
-// counted on step by step, the answer after two misses, a level reached). The shop is a copy of the sample
-// shop; the character records what it is asked to say.
+// counted on step by step, the answer after two misses, a level reached), each child with levels of her own
+// and every task recorded for her. The shop is a copy of the sample shop; the character records what it is
+// asked to say.
 
 #include "animated_character.h"
 #include "app_fixture.h"
 #include "catalogue_store.h"
+#include "child_chooser.h"
 #include "lessons.h"
 #include "paying_screen.h"
 #include "register_screen.h"
@@ -14,7 +16,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -86,6 +91,67 @@ class TestPaying : public QObject
 
     // Lets the counting on run to its end.
     void waitForCounting() { QTRY_VERIFY(!shop().counting()); }
+
+    // Pays enough, lets the change be counted on, and goes on to the next task.
+    void payRight()
+    {
+        pay(enough());
+        controls().payButton->click();
+        waitForCounting();
+        controls().nextButton->click();
+    }
+
+    // Children laid into the shop's file while the program is stopped.
+    QList<Records::Child> addChildren(const QStringList& names)
+    {
+        RecordsStore store;
+        QList<Records::Child> added;
+        if (!store.open(QDir(m_app->path())))
+            return added;
+        for (const QString& name : names)
+            if (const Outcome<Records::Child> child = store.addChild(name, 0xB3E5FC, QStringLiteral("dog"));
+                child)
+                added << *child;
+        return added;
+    }
+
+    // Who plays, chosen as the child does: the register's button, then her button in the picker.
+    void pick(qint64 child)
+    {
+        QTest::mouseClick(till().controls().childButton, Qt::LeftButton);
+        ChildPicker* picker = till().controls().childChooser->picker();
+        QVERIFY(picker);
+        QToolButton* button = picker->buttonFor(child);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(till().controls().childChooser->chosen(), child);
+    }
+
+    // A child's level of a lesson as kept in her records (0: never set).
+    int keptLevel(qint64 child, const QString& lesson)
+    {
+        RecordsStore store;
+        if (!store.open(QDir(m_app->path())))
+            return -1;
+        const Outcome<int> level = store.level(child, lesson);
+        return level ? *level : -1;
+    }
+
+    QList<Records::Attempt> attempts(std::optional<qint64> child = std::nullopt)
+    {
+        RecordsStore store;
+        if (!store.open(QDir(m_app->path())))
+            return {};
+        const Outcome<QList<Records::Attempt>> all = store.attempts(child);
+        return all ? *all : QList<Records::Attempt>{};
+    }
+
+    // A lesson's level menu as the child sees it when she opens れんしゅう.
+    QString menuTitle(int lesson)
+    {
+        Q_EMIT till().controls().practiceMenu->menu()->aboutToShow();
+        return till().controls().levelMenus.at(std::size_t(lesson))->title();
+    }
 
 private Q_SLOTS:
     void init()
@@ -356,6 +422,174 @@ private Q_SLOTS:
         QVERIFY(!c.customerCommand->isChecked());
         QCOMPARE(m_app->state().LessonLevels, (std::array<int, 3>{1, 1, 1}));
         QCOMPARE(c.levelMenus.at(2)->title(), "おかいもの　レベル 1");
+    }
+
+    // Each child's levels are her own: the menu shows, and the paying lesson uses and moves, the levels of
+    // the child chosen; another child brings hers; the guest's (the shop's) stay as they were.
+    void childrenHaveLevelsOfTheirOwn()
+    {
+        till().controls().levelCommands.at(2).at(2)->trigger(); // the shop's paying level: 3
+        m_app->stop();
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        QCOMPARE(children.size(), 2);
+        const qint64 hanako = children.at(0).id;
+        const qint64 taro = children.at(1).id;
+        m_app->start();
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 3");
+
+        // はなこ starts every lesson at level 1, whatever the shop's are, and moves her own.
+        pick(hanako);
+        QCOMPARE(m_app->state().LevelsOf, hanako);
+        QCOMPARE(m_app->state().LessonLevels, (std::array<int, 3>{1, 1, 1}));
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 1");
+        openAt(4);
+        QCOMPARE(keptLevel(hanako, Records::PayingLesson), 4);
+        for (int task = 1; task <= 3; ++task)
+            payRight();
+        QCOMPARE(shop().progress().level, 5);
+        QCOMPARE(keptLevel(hanako, Records::PayingLesson), 5);
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 5");
+        // Her tasks are recorded at the level each was made for.
+        QList<int> levels;
+        for (const Records::Attempt& a : attempts(hanako))
+            levels << a.level;
+        QCOMPARE(levels, (QList<int>{4, 4, 4}));
+        levels.clear();
+
+        // たろう, chosen while the lesson is open: the task under way is still はなこ's, his level comes with
+        // the next one; his menu choice is his own.
+        pick(taro);
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 1");
+        QCOMPARE(shop().progress().level, 5);
+        payRight();
+        QCOMPARE(shop().progress().level, 1);
+        payRight();
+        QCOMPARE(form::text(controls().levelLabel), "レベル 1");
+        till().controls().levelCommands.at(0).at(6)->trigger();
+        QCOMPARE(menuTitle(0), "おつりを じぶんで かぞえる　レベル 7");
+        QCOMPARE(keptLevel(taro, Records::CountLesson), 7);
+        QCOMPARE(keptLevel(taro, Records::PayingLesson), 0);
+        QCOMPARE(keptLevel(hanako, Records::CountLesson), 0);
+        for (const Records::Attempt& a : attempts(hanako))
+            levels << a.level;
+        QCOMPARE(levels, (QList<int>{4, 4, 4, 5}));
+        QCOMPARE(attempts(taro).size(), 1);
+        QCOMPARE(attempts(taro).at(0).level, 1);
+
+        // The guest's levels are the shop's, untouched by either child.
+        const Outcome<PracticeSettings::LessonSettings> shopLevels = PracticeSettings::lessons(m_app->path());
+        QVERIFY(shopLevels);
+        QCOMPARE(shopLevels->levels, (std::array<int, 3>{1, 1, 3}));
+        pick(Records::Guest);
+        QCOMPARE(m_app->state().LevelsOf, Records::Guest);
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 3");
+        QCOMPARE(menuTitle(0), "おつりを じぶんで かぞえる　レベル 1");
+        controls().nextButton->click();
+        QCOMPARE(shop().progress().level, 3);
+
+        // The next start finds the child chosen last with her levels.
+        pick(hanako);
+        m_app->stop();
+        m_app->start();
+        QCOMPARE(menuTitle(2), "おかいもの　レベル 5");
+        QVERIFY(till().controls().levelCommands.at(2).at(4)->isChecked());
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // Every task is recorded for the child who pays: the task's level and total, what she paid when it
+    // ended, the total as what was right, her first try's pieces in the order taken, the try that was
+    // right (0 with the answer shown).
+    void taskRecorded_data()
+    {
+        QTest::addColumn<int>("taskLevel");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("tries");
+        QTest::newRow("right at once") << 6 << "enough" << 1;
+        QTest::newRow("right at once, the top bills") << 13 << "enough" << 1;
+        QTest::newRow("too little, then enough") << 6 << "little enough" << 2;
+        QTest::newRow("the answer after two misses") << 6 << "little again" << 0;
+    }
+    void taskRecorded()
+    {
+        QFETCH(int, taskLevel);
+        QFETCH(QString, script);
+        QFETCH(int, tries);
+        m_app->stop();
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        m_app->start();
+        pick(children.at(1).id);
+        openAt(taskLevel);
+        const Lessons::Task task = shop().task();
+        QList<int> firstTry;
+        for (const QString& step : script.split(u' ')) {
+            if (step == u"enough") {
+                if (firstTry.isEmpty())
+                    for (std::size_t i = 0; i < Lessons::Money.size(); ++i)
+                        for (int n = 0; n < enough().at(i); ++n)
+                            firstTry << Lessons::Money.at(i);
+                pay(enough());
+            } else if (step == u"little") {
+                firstTry << level().money.first();
+                controls().walletButtonFor(level().money.first())->click();
+            }
+            controls().payButton->click();
+            if (step == u"little")
+                controls().clearButton->click();
+        }
+        QVERIFY(shop().counting());
+        const int handedOver = int(Lessons::sumOf(shop().paid()));
+        waitForCounting();
+        QVERIFY(!shop().recorder().lastFailure());
+
+        QVERIFY(attempts(children.at(0).id).isEmpty());
+        const QList<Records::Attempt> saved = attempts(children.at(1).id);
+        QCOMPARE(saved.size(), 1);
+        const Records::Attempt& a = saved.at(0);
+        QCOMPARE(a.lesson, Records::PayingLesson);
+        QCOMPARE(a.level, taskLevel);
+        QCOMPARE(a.total, task.total.value());
+        QCOMPARE(a.rightChange, task.total.value());
+        QCOMPARE(a.tendered, handedOver);
+        QVERIFY(a.tendered >= a.total);
+        QCOMPARE(a.laidOut, firstTry);
+        QCOMPARE(a.tries, tries);
+        QCOMPARE(a.answerShown, tries == 0);
+        QVERIFY(a.when.isValid());
+        QVERIFY(a.durationMs >= 0);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // A save that fails never reaches the child: the change is counted on as always, no message; it is
+    // logged.
+    void failedSaveKeptFromTheChild()
+    {
+        m_app->stop();
+        addChildren({QStringLiteral("はなこ")});
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("block"));
+            db.setDatabaseName(m_app->path(QStringLiteral("pipora.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TRIGGER block BEFORE INSERT ON 記録 BEGIN SELECT RAISE(ABORT, "
+                                      "'full'); END")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("block"));
+        m_app->start();
+        openAt(2);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("an attempt could not be saved")));
+        pay(enough());
+        controls().payButton->click();
+        QVERIFY(shop().counting());
+        waitForCounting();
+        QVERIFY(shop().recorder().lastFailure());
+        QVERIFY(controls().nextButton->isVisible());
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+        QVERIFY(attempts().isEmpty());
     }
 
     // The screenshots of the README, written when PIPORA_SCREENSHOT_DIR names a folder: the wallet with money
