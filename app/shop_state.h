@@ -16,6 +16,11 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
+
+namespace CustomerLesson {
+struct State;
+}
 
 // One line of the sale as the product buttons added it: the product's name and price at the moment of the
 // add.
@@ -91,6 +96,9 @@ struct ShopState
     // lesson has reached (1..; counting the change, a customer comes, the child pays).
     bool CustomerComes = false;
     std::array<int, 3> LessonLevels{1, 1, 1};
+    // The customer at the till while CustomerComes is on (customer_lesson.h); none while it is off. The
+    // register and the change screen both serve it.
+    std::shared_ptr<CustomerLesson::State> Customer;
     ChangeCount Count; // the change of the payment under way
 
     // The shop's name as the registration screen last put it on the register: the register's banner and

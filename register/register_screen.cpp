@@ -3,6 +3,7 @@
 #include "catalogue_store.h"
 #include "character.h"
 #include "child_chooser.h"
+#include "customer_lesson.h"
 #include "dialogs.h"
 #include "lessons.h"
 #include "sale_tally.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -78,7 +80,8 @@ constexpr Control Controls[] = {
 RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
                                Agent::Factory characters)
     : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable), m_shop(shop),
-      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters))
+      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters)),
+      m_random(std::make_unique<Lessons::SeededRandom>(QRandomGenerator::global()->generate()))
 {
     const Widgets built = build(Controls);
     RegisterControls& c = m_controls;
@@ -208,6 +211,8 @@ void RegisterScreen::load()
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
+    if (m_shop.CustomerComes)
+        customerArrives();
 }
 
 void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
@@ -293,12 +298,32 @@ void RegisterScreen::addProduct(int k)
     // A slot where no product was registered offers nothing: no nameless "0円" line, no word.
     if (isEmptySlot(k))
         return;
-    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k);
+    CustomerLesson::State* const visit = customer();
+    // After a round's goodbye, the next press brings the first customer of a new round.
+    if (visit && visit->stage == CustomerLesson::Stage::Away) {
+        customerArrives();
+        return;
+    }
+    const Amount price =
+        visit ? CustomerLesson::PriceOf(*visit, k, m_shop.ItemPrice(k)) : m_shop.ItemPrice(k);
+    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k, price);
     if (!out) {
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
     showTally(*out);
+    if (!visit)
+        return;
+    const CustomerLesson::Pressed pressed = CustomerLesson::Press(*visit, k);
+    if (pressed.takeBack) {
+        if (const Outcome<TallyOutput> back = SaleTally::StepBack(m_shop)) {
+            TallyOutput shown = *back;
+            shown.Speech.reset(); // the customer's own words say it
+            showTally(shown);
+        }
+    }
+    if (!pressed.speech.isEmpty())
+        announce(pressed.speech);
 }
 
 void RegisterScreen::stepBack()
@@ -308,11 +333,15 @@ void RegisterScreen::stepBack()
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
+    if (out->Speech && customer()) // a product came off the sale: the customer wants it again
+        CustomerLesson::SteppedBack(*customer());
     showTally(*out);
 }
 
 void RegisterScreen::reset()
 {
+    if (customer())
+        CustomerLesson::SaleCleared(*customer());
     showTally(SaleTally::ResetSale(m_shop));
 }
 
@@ -328,10 +357,15 @@ void RegisterScreen::setCountChange(bool on)
 
 void RegisterScreen::setCustomerComes(bool on)
 {
+    const bool was = m_shop.CustomerComes && m_shop.Customer;
     m_shop.CustomerComes = on;
     if (on && m_shop.CountChange)
         setCountChange(false);
     showLessons();
+    if (!on)
+        m_shop.Customer.reset();
+    else if (!was)
+        customerArrives();
     if (const Outcome<void> kept = PracticeSettings::saveCustomer(m_shop.StartDir, on); !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
 }
@@ -363,8 +397,43 @@ void RegisterScreen::showLessons()
     }
 }
 
+CustomerLesson::State* RegisterScreen::customer() const
+{
+    return m_shop.CustomerComes ? m_shop.Customer.get() : nullptr;
+}
+
+void RegisterScreen::customerArrives()
+{
+    if (!m_shop.Customer)
+        m_shop.Customer = std::make_shared<CustomerLesson::State>();
+    // The customer's products go onto an empty sale.
+    showTally(SaleTally::ClearSale(m_shop));
+    const int level = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
+    announce(CustomerLesson::Arrive(*m_shop.Customer, Lessons::ProductsOf(m_shop), level, *m_random));
+}
+
+void RegisterScreen::customerLeaves()
+{
+    CustomerLesson::State* const visit = customer();
+    if (!visit)
+        return;
+    const std::optional<QString> words = CustomerLesson::Leave(*visit);
+    if (!words)
+        return;
+    announce(*words);
+    if (!visit->round.over)
+        customerArrives();
+}
+
 void RegisterScreen::checkout()
 {
+    // The customer pays once every product it asked for is there.
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<QString> wanted = CustomerLesson::Checkout(*visit)) {
+            announce(*wanted);
+            return;
+        }
+    }
     const ShopState& m = m_shop;
     if (m.SaleTotal == Amount(0))
         return;
