@@ -219,7 +219,8 @@ void RegisterScreen::setProduct(int k, const QString& name, const QString& price
                                 const Picture& picture)
 {
     setText(m_controls.slotButton(k), name);
-    setText(m_controls.slotPrice(k), priceCaption);
+    m_priceCaptions.at(std::size_t(k - 1)) = priceCaption;
+    showPrices();
     PictureBox* img = m_controls.slotPicture(k);
     img->setPicture(picture);
     img->setAccessibleName(name);
@@ -362,10 +363,12 @@ void RegisterScreen::setCustomerComes(bool on)
     if (on && m_shop.CountChange)
         setCountChange(false);
     showLessons();
-    if (!on)
+    if (!on) {
         m_shop.Customer.reset();
-    else if (!was)
+        showPrices();
+    } else if (!was) {
         customerArrives();
+    }
     if (const Outcome<void> kept = PracticeSettings::saveCustomer(m_shop.StartDir, on); !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
 }
@@ -409,7 +412,24 @@ void RegisterScreen::customerArrives()
     // The customer's products go onto an empty sale.
     showTally(SaleTally::ClearSale(m_shop));
     const int level = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
-    announce(CustomerLesson::Arrive(*m_shop.Customer, Lessons::ProductsOf(m_shop), level, *m_random));
+    const QString words =
+        CustomerLesson::Arrive(*m_shop.Customer, Lessons::ProductsOf(m_shop), level, *m_random);
+    showPrices();
+    announce(words);
+}
+
+void RegisterScreen::showPrices()
+{
+    const CustomerLesson::State* const visit = customer();
+    const bool builtIn = visit && visit->stage != CustomerLesson::Stage::Away && visit->task.builtInPrices;
+    for (int k = 1; k <= ShopState::SlotCount; ++k) {
+        QString caption = m_priceCaptions.at(std::size_t(k - 1));
+        if (builtIn)
+            for (const Lessons::Item& item : visit->task.items)
+                if (item.slot == k)
+                    caption = texts::withYen(item.price);
+        setText(m_controls.slotPrice(k), caption);
+    }
 }
 
 void RegisterScreen::customerLeaves()
@@ -423,6 +443,8 @@ void RegisterScreen::customerLeaves()
     announce(*words);
     if (!visit->round.over)
         customerArrives();
+    else
+        showPrices();
 }
 
 void RegisterScreen::checkout()

@@ -119,6 +119,9 @@ private:
     CustomerLesson::State* customer() const;
     // A new customer comes to an empty sale and says what it wants.
     void customerArrives();
+    // The products' price labels: the shop's prices, or the customer's where its task uses the built-in ones
+    // (the sale then adds those, and the child sees what she adds).
+    void showPrices();
     // The child typed into a list.
     void typed();
 
@@ -131,4 +134,5 @@ private:
     Character* m_character = nullptr;
     bool m_showingLists = false;                     // the lists are being written from the shared record
     std::unique_ptr<Lessons::RandomSource> m_random; // the customers' tasks
+    std::array<QString, 6> m_priceCaptions;          // the price labels as the registration screen put them
 };

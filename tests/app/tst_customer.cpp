@@ -247,6 +247,30 @@ private Q_SLOTS:
                  texts::lessons::CustomerHello + customer().task.request);
     }
 
+    // Where the shop's prices cannot make the level's totals, the customer's products cost the built-in
+    // prices: the labels show them while it asks, the sale adds them, and the labels are the shop's again
+    // once the lesson is off.
+    void builtInPrices()
+    {
+        RegistrationScreen& list = screens().registrationScreen();
+        for (int k = 1; k <= 6; ++k)
+            list.controls().priceBox(k)->setText(QStringLiteral("500"));
+        QVERIFY(list.confirm());
+        AppFixture::settle();
+        comeAt(1);
+        const Lessons::Task task = customer().task;
+        QVERIFY(task.builtInPrices);
+        for (const Lessons::Item& item : task.items) {
+            QCOMPARE(form::text(till().controls().slotPrice(item.slot)), texts::withYen(item.price));
+            till().controls().slotButton(item.slot)->click();
+        }
+        QCOMPARE(m_app->state().SaleTotal, task.total);
+        QVERIFY(task.total.value() <= 100);
+        till().controls().customerCommand->trigger();
+        for (int k = 1; k <= 6; ++k)
+            QCOMPARE(form::text(till().controls().slotPrice(k)), texts::withYen(500));
+    }
+
     // Turning the lesson off sends the customer away; the child's own sales are as before.
     void turnedOff()
     {
