@@ -271,6 +271,22 @@ private Q_SLOTS:
             QCOMPARE(form::text(till().controls().slotPrice(k)), texts::withYen(500));
     }
 
+    // The lesson kept on in the shop's file: the register opens with a customer asking for the shop's own
+    // products.
+    void openedWithTheLessonOn()
+    {
+        comeAt(4);
+        m_app->stop();
+        m_app->start();
+        QVERIFY(m_app->state().CustomerComes);
+        QVERIFY(m_app->state().Customer);
+        QCOMPARE(customer().progress.level, 4);
+        for (const Lessons::Item& item : customer().task.items)
+            QCOMPARE(item.name, m_app->state().ItemName(item.slot));
+        QCOMPARE(lastSaid(QStringLiteral("register")),
+                 texts::lessons::CustomerHello + customer().task.request);
+    }
+
     // Turning the lesson off sends the customer away; the child's own sales are as before.
     void turnedOff()
     {
