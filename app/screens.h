@@ -41,6 +41,8 @@ public:
     virtual void setUserName(const QString& name) = 0;
     // Empties the total display and the two lists for the next sale.
     virtual void clearSale() = 0;
+    // The receipt of a customer's sale is made (ShopState::Customer): it leaves, and the next one comes.
+    virtual void customerLeaves() {}
 };
 
 // The receipt, as the other screens write onto it.

@@ -16,6 +16,11 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
+
+namespace CustomerLesson {
+struct State;
+}
 
 // One line of the sale as the product buttons added it: the product's name and price at the moment of the
 // add.
@@ -94,6 +99,9 @@ struct ShopState
     // Whose levels LessonLevels are: the child chosen on the register (her own levels), or 0, the guest,
     // whose levels are the shop's. The register reads them again whenever another child is chosen.
     qint64 LevelsOf = 0;
+    // The customer at the till while CustomerComes is on (customer_lesson.h); none while it is off. The
+    // register and the change screen both serve it.
+    std::shared_ptr<CustomerLesson::State> Customer;
     ChangeCount Count; // the change of the payment under way
 
     // The shop's name as the registration screen last put it on the register: the register's banner and

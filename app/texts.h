@@ -104,6 +104,15 @@ inline const QStringList BuiltInNames = {QStringLiteral("りんご"), QStringLit
 // A customer leaves; the last of a round says goodbye.
 inline const QString Thanks = QStringLiteral("ありがとう！");
 inline const QString Goodbye = QStringLiteral("ありがとう！ きょうは これで おしまい。また くるね。バイバイ");
+// A customer comes: its greeting before it asks; a product it did not ask for, taken back kindly; every
+// product there; かいけい pressed before they are; the answer shown after two misses, before the counting-on;
+// and what the child does next.
+inline const QString CustomerHello = QStringLiteral("こんにちは。");
+inline const QString NotThisOne = QStringLiteral("それは たのんで いないの。もどしておくね。");
+inline const QString AllThere = QStringLiteral("ぜんぶ そろったね。「かいけい」を おしてね");
+inline const QString NotAllThere = QStringLiteral("まだ ぜんぶ そろって いないよ。");
+inline const QString ChangeCountedOn = QStringLiteral("おつりは こうやって かぞえるよ。");
+inline const QString ThenReceipt = QStringLiteral("「レシート」を おしてね");
 } // namespace lessons
 
 namespace registerScreen {

@@ -1,8 +1,11 @@
 #include "change_screen.h"
 
+#include "catalogue_store.h"
 #include "character.h"
 #include "counting.h"
+#include "customer_lesson.h"
 #include "dialogs.h"
+#include "lesson_levels.h"
 #include "screens.h"
 #include "shop_model.h"
 #include "shop_state.h"
@@ -285,10 +288,69 @@ void ChangeScreen::load()
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
     announce(texts::changeScreen::totalIs(m.SaleTotal));
+    customerPays();
+}
+
+CustomerLesson::State* ChangeScreen::customer() const
+{
+    CustomerLesson::State* const visit = m_shop.CustomerComes ? m_shop.Customer.get() : nullptr;
+    const bool here = visit && (visit->stage == CustomerLesson::Stage::Paying ||
+                                visit->stage == CustomerLesson::Stage::Served);
+    return here ? visit : nullptr;
+}
+
+void ChangeScreen::customerPays()
+{
+    CustomerLesson::State* const visit = customer();
+    if (!visit)
+        return;
+    const std::optional<QString> words = CustomerLesson::HandOver(*visit, m_shop);
+    if (!words)
+        return;
+    m_recorder.forget();
+    backToHandingOver();
+    setText(m_controls.tenderedDisplay, m_shop.Tendered.spaced());
+    announce(*words);
+}
+
+void ChangeScreen::showChecked(const CustomerLesson::Checked& checked)
+{
+    m_recorder.checked(checked.served && !checked.answerShown);
+    if (checked.answerShown)
+        m_recorder.answerShown();
+    if (checked.laidOut) {
+        setText(m_controls.changeDisplay, checked.laidOut->changeText);
+        showView(*checked.laidOut);
+    } else {
+        setText(m_controls.changeDisplay,
+                checked.served ? m_shop.Count.change.spaced() : texts::changeScreen::Unknown);
+        showView();
+    }
+    setNotice(checked.served ? texts::lessons::ThenReceipt : checked.speech);
+    announce(checked.speech);
+    keepLevel(checked.tried);
+}
+
+void ChangeScreen::keepLevel(const Lessons::Tried& tried)
+{
+    int& kept = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
+    if (tried.level == kept)
+        return;
+    kept = tried.level;
+    if (tried.move == Lessons::Move::Up)
+        announce(texts::lessons::levelUp(tried.level));
+    // The level of whoever plays: the chosen child's own, or the shop's for the guest.
+    if (const Outcome<void> saved = LessonLevels::save(m_shop.StartDir, m_shop.LevelsOf,
+                                                       PracticeSettings::Lesson::Customer, tried.level);
+        !saved)
+        screens::refuse(m_dialogs, this, saved.refusal());
 }
 
 void ChangeScreen::handOver(int yen)
 {
+    // The customer's money is on the counter already.
+    if (customer())
+        return;
     const Outcome<Amount> tendered = Tendering::AddTendered(m_shop, static_cast<qint16>(yen));
     if (!tendered) {
         screens::refuse(m_dialogs, this, tendered.refusal());
@@ -310,6 +372,13 @@ void ChangeScreen::calculate()
     }
     if (!out->counting) {
         showChange(*out);
+        // The first levels: the child watched the till work the customer's change out.
+        if (CustomerLesson::State* const visit = customer()) {
+            if (const std::optional<Lessons::Tried> tried = CustomerLesson::Watched(*visit)) {
+                setNotice(texts::lessons::ThenReceipt);
+                keepLevel(*tried);
+            }
+        }
         return;
     }
     // The attempt is timed from the first けいさん; one again while counting goes on with the same attempt.
@@ -356,6 +425,11 @@ void ChangeScreen::takeFromTray(int yen)
 
 void ChangeScreen::checkTray()
 {
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<CustomerLesson::Checked> checked = CustomerLesson::CheckTray(*visit, m_shop))
+            showChecked(*checked);
+        return;
+    }
     const std::optional<Counting::Check> check = Counting::CheckTray(m_shop);
     if (!check)
         return;
@@ -368,6 +442,11 @@ void ChangeScreen::checkTray()
 
 void ChangeScreen::showAnswer()
 {
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<CustomerLesson::Checked> checked = CustomerLesson::ShowAnswer(*visit, m_shop))
+            showChecked(*checked);
+        return;
+    }
     if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop)) {
         m_recorder.answerShown();
         showChange(*answer);
@@ -427,6 +506,7 @@ void ChangeScreen::clear()
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
     ShopModel::ClearPayment(m_shop);
     backToHandingOver();
+    customerPays();
 }
 
 // With the change forgotten: the grid hidden and emptied, the money controls back and the change at "0".
@@ -448,6 +528,7 @@ void ChangeScreen::showCurrentTotal()
     setText(m_controls.totalDisplay, total.spaced());
     m_shownTotal = total;
     announce(texts::changeScreen::totalIs(total));
+    customerPays();
 }
 
 void ChangeScreen::receipt()
@@ -463,6 +544,7 @@ void ChangeScreen::receipt()
     screens.show(screens::Name::Register);
     screens.show(screens::Name::Receipt);
     screens.registerScreen().clearSale();
+    screens.registerScreen().customerLeaves();
     screens.unload(screens::Name::Change);
 }
 

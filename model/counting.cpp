@@ -1,5 +1,6 @@
 #include "counting.h"
 
+#include "customer_lesson.h"
 #include "tendering.h"
 #include "texts.h"
 
@@ -69,7 +70,9 @@ Outcome<Calculation> Calculate(ShopState& m)
         count.change = *change;
         count.total = m.SaleTotal;
         count.tendered = m.Tendered;
-        count.stage = m.CountChange ? Stage::Counting : Stage::None;
+        // A customer's change is the child's to count too, once she is past watching it worked out.
+        const bool childCounts = m.CountChange || (m.Customer && CustomerLesson::ChildCounts(*m.Customer));
+        count.stage = childCounts ? Stage::Counting : Stage::None;
     }
     if (count.stage == Stage::Counting)
         return countIt(m);

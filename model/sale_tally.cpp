@@ -6,7 +6,11 @@ namespace SaleTally {
 
 Outcome<TallyOutput> AddItem(ShopState& m, int k)
 {
-    const Amount price = m.ItemPrice(k);
+    return AddItem(m, k, m.ItemPrice(k));
+}
+
+Outcome<TallyOutput> AddItem(ShopState& m, int k, Amount price)
+{
     const std::optional<Amount> total = m.SaleTotal.plus(price);
     if (!total)
         return Refusal{Refusal::Kind::TotalOutOfRange, texts::shopModel::TotalTooLarge};

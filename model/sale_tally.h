@@ -34,6 +34,8 @@ inline const QString LineEnd = QStringLiteral("\r\n");
 // Adds the product of slot k (1..6) to the sale. Refused (TotalOutOfRange) when the new total would leave
 // -32768..32767: nothing changed.
 Outcome<TallyOutput> AddItem(ShopState& m, int k);
+// The same at `price` in place of the slot's own: what the product costs in a lesson's task.
+Outcome<TallyOutput> AddItem(ShopState& m, int k, Amount price);
 // The child typed into the register's lists: `shown` is what they show now. Kept as the lists' texts; the
 // lines, the total and the step back stay as they are.
 void Typed(ShopState& m, const SaleLists& shown);

@@ -3,6 +3,7 @@
 #include "catalogue_store.h"
 #include "character.h"
 #include "child_chooser.h"
+#include "customer_lesson.h"
 #include "dialogs.h"
 #include "lesson_levels.h"
 #include "lessons.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -79,7 +82,8 @@ constexpr Control Controls[] = {
 RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
                                Agent::Factory characters)
     : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable), m_shop(shop),
-      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters))
+      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters)),
+      m_random(std::make_unique<Lessons::SeededRandom>(QRandomGenerator::global()->generate()))
 {
     const Widgets built = build(Controls);
     RegisterControls& c = m_controls;
@@ -209,13 +213,21 @@ void RegisterScreen::load()
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
+    // The first customer comes once the start-up has put the saved products on the register, from the event
+    // loop: it asks for what the shop sells.
+    if (m_shop.CustomerComes)
+        QTimer::singleShot(0, this, [this] {
+            if (m_shop.CustomerComes && !m_shop.Customer)
+                customerArrives();
+        });
 }
 
 void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
                                 const Picture& picture)
 {
     setText(m_controls.slotButton(k), name);
-    setText(m_controls.slotPrice(k), priceCaption);
+    m_priceCaptions.at(std::size_t(k - 1)) = priceCaption;
+    showPrices();
     PictureBox* img = m_controls.slotPicture(k);
     img->setPicture(picture);
     img->setAccessibleName(name);
@@ -297,12 +309,32 @@ void RegisterScreen::addProduct(int k)
     // A slot where no product was registered offers nothing: no nameless "0円" line, no word.
     if (isEmptySlot(k))
         return;
-    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k);
+    CustomerLesson::State* const visit = customer();
+    // After a round's goodbye, the next press brings the first customer of a new round.
+    if (visit && visit->stage == CustomerLesson::Stage::Away) {
+        customerArrives();
+        return;
+    }
+    const Amount price =
+        visit ? CustomerLesson::PriceOf(*visit, k, m_shop.ItemPrice(k)) : m_shop.ItemPrice(k);
+    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k, price);
     if (!out) {
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
     showTally(*out);
+    if (!visit)
+        return;
+    const CustomerLesson::Pressed pressed = CustomerLesson::Press(*visit, k);
+    if (pressed.takeBack) {
+        if (const Outcome<TallyOutput> back = SaleTally::StepBack(m_shop)) {
+            TallyOutput shown = *back;
+            shown.Speech.reset(); // the customer's own words say it
+            showTally(shown);
+        }
+    }
+    if (!pressed.speech.isEmpty())
+        announce(pressed.speech);
 }
 
 void RegisterScreen::stepBack()
@@ -312,11 +344,15 @@ void RegisterScreen::stepBack()
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
+    if (out->Speech && customer()) // a product came off the sale: the customer wants it again
+        CustomerLesson::SteppedBack(*customer());
     showTally(*out);
 }
 
 void RegisterScreen::reset()
 {
+    if (customer())
+        CustomerLesson::SaleCleared(*customer());
     showTally(SaleTally::ResetSale(m_shop));
 }
 
@@ -332,10 +368,17 @@ void RegisterScreen::setCountChange(bool on)
 
 void RegisterScreen::setCustomerComes(bool on)
 {
+    const bool was = m_shop.CustomerComes && m_shop.Customer;
     m_shop.CustomerComes = on;
     if (on && m_shop.CountChange)
         setCountChange(false);
     showLessons();
+    if (!on) {
+        m_shop.Customer.reset();
+        showPrices();
+    } else if (!was) {
+        customerArrives();
+    }
     if (const Outcome<void> kept = PracticeSettings::saveCustomer(m_shop.StartDir, on); !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
 }
@@ -377,8 +420,62 @@ void RegisterScreen::showLessons()
     }
 }
 
+CustomerLesson::State* RegisterScreen::customer() const
+{
+    return m_shop.CustomerComes ? m_shop.Customer.get() : nullptr;
+}
+
+void RegisterScreen::customerArrives()
+{
+    if (!m_shop.Customer)
+        m_shop.Customer = std::make_shared<CustomerLesson::State>();
+    // The customer's products go onto an empty sale.
+    showTally(SaleTally::ClearSale(m_shop));
+    const int level = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
+    const QString words =
+        CustomerLesson::Arrive(*m_shop.Customer, Lessons::ProductsOf(m_shop), level, *m_random);
+    showPrices();
+    announce(words);
+}
+
+void RegisterScreen::showPrices()
+{
+    const CustomerLesson::State* const visit = customer();
+    const bool builtIn = visit && visit->stage != CustomerLesson::Stage::Away && visit->task.builtInPrices;
+    for (int k = 1; k <= ShopState::SlotCount; ++k) {
+        QString caption = m_priceCaptions.at(std::size_t(k - 1));
+        if (builtIn)
+            for (const Lessons::Item& item : visit->task.items)
+                if (item.slot == k)
+                    caption = texts::withYen(item.price);
+        setText(m_controls.slotPrice(k), caption);
+    }
+}
+
+void RegisterScreen::customerLeaves()
+{
+    CustomerLesson::State* const visit = customer();
+    if (!visit)
+        return;
+    const std::optional<QString> words = CustomerLesson::Leave(*visit);
+    if (!words)
+        return;
+    announce(*words);
+    if (!visit->round.over)
+        customerArrives();
+    else
+        showPrices();
+}
+
 void RegisterScreen::checkout()
 {
+    // The customer pays once every product it asked for is there.
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<QString> wanted = CustomerLesson::Checkout(*visit)) {
+            announce(*wanted);
+            return;
+        }
+    }
     const ShopState& m = m_shop;
     if (m.SaleTotal == Amount(0))
         return;

@@ -23,6 +23,12 @@
 
 class ChildChooser;
 class Dialogs;
+namespace CustomerLesson {
+struct State;
+}
+namespace Lessons {
+class RandomSource;
+}
 struct ShopState;
 struct TallyOutput;
 
@@ -79,6 +85,8 @@ public:
     QSize pictureSize(int k) const override;
     void setUserName(const QString& name) override;
     void clearSale() override;
+    // The customer of "a customer comes" leaves with the receipt; the next one comes, or the round ends.
+    void customerLeaves() override;
 
     // Slot k holds no product: no name and a price of 0 were registered for it (a picture alone is no
     // product). Pressing it sells nothing and says nothing.
@@ -91,7 +99,9 @@ public:
     // shop's file; a file that cannot keep it is reported, and the switch holds for this run all the same.
     void setCountChange(bool on);
     // A customer comes in place of the child's own sales (turns the counting switch off, and back). Kept as
-    // the switch is.
+    // the switch is. While it is on, the register's character is the customer (CustomerLesson): it asks for
+    // its products, a product it did not ask for is taken back off the sale, and かいけい waits until every
+    // product is there.
     void setCustomerComes(bool on);
     // The level of a lesson (0 counting the change, 1 a customer comes, 2 the child pays), 1..: the chosen
     // child's own, kept in her records, or with the guest the shop's, kept as the switch is. The menus show
@@ -109,6 +119,13 @@ private:
     void showTally(const TallyOutput& out);
     void showNewestLine();
     void showLessons();
+    // The customer at the till while the lesson is on; null otherwise.
+    CustomerLesson::State* customer() const;
+    // A new customer comes to an empty sale and says what it wants.
+    void customerArrives();
+    // The products' price labels: the shop's prices, or the customer's where its task uses the built-in ones
+    // (the sale then adds those, and the child sees what she adds).
+    void showPrices();
     // The child typed into a list.
     void typed();
 
@@ -119,5 +136,7 @@ private:
     RegisterControls m_controls;
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
-    bool m_showingLists = false; // the lists are being written from the shared record
+    bool m_showingLists = false;                     // the lists are being written from the shared record
+    std::unique_ptr<Lessons::RandomSource> m_random; // the customers' tasks
+    std::array<QString, 6> m_priceCaptions;          // the price labels as the registration screen put them
 };
