@@ -19,10 +19,11 @@ namespace screens {
 
 enum class Name
 {
-    Register,    // the register, the start-up screen
-    Change,      // the change screen
-    Receipt,     // the receipt
-    Registration // the registration screen
+    Register,     // the register, the start-up screen
+    Change,       // the change screen
+    Receipt,      // the receipt
+    Registration, // the registration screen
+    Paying,       // the paying lesson: the child pays at the character's shop
 };
 
 // The register, as the other screens write onto it.
@@ -36,11 +37,12 @@ public:
     // The size in device pixels at which slot k shows its picture: a picture fitted to it in advance shows
     // exactly as the full one would.
     virtual QSize pictureSize(int k) const = 0;
-    // The user's name on the banner.
+    // Shows `name`, the shop's name the shared record holds, on the banner.
     virtual void setUserName(const QString& name) = 0;
-    virtual QString userName() const = 0;
     // Empties the total display and the two lists for the next sale.
     virtual void clearSale() = 0;
+    // The receipt of a customer's sale is made (ShopState::Customer): it leaves, and the next one comes.
+    virtual void customerLeaves() {}
 };
 
 // The receipt, as the other screens write onto it.
@@ -48,6 +50,7 @@ class Receipt
 {
 public:
     virtual ~Receipt() = default;
+    // Shows `name`, the shop's name the shared record holds.
     virtual void setUserName(const QString& name) = 0;
     virtual void setSale(const QString& names, const QString& prices, const QString& totalCaption) = 0;
     virtual void setPayment(const QString& tenderedCaption, const QString& changeCaption) = 0;

@@ -61,6 +61,16 @@ QString lessons::levelName(int level)
     return QStringLiteral("レベル %1").arg(level);
 }
 
+QString lessons::levelUp(int level)
+{
+    return QStringLiteral("レベル %1に なったよ！").arg(level);
+}
+
+QString registerScreen::levelMenu(const QString& lesson, int level)
+{
+    return lesson + QStringLiteral("　") + lessons::levelName(level);
+}
+
 QString lessons::request(const QStringList& names)
 {
     return names.join(QStringLiteral("と ")) + QStringLiteral("を ください");
@@ -149,6 +159,12 @@ QString registrationScreen::pictureUnreadable(QChar row, const QString& path)
 QString registrationScreen::pictureNotCopied(QChar row, const QString& problem)
 {
     return QStringLiteral("%1ばんの 画像を おみせに のこせません。\n%2").arg(row, problem);
+}
+
+QString registrationScreen::readingTip(const QString& reading)
+{
+    return reading.isEmpty() ? QStringLiteral("よみを入れると、キャラクターがその読み方で言います。")
+                             : QStringLiteral("よみ：%1").arg(reading);
 }
 
 QString credits()

@@ -89,6 +89,14 @@ QString countFrom(Amount total, Amount given, Amount sum);
 QString countOn(Amount given, Amount sum);
 QString changeIs(Amount change);
 QString noChange(Amount total);
+// The paying lesson's screen: its title, what the child is asked to do, the answer shown after two misses,
+// and a level reached ("レベル 4に なったよ！").
+inline const QString PayingTitle = QStringLiteral("おかいもの");
+inline const QString PayPrompt = QStringLiteral("さいふから おかねを だして「はらう」を おしてね");
+inline const QString AnswerShown = QStringLiteral("こうやって はらえるよ");
+QString levelUp(int level);
+// The built-in prices are used: said on the notice line for the grown-ups, never spoken.
+inline const QString BuiltInPricesNote = QStringLiteral("（れんしゅう用の ねだんです）");
 // The names of the built-in products, for a shop with no product named yet (slots 1..6).
 inline const QStringList BuiltInNames = {QStringLiteral("りんご"), QStringLiteral("バナナ"),
                                          QStringLiteral("パン"),   QStringLiteral("ぎゅうにゅう"),
@@ -96,11 +104,25 @@ inline const QStringList BuiltInNames = {QStringLiteral("りんご"), QStringLit
 // A customer leaves; the last of a round says goodbye.
 inline const QString Thanks = QStringLiteral("ありがとう！");
 inline const QString Goodbye = QStringLiteral("ありがとう！ きょうは これで おしまい。また くるね。バイバイ");
+// A customer comes: its greeting before it asks; a product it did not ask for, taken back kindly; every
+// product there; かいけい pressed before they are; the answer shown after two misses, before the counting-on;
+// and what the child does next.
+inline const QString CustomerHello = QStringLiteral("こんにちは。");
+inline const QString NotThisOne = QStringLiteral("それは たのんで いないの。もどしておくね。");
+inline const QString AllThere = QStringLiteral("ぜんぶ そろったね。「かいけい」を おしてね");
+inline const QString NotAllThere = QStringLiteral("まだ ぜんぶ そろって いないよ。");
+inline const QString ChangeCountedOn = QStringLiteral("おつりは こうやって かぞえるよ。");
+inline const QString ThenReceipt = QStringLiteral("「レシート」を おしてね");
 } // namespace lessons
 
 namespace registerScreen {
 inline const QString PracticeMenu = QStringLiteral("れんしゅう(&R)");
 inline const QString CountChangeCommand = QStringLiteral("おつりを じぶんで かぞえる");
+inline const QString CustomerCommand = QStringLiteral("おきゃくさんが くるよ");
+inline const QString PayingCommand = QStringLiteral("おかいもの");
+// The section of the lessons' levels, and each lesson's level menu: "おかいもの　レベル 3".
+inline const QString LevelSection = QStringLiteral("レベル");
+QString levelMenu(const QString& lesson, int level);
 } // namespace registerScreen
 
 namespace receiptScreen {
@@ -120,6 +142,15 @@ QString continuesOn(int page, int pages);
 namespace registrationScreen {
 inline const QString ProductNameTooLong = QStringLiteral("品名は８文字以内で入力してください");
 inline const QString UserNameTooLong = QStringLiteral("使用者名は12文字以内で入力してください");
+// A product's reading (よみ) holds something else than kana, or is too long.
+inline const QString ReadingNotKana = QStringLiteral("よみはひらがなかカタカナで入力してください");
+inline const QString ReadingTooLong = QStringLiteral("よみは20文字以内で入力してください");
+// The よみ button of a row and the box it opens: what the box is for, and the button's tip once a reading
+// is given.
+inline const QString ReadingCaption = QStringLiteral("よみ");
+inline const QString ReadingPrompt =
+    QStringLiteral("キャラクターが言う読み方（ひらがなかカタカナ）。空なら品名のまま読みます。");
+QString readingTip(const QString& reading);
 // Row `row` (its full-width digit) has a price refused for `problem`.
 QString priceRefused(QChar row, const QString& problem);
 // Row `row`'s picture file `path` cannot be read.

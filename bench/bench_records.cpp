@@ -100,7 +100,7 @@ int main(int argc, char* argv[])
                 if (!laid.isEmpty() && random.bounded(2))
                     laid.removeAt(int(random.bounded(int(laid.size()))));
                 else
-                    laid << Records::PieceKinds.at(random.bounded(int(Records::PieceKinds.size())));
+                    laid << Records::TrayKinds.at(random.bounded(int(Records::TrayKinds.size())));
             }
             q.addBindValue(ids.at(child));
             q.addBindValue(when.toString(Qt::ISODate));

@@ -542,6 +542,9 @@ public:
 // Presses after a pause long enough for the synthesis thread to hand its freed memory back.
 constexpr int kPauseMs = 3000;
 constexpr int kPausedPresses = 7;
+// Presses after the till has stood idle: its audio output has nothing to do and wakes nobody.
+constexpr int kQuietMs = 10000;
+constexpr int kQuietPresses = 3;
 
 // A press of product `slot` (1..6) as the first of a sale, with the character quiet: ms until the first
 // samples, or a negative value when none came.
@@ -602,6 +605,21 @@ int runAudio(int presses)
         }
         afterPause.ms.push_back(ms);
     }
+    // Presses after the till has stood idle, its audio output quiet: the first samples handed over, and the
+    // first heard (the output reports them played).
+    Stats afterQuiet, heardAfterQuiet;
+    for (int i = 0; i < kQuietPresses; ++i) {
+        session.stopCharacter();
+        pump(kQuietMs);
+        const double ms = pressUntilHeard(session, clock, i % 6 + 1);
+        const std::int64_t t0 = clock.voiceNs - std::int64_t(ms * 1e6);
+        if (ms < 0 || !pumpUntil([&] { return character->voice()->positionMs() > 0; }, 5000)) {
+            std::fprintf(stderr, "press %d after the quiet was never heard\n", i);
+            return 1;
+        }
+        afterQuiet.ms.push_back(ms);
+        heardAfterQuiet.ms.push_back(double(nowNs() - t0) / 1e6);
+    }
     session.stopCharacter();
     std::printf("press -> first audio, real character, %d presses of six products (%s)\n", presses, output);
     std::printf("  press -> first samples out     p50 %6.1f ms   p99 %6.1f ms   target p99 <= 30 ms  %s\n",
@@ -616,6 +634,10 @@ int runAudio(int presses)
         "  a press after %.1f s of quiet, %d presses   p50 %6.1f ms   max %6.1f ms   target <= 30 ms  %s\n",
         kPauseMs / 1000.0, kPausedPresses, afterPause.percentile(0.5), afterPause.max(),
         verdict(afterPause.max() <= 30));
+    std::printf("  a press after %d s of quiet, %d presses     max %6.1f ms out, %6.1f ms heard   target <= "
+                "30 ms  %s\n",
+                kQuietMs / 1000, kQuietPresses, afterQuiet.max(), heardAfterQuiet.max(),
+                verdict(afterQuiet.max() <= 30));
     return 0;
 }
 

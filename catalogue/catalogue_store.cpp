@@ -12,6 +12,9 @@
 #include <QSqlTableModel>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -77,6 +80,27 @@ Failure opening(Step step, const QSqlError& e, const QString& file)
     return f;
 }
 
+// Runs `work` as one write transaction on `db`, a save into `file`. BEGIN IMMEDIATE takes the write lock at
+// once, so a busy file is found before anything is written; a failure that `work` answers, or a commit that
+// fails, rolls back everything `work` did, and the file stays as it was.
+Outcome<void> inOneTransaction(const QSqlDatabase& db, const QString& file,
+                               const std::function<std::optional<Failure>(QSqlQuery&)>& work)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fromSql(Step::Save, q.lastError(), file);
+    std::optional<Failure> failed = work(q);
+    if (!failed) {
+        q.finish();
+        if (q.exec(QStringLiteral("COMMIT")))
+            return {};
+        failed = fromSql(Step::Save, q.lastError(), file);
+    }
+    q.finish();
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return *failed;
+}
+
 QString quoted(const QSqlDatabase& db, const QString& identifier)
 {
     return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
@@ -112,12 +136,13 @@ QString storable(const QString& text)
 }
 
 // The tables of ours that a file may hold: a file holding tables, but none of these, belongs to another
-// program. A file with only the practice table or the records' tables is a shop's whose catalogue was never
-// saved (practice turned on, or children added, first).
+// program. A file with only the practice table, the readings' or the records' tables is a shop's whose
+// catalogue was never saved (practice turned on, or children added, first).
 const QStringList& ourTables()
 {
     static const QStringList tables =
-        QStringList{CatalogueStore::TableName, PracticeSettings::TableName} + Records::tableNames();
+        QStringList{CatalogueStore::TableName, PracticeSettings::TableName, ProductReadings::TableName} +
+        Records::tableNames();
     return tables;
 }
 
@@ -271,19 +296,19 @@ Refusal CatalogueStore::refusal(Step step, Refusal::Kind kind, const QString& fi
 
 // ---------------------------------------------------------------------------------------------------------
 
-CatalogConnection::CatalogConnection()
+CatalogueConnection::CatalogueConnection()
 {
     // One name per living object (Qt's connection names are the process's), so that several stores (the
     // screen's and a test's, say) never share a connection; the name goes with the object (close()).
-    m_name = QStringLiteral("CatalogConnection-%1").arg(quintptr(this), 0, 16);
+    m_name = QStringLiteral("CatalogueConnection-%1").arg(quintptr(this), 0, 16);
 }
 
-CatalogConnection::~CatalogConnection()
+CatalogueConnection::~CatalogueConnection()
 {
     close();
 }
 
-bool CatalogConnection::isWriteProtected(const QString& filePath)
+bool CatalogueConnection::isWriteProtected(const QString& filePath)
 {
     const QFileInfo info(filePath);
     if (!info.exists())
@@ -293,12 +318,12 @@ bool CatalogConnection::isWriteProtected(const QString& filePath)
     return !(info.permissions() & anyWrite) || !info.isWritable();
 }
 
-bool CatalogConnection::isFolderWriteProtected(const QString& filePath)
+bool CatalogueConnection::isFolderWriteProtected(const QString& filePath)
 {
     return isWriteProtected(QFileInfo(filePath).absolutePath());
 }
 
-Outcome<void> CatalogConnection::open(const QString& filePath, CatalogueStep step)
+Outcome<void> CatalogueConnection::open(const QString& filePath, CatalogueStep step)
 {
     close();
     m_filePath = filePath;
@@ -353,7 +378,7 @@ Outcome<void> CatalogConnection::open(const QString& filePath, CatalogueStep ste
     return {};
 }
 
-void CatalogConnection::close()
+void CatalogueConnection::close()
 {
     if (!m_db.isValid())
         return;
@@ -365,14 +390,14 @@ void CatalogConnection::close()
 
 // ---------------------------------------------------------------------------------------------------------
 
-CatalogRecordset::CatalogRecordset() = default;
+CatalogueTable::CatalogueTable() = default;
 
-CatalogRecordset::~CatalogRecordset()
+CatalogueTable::~CatalogueTable()
 {
     close();
 }
 
-Outcome<void> CatalogRecordset::open(CatalogConnection& connection, CatalogueStep step)
+Outcome<void> CatalogueTable::open(CatalogueConnection& connection, CatalogueStep step)
 {
     close();
     const QSqlDatabase db = connection.database();
@@ -450,14 +475,14 @@ Outcome<void> CatalogRecordset::open(CatalogConnection& connection, CatalogueSte
     return {};
 }
 
-void CatalogRecordset::close()
+void CatalogueTable::close()
 {
     m_model.reset();
     m_connection = nullptr;
     m_recordCount = 0;
 }
 
-CatalogueRecord CatalogRecordset::record() const
+CatalogueRecord CatalogueTable::record() const
 {
     CatalogueRecord r;
     if (!m_model)
@@ -467,7 +492,7 @@ CatalogueRecord CatalogRecordset::record() const
     return r;
 }
 
-void CatalogRecordset::setRecord(const CatalogueRecord& record)
+void CatalogueTable::setRecord(const CatalogueRecord& record)
 {
     if (!m_model)
         return;
@@ -475,62 +500,53 @@ void CatalogRecordset::setRecord(const CatalogueRecord& record)
         m_model->setData(m_model->index(0, m_columns.at(f)), storable(record.fields.at(f)), Qt::EditRole);
 }
 
-Outcome<void> CatalogRecordset::update()
+Outcome<void> CatalogueTable::update()
 {
     if (!m_model || !m_connection)
         return error(Step::Save, Kind::CatalogueNotOpen, m_connection ? m_connection->filePath() : QString());
     const QString file = m_connection->filePath();
     // A file marked read-only after the store was opened is still left alone.
-    if (m_connection->isReadOnly() || CatalogConnection::isWriteProtected(file))
+    if (m_connection->isReadOnly() || CatalogueConnection::isWriteProtected(file))
         return error(Step::Save, Kind::CatalogueReadOnly, file);
     // SQLite would refuse the journal in such a folder and call the file read-only; say which it is.
-    if (CatalogConnection::isFolderWriteProtected(file))
+    if (CatalogueConnection::isFolderWriteProtected(file))
         return error(Step::Save, Kind::CatalogueFolderReadOnly, file);
 
     const QSqlDatabase db = m_connection->database();
     const QString table = quoted(db, CatalogueStore::TableName);
     const CatalogueRecord values = record();
 
-    QSqlQuery q(db);
-    // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fromSql(Step::Save, q.lastError(), file);
-    const auto rollBack = [&](const QSqlError& e) {
-        const Failure err = fromSql(Step::Save, e, file);
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return err;
-    };
+    const Outcome<void> saved = inOneTransaction(db, file, [&](QSqlQuery& q) -> std::optional<Failure> {
+        // The record to rewrite is the table's first one now, which is the one read at open unless another
+        // program changed the table meanwhile.
+        if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table)))
+            return fromSql(Step::Save, q.lastError(), file);
+        const bool exists = q.next();
+        const qint64 rowid = exists ? q.value(0).toLongLong() : 0;
+        q.finish();
 
-    // The record to rewrite is the table's first one now, which is the one read at open unless another
-    // program changed the table meanwhile.
-    if (!q.exec(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1").arg(table)))
-        return rollBack(q.lastError());
-    const bool exists = q.next();
-    const qint64 rowid = exists ? q.value(0).toLongLong() : 0;
-    q.finish();
-
-    QStringList names;
-    for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
-        names << quoted(db, CatalogueRecord::fieldName(f));
-    if (exists) {
-        q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(u" = ?, ")));
-    } else {
-        const QString marks = QStringList(CatalogueRecord::FieldCount, QStringLiteral("?")).join(u", ");
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
-    }
-    for (const QString& text : values.fields)
-        q.addBindValue(storable(text));
-    if (exists)
-        q.addBindValue(rowid);
-    if (!q.exec())
-        return rollBack(q.lastError());
-    if (q.numRowsAffected() != 1) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return error(Step::Save, Kind::CatalogueWriteFailed, file);
-    }
-    q.finish();
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return rollBack(q.lastError());
+        QStringList names;
+        for (int f = 0; f < CatalogueRecord::FieldCount; ++f)
+            names << quoted(db, CatalogueRecord::fieldName(f));
+        if (exists) {
+            q.prepare(
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(u" = ?, ")));
+        } else {
+            const QString marks = QStringList(CatalogueRecord::FieldCount, QStringLiteral("?")).join(u", ");
+            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks));
+        }
+        for (const QString& text : values.fields)
+            q.addBindValue(storable(text));
+        if (exists)
+            q.addBindValue(rowid);
+        if (!q.exec())
+            return fromSql(Step::Save, q.lastError(), file);
+        if (q.numRowsAffected() != 1)
+            return error(Step::Save, Kind::CatalogueWriteFailed, file);
+        return std::nullopt;
+    });
+    if (!saved)
+        return saved;
 
     // The table now holds what the model held; read it back so that row 0 is the stored record.
     m_model->select();
@@ -550,7 +566,7 @@ Outcome<void> CatalogueStore::open(const QDir& folder, Step step)
     close();
     if (Outcome<void> opened = m_connection.open(folder.absoluteFilePath(FileName), step); !opened)
         return opened;
-    if (Outcome<void> opened = m_recordset.open(m_connection, step); !opened) {
+    if (Outcome<void> opened = m_table.open(m_connection, step); !opened) {
         m_connection.close();
         return opened;
     }
@@ -562,9 +578,9 @@ Outcome<void> CatalogueStore::writable() const
     const QString file = filePath();
     if (!isOpen())
         return error(Step::Check, Kind::CatalogueNotOpen, file);
-    if (m_connection.isReadOnly() || CatalogConnection::isWriteProtected(file))
+    if (m_connection.isReadOnly() || CatalogueConnection::isWriteProtected(file))
         return error(Step::Check, Kind::CatalogueReadOnly, file);
-    if (CatalogConnection::isFolderWriteProtected(file))
+    if (CatalogueConnection::isFolderWriteProtected(file))
         return error(Step::Check, Kind::CatalogueFolderReadOnly, file);
     return {};
 }
@@ -593,13 +609,13 @@ std::optional<QStringList> CatalogueStore::storedPictures() const
 
 Outcome<void> CatalogueStore::save()
 {
-    return m_recordset.update();
+    return m_table.update();
 }
 
 Outcome<void> CatalogueStore::save(const CatalogueRecord& record)
 {
-    m_recordset.setRecord(record);
-    return m_recordset.update();
+    m_table.setRecord(record);
+    return m_table.update();
 }
 
 Outcome<void> CatalogueStore::saveAndClose(const CatalogueRecord& record)
@@ -612,7 +628,7 @@ Outcome<void> CatalogueStore::saveAndClose(const CatalogueRecord& record)
 void CatalogueStore::close()
 {
     // The model holds queries on the connection; it goes first.
-    m_recordset.close();
+    m_table.close();
     m_connection.close();
 }
 
@@ -620,13 +636,16 @@ void CatalogueStore::close()
 
 namespace PracticeSettings {
 
-Outcome<bool> countChange(const QDir& folder)
+namespace {
+
+// Every row of the table, or none when the file, or the table in it, is missing; nothing is ever written.
+Outcome<QHash<QString, QString>> rows(const QDir& folder)
 {
     const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
     // Opening a missing file would make it: a shop without a file has never turned practice on.
     if (!QFileInfo::exists(file))
-        return false;
-    CatalogConnection connection;
+        return QHash<QString, QString>();
+    CatalogueConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened.refusal();
     const QSqlDatabase db = connection.database();
@@ -636,20 +655,22 @@ Outcome<bool> countChange(const QDir& folder)
     if (!q.exec() || !q.next())
         return refusalOf(fromSql(Step::Open, q.lastError(), file));
     if (q.value(0).toInt() == 0)
-        return false;
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                  .arg(quoted(db, QStringLiteral("値")), quoted(db, TableName),
-                       quoted(db, QStringLiteral("項目"))));
-    q.addBindValue(CountChangeKey);
-    if (!q.exec())
+        return QHash<QString, QString>();
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(quoted(db, QStringLiteral("項目")), quoted(db, QStringLiteral("値")),
+                         quoted(db, TableName))))
         return refusalOf(fromSql(Step::Open, q.lastError(), file));
-    return q.next() && q.value(0).toString() == u"1";
+    QHash<QString, QString> out;
+    while (q.next())
+        out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
 }
 
-Outcome<void> saveCountChange(const QDir& folder, bool on)
+// Keeps `value` under `key`, the table made when missing, in one transaction.
+Outcome<void> saveRow(const QDir& folder, const QString& rowKey, const QString& rowValue)
 {
     const QString file = folder.absoluteFilePath(CatalogueStore::FileName);
-    CatalogConnection connection;
+    CatalogueConnection connection;
     if (Outcome<void> opened = connection.open(file); !opened)
         return opened;
     if (connection.isReadOnly())
@@ -664,6 +685,161 @@ Outcome<void> saveCountChange(const QDir& folder, bool on)
         if (failure.isValid())
             return fromSql(Step::Save, failure, file);
     }
+    const QString table = quoted(db, TableName);
+    const QString key = quoted(db, QStringLiteral("項目"));
+    const QString value = quoted(db, QStringLiteral("値"));
+    return inOneTransaction(db, file, [&](QSqlQuery& q) -> std::optional<Failure> {
+        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
+                        .arg(table, key, value)))
+            return fromSql(Step::Save, q.lastError(), file);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
+        q.addBindValue(rowKey);
+        q.addBindValue(rowValue);
+        if (!q.exec())
+            return fromSql(Step::Save, q.lastError(), file);
+        return std::nullopt;
+    });
+}
+
+const QString On = QStringLiteral("1");
+const QString Off = QStringLiteral("0");
+
+} // namespace
+
+Outcome<bool> countChange(const QDir& folder)
+{
+    const Outcome<QHash<QString, QString>> all = rows(folder);
+    if (!all)
+        return all.refusal();
+    return all->value(CountChangeKey) == On;
+}
+
+Outcome<void> saveCountChange(const QDir& folder, bool on)
+{
+    return saveRow(folder, CountChangeKey, on ? On : Off);
+}
+
+QString levelKey(Lesson lesson)
+{
+    switch (lesson) {
+    case Lesson::CountChange:
+        return CountChangeKey + QStringLiteral(" レベル");
+    case Lesson::Customer:
+        return CustomerKey + QStringLiteral(" レベル");
+    case Lesson::Paying:
+        return QStringLiteral("おかいもの レベル");
+    }
+    Q_UNREACHABLE();
+}
+
+Outcome<LessonSettings> lessons(const QDir& folder)
+{
+    const Outcome<QHash<QString, QString>> all = rows(folder);
+    if (!all)
+        return all.refusal();
+    LessonSettings out;
+    out.countChange = all->value(CountChangeKey) == On;
+    out.customer = all->value(CustomerKey) == On;
+    for (int i = 0; i < LessonCount; ++i) {
+        bool ok = false;
+        const int level = all->value(levelKey(Lesson(i))).toInt(&ok);
+        out.levels.at(std::size_t(i)) = ok && level >= 1 ? level : 1;
+    }
+    return out;
+}
+
+Outcome<void> saveCustomer(const QDir& folder, bool on)
+{
+    return saveRow(folder, CustomerKey, on ? On : Off);
+}
+
+Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level)
+{
+    return saveRow(folder, levelKey(lesson), QString::number(std::max(level, 1)));
+}
+
+} // namespace PracticeSettings
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace ProductReadings {
+
+namespace {
+
+const QString SlotColumn = QStringLiteral("商品");
+const QString ReadingColumn = QStringLiteral("よみ");
+
+// Whether the file holds the readings' table; `failure` is set when the file could not be read.
+bool hasTable(const QSqlDatabase& db, QSqlError& failure)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(TableName);
+    if (!q.exec() || !q.next()) {
+        failure = q.lastError();
+        return false;
+    }
+    return q.value(0).toInt() > 0;
+}
+
+} // namespace
+
+Outcome<Readings> read(const CatalogueConnection& connection)
+{
+    const QSqlDatabase db = connection.database();
+    const QString file = connection.filePath();
+    Readings readings;
+    QSqlError failure;
+    if (!hasTable(db, failure)) {
+        if (failure.isValid())
+            return refusalOf(fromSql(Step::Open, failure, file));
+        return readings;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(quoted(db, SlotColumn), quoted(db, ReadingColumn), quoted(db, TableName))))
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    while (q.next()) {
+        // A row of no product of the register, or with no text (binary data, a NUL), is no reading.
+        bool isSlot = false;
+        const int k = q.value(0).toInt(&isSlot);
+        const QString text = q.value(1).toString();
+        const bool binary = q.value(1).metaType().id() == QMetaType::QByteArray;
+        if (isSlot && k >= 1 && k <= CatalogueRecord::SlotCount && !binary && !text.contains(QChar(u'\0')))
+            readings.at(std::size_t(k - 1)) = text;
+    }
+    if (q.lastError().isValid())
+        return refusalOf(fromSql(Step::Open, q.lastError(), file));
+    return readings;
+}
+
+Outcome<void> save(CatalogueConnection& connection, const Readings& readings)
+{
+    const QString file = connection.filePath();
+    if (!connection.isOpen())
+        return error(Step::Save, Kind::CatalogueNotOpen, file);
+    const QSqlDatabase db = connection.database();
+    const bool anyReading =
+        std::any_of(readings.begin(), readings.end(), [](const QString& r) { return !r.isEmpty(); });
+    QSqlError failure;
+    const bool exists = hasTable(db, failure);
+    if (failure.isValid())
+        return fromSql(Step::Save, failure, file);
+    // A shop that never gave a reading keeps its file without the table.
+    if (!exists && !anyReading)
+        return {};
+    if (connection.isReadOnly() || CatalogueConnection::isWriteProtected(file))
+        return error(Step::Save, Kind::CatalogueReadOnly, file);
+    if (CatalogueConnection::isFolderWriteProtected(file))
+        return error(Step::Save, Kind::CatalogueFolderReadOnly, file);
+    {
+        // Another program's database is never ours to add a table to.
+        if (const QString other = foreignObject(db, failure); !other.isEmpty())
+            return error(Step::Save, Kind::CatalogueForeign, file, other);
+        if (failure.isValid())
+            return fromSql(Step::Save, failure, file);
+    }
+
     QSqlQuery q(db);
     // IMMEDIATE takes the write lock at once, so a busy file is found before anything is written.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -675,23 +851,30 @@ Outcome<void> saveCountChange(const QDir& folder, bool on)
         return err;
     };
     const QString table = quoted(db, TableName);
-    const QString key = quoted(db, QStringLiteral("項目"));
-    const QString value = quoted(db, QStringLiteral("値"));
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 TEXT)")
-                    .arg(table, key, value)))
+    const QString slot = quoted(db, SlotColumn);
+    const QString reading = quoted(db, ReadingColumn);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY, %3 TEXT)")
+                    .arg(table, slot, reading)))
         return rollBack(q.lastError());
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) VALUES (?, ?)").arg(table, key, value));
-    q.addBindValue(CountChangeKey);
-    q.addBindValue(on ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!q.exec())
+    if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table)))
         return rollBack(q.lastError());
+    for (int k = 1; k <= CatalogueRecord::SlotCount; ++k) {
+        const QString& text = readings.at(std::size_t(k - 1));
+        if (text.isEmpty())
+            continue;
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, slot, reading));
+        q.addBindValue(k);
+        q.addBindValue(storable(text));
+        if (!q.exec())
+            return rollBack(q.lastError());
+    }
     q.finish();
     if (!q.exec(QStringLiteral("COMMIT")))
         return rollBack(q.lastError());
     return {};
 }
 
-} // namespace PracticeSettings
+} // namespace ProductReadings
 
 // ---------------------------------------------------------------------------------------------------------
 

@@ -5,17 +5,15 @@
 // catalogue_core holds everything of the catalogue that needs no widgets:
 //  - NameCleanup (name_cleanup.h): the full-width clean-up and length check of the names;
 //  - PriceParse (price_parse.h): the price box's text as an Amount;
-//  - CatalogueStore (this file): pipora.mdb, a SQLite file in the start directory, table 所属テーブル with
-//  the
+//  - CatalogueStore (this file): pipora.mdb, a SQLite file in the shop folder, table 所属テーブル with the
 //    19 TEXT columns 品名１, 金額１, 画像１ … 品名６, 金額６, 画像６, 使用者.
 //
 // How the registration screen uses the store: its load handler calls open(), which opens pipora.mdb in the
-// shop folder through CatalogConnection and the table through CatalogRecordset, a QSqlTableModel
-// with manual submit whose row 0 is the catalogue record (the first row of the table by rowid, or one blank
-// new row when the table is empty). The screen binds its 19 boxes (names, prices, pictures, user name) to
-// row 0 with a QDataWidgetMapper (manual submit) over model(), column(field) giving each box's column. Its
-// confirm hands the 19 texts to save(), which writes them into the table's first row (or adds the row) in
-// one transaction, and then closes the store.
+// shop folder through CatalogueConnection and the table through CatalogueTable, a QSqlTableModel with
+// manual submit whose row 0 is the catalogue record (the first row of the table by rowid, or one blank new
+// row when the table is empty). The screen fills its 19 boxes (names, prices, pictures, user name) from
+// record(); the boxes alone hold what is typed. Its confirm hands the 19 texts to save(), which writes them
+// into the table's first row (or adds the row) in one transaction, and then closes the store.
 //
 // The file is only ever written by that transaction. A file that is not a SQLite database, another
 // program's database (tables, none of them ours), a table without the 19 text columns, a record holding a
@@ -75,13 +73,13 @@ struct CatalogueRecord
 };
 
 // The connection to the catalogue file, under a connection name of its own.
-class CatalogConnection
+class CatalogueConnection
 {
 public:
-    CatalogConnection();
-    ~CatalogConnection();
-    CatalogConnection(const CatalogConnection&) = delete;
-    CatalogConnection& operator=(const CatalogConnection&) = delete;
+    CatalogueConnection();
+    ~CatalogueConnection();
+    CatalogueConnection(const CatalogueConnection&) = delete;
+    CatalogueConnection& operator=(const CatalogueConnection&) = delete;
 
     // Opens filePath after checking, before SQLite touches the file, that it is a SQLite database, an empty
     // file or no file at all. A write-protected file is opened read-only. A refusal is told as one of `step`.
@@ -110,18 +108,18 @@ private:
 };
 
 // The cursor over 所属テーブル: a QSqlTableModel (manual submit) whose row 0 is the catalogue record.
-class CatalogRecordset
+class CatalogueTable
 {
 public:
-    CatalogRecordset();
-    ~CatalogRecordset();
-    CatalogRecordset(const CatalogRecordset&) = delete;
-    CatalogRecordset& operator=(const CatalogRecordset&) = delete;
+    CatalogueTable();
+    ~CatalogueTable();
+    CatalogueTable(const CatalogueTable&) = delete;
+    CatalogueTable& operator=(const CatalogueTable&) = delete;
 
     // Creates 所属テーブル when it is missing (only in a file with nothing of another program's in it),
     // checks its 19 columns and that the first record holds texts only, reads it in rowid order and, when it
     // has no row, adds a blank one (not yet stored). A refusal is told as one of `step`.
-    Outcome<void> open(CatalogConnection& connection, CatalogueStep step = CatalogueStep::Open);
+    Outcome<void> open(CatalogueConnection& connection, CatalogueStep step = CatalogueStep::Open);
     void close();
     bool isOpen() const { return m_model != nullptr; }
 
@@ -141,13 +139,13 @@ public:
     Outcome<void> update();
 
 private:
-    CatalogConnection* m_connection = nullptr;
+    CatalogueConnection* m_connection = nullptr;
     std::unique_ptr<QSqlTableModel> m_model;
     std::array<int, CatalogueRecord::FieldCount> m_columns{};
     int m_recordCount = 0;
 };
 
-// The store as the registration screen holds it: one connection and one recordset, reused from one load of
+// The store as the registration screen holds it: one connection and one table, reused from one load of
 // the screen to the next.
 class CatalogueStore
 {
@@ -173,7 +171,7 @@ public:
     // stays closed. A refusal is told as one of `step`: a save that opens the file again (its open had
     // failed: another program held it, say) is refused as a save.
     Outcome<void> open(const QDir& folder, Step step = Step::Open);
-    bool isOpen() const { return m_recordset.isOpen(); }
+    bool isOpen() const { return m_table.isOpen(); }
     // Whether a save can succeed, told at open so that nothing is typed in vain: refused (Step::Check) when
     // the file, or else its folder, is write-protected.
     Outcome<void> writable() const;
@@ -182,10 +180,10 @@ public:
     std::optional<QStringList> storedPictures() const;
     QString filePath() const { return m_connection.filePath(); }
 
-    QSqlTableModel* model() const { return m_recordset.model(); }
-    int column(int field) const { return m_recordset.column(field); }
-    CatalogueRecord record() const { return m_recordset.record(); }
-    void setRecord(const CatalogueRecord& record) { m_recordset.setRecord(record); }
+    QSqlTableModel* model() const { return m_table.model(); }
+    int column(int field) const { return m_table.column(field); }
+    CatalogueRecord record() const { return m_table.record(); }
+    void setRecord(const CatalogueRecord& record) { m_table.setRecord(record); }
 
     // Saves row 0 as it stands (after a mapper's submit, say), or the given texts.
     Outcome<void> save();
@@ -194,12 +192,12 @@ public:
     Outcome<void> saveAndClose(const CatalogueRecord& record);
     void close();
 
-    CatalogConnection& connection() { return m_connection; }
-    CatalogRecordset& recordset() { return m_recordset; }
+    CatalogueConnection& connection() { return m_connection; }
+    CatalogueTable& table() { return m_table; }
 
 private:
-    CatalogConnection m_connection;
-    CatalogRecordset m_recordset;
+    CatalogueConnection m_connection;
+    CatalogueTable m_table;
 };
 
 // The shop's practice settings: kept in pipora.mdb beside the catalogue, in a table of their own (練習, one
@@ -218,7 +216,56 @@ Outcome<bool> countChange(const QDir& folder);
 // store's saves are (a Catalogue… kind, titled CatalogueStore::Title), the file left as it was.
 Outcome<void> saveCountChange(const QDir& folder, bool on);
 
+// The lessons of the register's れんしゅう menu, kept as rows of the same table beside the counting switch:
+// whether a customer comes, and the level (1..) each lesson has reached. A file from before the lessons has
+// none of these rows: no customer comes and every lesson starts at level 1, as the register did then.
+enum class Lesson
+{
+    CountChange, // the child counts the change of her own sale
+    Customer,    // a customer comes
+    Paying,      // the child pays at the character's shop
+};
+inline constexpr int LessonCount = 3;
+inline const QString CustomerKey = QStringLiteral("おきゃくさんが くるよ");
+// The row of a lesson's level: "おかいもの レベル".
+QString levelKey(Lesson lesson);
+
+struct LessonSettings
+{
+    bool countChange = false;
+    bool customer = false;
+    std::array<int, LessonCount> levels{1, 1, 1}; // in the order of Lesson; a stored level below 1 reads as 1
+
+    int level(Lesson lesson) const { return levels.at(std::size_t(lesson)); }
+};
+// The shop's lessons as countChange() reads the switch: nothing is ever written, a missing file, table or
+// row reads as the default.
+Outcome<LessonSettings> lessons(const QDir& folder);
+// Keep one of them, as saveCountChange() keeps the switch.
+Outcome<void> saveCustomer(const QDir& folder, bool on);
+Outcome<void> saveLevel(const QDir& folder, Lesson lesson, int level);
+
 } // namespace PracticeSettings
+
+// The readings a parent gave the products (product_reading.h): kept in pipora.mdb beside the catalogue, in a
+// table of their own (よみ, one row a product that has a reading: 商品 INTEGER PRIMARY KEY, 1..6, よみ TEXT),
+// so 所属テーブル and its 19 columns stay exactly as they are. A file without the table is a shop that never
+// gave a reading; reading the file never makes the table.
+namespace ProductReadings {
+
+inline const QString TableName = QStringLiteral("よみ");
+
+// Slot k's reading at k - 1, as stored; an empty text is no reading.
+using Readings = std::array<QString, CatalogueRecord::SlotCount>;
+
+// The readings in the file `connection` has open; none when the file has no such table. Nothing is written.
+// Refused as the store refuses an open.
+Outcome<Readings> read(const CatalogueConnection& connection);
+// Keeps `readings` in the file, in one transaction: the table made when missing, unless there is no reading
+// to keep. Refused as the store's saves are, the file left as it was.
+Outcome<void> save(CatalogueConnection& connection, const Readings& readings);
+
+} // namespace ProductReadings
 
 // For the stores that keep tables of their own in the same file (records_store.h): the catalogue's sorting
 // of the database's failures and its test for another program's file.
@@ -227,8 +274,8 @@ namespace CatalogueFile {
 // A failure of the database while doing `step` on `file`, refused as the catalogue store refuses it.
 Refusal sqlRefusal(CatalogueStep step, const QSqlError& failure, const QString& file);
 // The first object in the file that is neither SQLite's own nor of one of the tables of this program
-// (the catalogue's, the practice settings', the records'), or "" when there is none or the file holds one
-// of ours; `failure` is set when the file could not be read.
+// (the catalogue's, the practice settings', the readings', the records'), or "" when there is none or the
+// file holds one of ours; `failure` is set when the file could not be read.
 QString foreignObject(const QSqlDatabase& db, QSqlError& failure);
 
 } // namespace CatalogueFile

@@ -193,13 +193,26 @@ std::optional<QList<int>> parsePieces(const QString& text)
     return pieces;
 }
 
-QList<int> rightPieces(int yen)
+QList<int> rightPieces(int yen, const QString& lesson)
 {
+    const bool tray = lesson.isEmpty() || lesson == CountLesson;
     QList<int> pieces;
     for (int kind : PieceKinds)
-        for (; yen >= kind; yen -= kind)
-            pieces << kind;
+        if (!tray || std::find(TrayKinds.begin(), TrayKinds.end(), kind) != TrayKinds.end())
+            for (; yen >= kind; yen -= kind)
+                pieces << kind;
     return pieces;
+}
+
+QString lessonName(const QString& id)
+{
+    if (id.isEmpty() || id == CountLesson)
+        return QStringLiteral("おつり");
+    if (id == CustomerLesson)
+        return QStringLiteral("おきゃくさん");
+    if (id == PayingLesson)
+        return QStringLiteral("おかいもの");
+    return id;
 }
 
 } // namespace Records
@@ -219,7 +232,7 @@ Outcome<void> RecordsStore::open(const QDir& folder)
     m_filePath = folder.absoluteFilePath(CatalogueStore::FileName);
     // Opening a missing file would make it: a shop without a file has recorded nothing yet.
     if (QFileInfo::exists(m_filePath)) {
-        auto connection = std::make_unique<CatalogConnection>();
+        auto connection = std::make_unique<CatalogueConnection>();
         if (Outcome<void> opened = connection->open(m_filePath); !opened)
             return aboutRecords(opened.refusal(), false, m_filePath);
         QSqlError failure;
@@ -280,14 +293,14 @@ Outcome<void> RecordsStore::ensureWritable()
     };
     if (!m_open)
         return refused(Kind::CatalogueNotOpen);
-    if (CatalogConnection::isWriteProtected(m_filePath) || (m_connection && m_connection->isReadOnly()))
+    if (CatalogueConnection::isWriteProtected(m_filePath) || (m_connection && m_connection->isReadOnly()))
         return refused(Kind::CatalogueReadOnly);
     // SQLite would refuse the journal in such a folder and call the file read-only; say which it is.
-    if (CatalogConnection::isFolderWriteProtected(m_filePath))
+    if (CatalogueConnection::isFolderWriteProtected(m_filePath))
         return refused(QFileInfo::exists(m_filePath) ? Kind::CatalogueFolderReadOnly
                                                      : Kind::CatalogueCannotCreate);
     if (!m_connection) {
-        auto connection = std::make_unique<CatalogConnection>();
+        auto connection = std::make_unique<CatalogueConnection>();
         if (Outcome<void> opened = connection->open(m_filePath, CatalogueStep::Save); !opened)
             return aboutRecords(opened.refusal(), true, m_filePath);
         m_connection = std::move(connection);
@@ -663,7 +676,7 @@ Outcome<Records::ChildReport> RecordsStore::report(qint64 id) const
 
     // Wrong first tries are few beside the right ones; their pieces are compared here.
     r.prepare(QStringLiteral(
-        "SELECT \"おつり\", \"並べたお金\" FROM \"記録\" WHERE \"子ども\" = ? AND \"回数\" <> 1"));
+        "SELECT \"おつり\", \"並べたお金\", \"練習\" FROM \"記録\" WHERE \"子ども\" = ? AND \"回数\" <> 1"));
     r.addBindValue(id);
     if (!r.exec())
         return readFailure(r.lastError());
@@ -687,7 +700,7 @@ Outcome<Records::ChildReport> RecordsStore::report(qint64 id) const
             addTally(overBy, sum - change);
         }
         QHash<int, int> right;
-        for (int piece : Records::rightPieces(std::max(change, 0)))
+        for (int piece : Records::rightPieces(std::max(change, 0), r.value(2).toString()))
             ++right[piece];
         for (int kind : Records::PieceKinds) {
             const int d = kinds.value(kind) - right.value(kind);

@@ -32,7 +32,7 @@
 #include <memory>
 #include <optional>
 
-class CatalogConnection;
+class CatalogueConnection;
 
 namespace Records {
 
@@ -48,8 +48,19 @@ inline const QString GuestName = QStringLiteral("ゲスト");
 // Child 0: nobody chosen.
 inline constexpr qint64 Guest = 0;
 
-// The pieces a child can lay out, the till's tray's kinds, largest first.
-inline constexpr std::array<int, 7> PieceKinds = {1000, 500, 100, 50, 10, 5, 1};
+// The pieces a child can lay out or pay with, largest first: the till's tray's kinds and the two bills of
+// the lessons' top levels.
+inline constexpr std::array<int, 9> PieceKinds = {10000, 5000, 1000, 500, 100, 50, 10, 5, 1};
+// The till's tray's kinds, largest first: the fewest pieces of a counted change are made of these.
+inline constexpr std::array<int, 7> TrayKinds = {1000, 500, 100, 50, 10, 5, 1};
+
+// The lessons' ids, as attempts and the children's levels are kept under them.
+inline const QString CountLesson = QStringLiteral("count");       // the child counts the change of her sale
+inline const QString CustomerLesson = QStringLiteral("customer"); // a customer comes to her shop
+inline const QString PayingLesson = QStringLiteral("pay");        // she pays at the character's shop
+// The name an adult reads for a lesson id (おつり, おきゃくさん, おかいもの); an id of no lesson known here
+// is shown as it is.
+QString lessonName(const QString& id);
 
 struct Child
 {
@@ -66,13 +77,18 @@ struct Attempt
 {
     qint64 child = Guest;
     QDateTime when;   // stored as UTC ISO time to the second, "2025-04-01T08:30:12Z"
-    QString lesson;   // the lesson's id ("" for the till's own counting)
+    QString lesson;   // the lesson's id (CountLesson …; "" for the till's own counting of older files)
     int level = 0;    // the lesson's step at the time
     int total = 0;    // yen
     int tendered = 0; // the money handed over
+    // What was right. Counting change: the change. Paying (PayingLesson): the total itself, the amount to
+    // pay exactly, so that a report's too little / too much and the pieces missing or extra compare what
+    // she paid with the exact amount in the fewest pieces (rightPieces).
     int rightChange = 0;
-    QList<int> laidOut; // the pieces the child laid out on the first try, in the order laid
-    int tries = 1;      // the try that was right: 1 = right on the first; 0 = never right (answer shown)
+    // The pieces the child laid out on the first try, in the order laid; paying: the pieces she paid with
+    // on the first try, in the order she took them from the wallet.
+    QList<int> laidOut;
+    int tries = 1; // the try that was right: 1 = right on the first; 0 = never right (answer shown)
     qint64 durationMs = 0;
     bool answerShown = false;
 
@@ -84,8 +100,9 @@ struct Attempt
 // "100,100,10" and back; parsePieces answers nothing for a text that is not such a list of PieceKinds.
 QString piecesText(const QList<int>& pieces);
 std::optional<QList<int>> parsePieces(const QString& text);
-// The fewest pieces that make `yen`, largest first.
-QList<int> rightPieces(int yen);
+// The fewest pieces that make `yen`, largest first: of the tray's kinds for the till's counting (CountLesson,
+// ""), of every kind for the lessons, whose top levels have the two bills too.
+QList<int> rightPieces(int yen, const QString& lesson = {});
 
 // ---- Reading for a report ------------------------------------------------------------------------------
 
@@ -223,7 +240,7 @@ private:
     Outcome<QString> checkedName(const QString& name, qint64 self) const;
     Refusal readFailure(const class QSqlError& e) const;
 
-    std::unique_ptr<CatalogConnection> m_connection;
+    std::unique_ptr<CatalogueConnection> m_connection;
     QString m_filePath;
     bool m_open = false;
     mutable bool m_tables = false; // the tables are known to be there

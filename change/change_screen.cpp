@@ -1,8 +1,11 @@
 #include "change_screen.h"
 
+#include "catalogue_store.h"
 #include "character.h"
 #include "counting.h"
+#include "customer_lesson.h"
 #include "dialogs.h"
+#include "lesson_levels.h"
 #include "screens.h"
 #include "shop_model.h"
 #include "shop_state.h"
@@ -170,7 +173,8 @@ constexpr Coin Coins[] = {
 ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
                            const Agent::Factory& characters)
     : Form(QStringLiteral("change"), QStringLiteral("おつりのけいさん"), 11880, 8595, Frame::Fixed),
-      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("change")))
+      m_shop(shop), m_navigator(navigator), m_dialogs(dialogs), m_agent(characters(QStringLiteral("change"))),
+      m_recorder(shop.StartDir)
 {
     const Widgets built = build(Controls);
     ChangeControls& c = m_controls;
@@ -284,10 +288,69 @@ void ChangeScreen::load()
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
     }
     announce(texts::changeScreen::totalIs(m.SaleTotal));
+    customerPays();
+}
+
+CustomerLesson::State* ChangeScreen::customer() const
+{
+    CustomerLesson::State* const visit = m_shop.CustomerComes ? m_shop.Customer.get() : nullptr;
+    const bool here = visit && (visit->stage == CustomerLesson::Stage::Paying ||
+                                visit->stage == CustomerLesson::Stage::Served);
+    return here ? visit : nullptr;
+}
+
+void ChangeScreen::customerPays()
+{
+    CustomerLesson::State* const visit = customer();
+    if (!visit)
+        return;
+    const std::optional<QString> words = CustomerLesson::HandOver(*visit, m_shop);
+    if (!words)
+        return;
+    m_recorder.forget();
+    backToHandingOver();
+    setText(m_controls.tenderedDisplay, m_shop.Tendered.spaced());
+    announce(*words);
+}
+
+void ChangeScreen::showChecked(const CustomerLesson::Checked& checked)
+{
+    m_recorder.checked(checked.served && !checked.answerShown);
+    if (checked.answerShown)
+        m_recorder.answerShown();
+    if (checked.laidOut) {
+        setText(m_controls.changeDisplay, checked.laidOut->changeText);
+        showView(*checked.laidOut);
+    } else {
+        setText(m_controls.changeDisplay,
+                checked.served ? m_shop.Count.change.spaced() : texts::changeScreen::Unknown);
+        showView();
+    }
+    setNotice(checked.served ? texts::lessons::ThenReceipt : checked.speech);
+    announce(checked.speech);
+    keepLevel(checked.tried);
+}
+
+void ChangeScreen::keepLevel(const Lessons::Tried& tried)
+{
+    int& kept = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
+    if (tried.level == kept)
+        return;
+    kept = tried.level;
+    if (tried.move == Lessons::Move::Up)
+        announce(texts::lessons::levelUp(tried.level));
+    // The level of whoever plays: the chosen child's own, or the shop's for the guest.
+    if (const Outcome<void> saved = LessonLevels::save(m_shop.StartDir, m_shop.LevelsOf,
+                                                       PracticeSettings::Lesson::Customer, tried.level);
+        !saved)
+        screens::refuse(m_dialogs, this, saved.refusal());
 }
 
 void ChangeScreen::handOver(int yen)
 {
+    // The customer's money is on the counter already.
+    if (customer())
+        return;
     const Outcome<Amount> tendered = Tendering::AddTendered(m_shop, static_cast<qint16>(yen));
     if (!tendered) {
         screens::refuse(m_dialogs, this, tendered.refusal());
@@ -301,6 +364,7 @@ void ChangeScreen::handOver(int yen)
 
 void ChangeScreen::calculate()
 {
+    const bool wasCounting = m_shop.Count.stage == ChangeCount::Stage::Counting;
     const Outcome<Counting::Calculation> out = Counting::Calculate(m_shop);
     if (!out) {
         refuse(out.refusal());
@@ -308,20 +372,23 @@ void ChangeScreen::calculate()
     }
     if (!out->counting) {
         showChange(*out);
+        // The first levels: the child watched the till work the customer's change out.
+        if (CustomerLesson::State* const visit = customer()) {
+            if (const std::optional<Lessons::Tried> tried = CustomerLesson::Watched(*visit)) {
+                setNotice(texts::lessons::ThenReceipt);
+                keepLevel(*tried);
+            }
+        }
         return;
     }
+    // The attempt is timed from the first けいさん; one again while counting goes on with the same attempt.
+    if (!wasCounting)
+        m_recorder.started(m_shop.Count.total.value(), m_shop.Count.tendered.value(),
+                           m_shop.Count.change.value());
     setText(m_controls.changeDisplay, out->changeText);
     setNotice(out->speech);
     announce(out->speech);
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->hide();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->hide();
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->hide();
-    for (QLabel* count : m_controls.coinCounts)
-        count->hide();
-    showPractice(true, true);
+    showView(*out);
 }
 
 void ChangeScreen::showChange(const Counting::Calculation& shown)
@@ -329,17 +396,7 @@ void ChangeScreen::showChange(const Counting::Calculation& shown)
     setText(m_controls.changeDisplay, shown.changeText);
     setNotice(QString());
     announce(shown.speech);
-
-    showPractice(false, false);
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->hide();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->hide();
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->show();
-
-    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
-        showPlace(i, i < shown.places.size() ? shown.places.at(i) : Tendering::Place{});
+    showView(shown);
 }
 
 void ChangeScreen::putInTray(int yen)
@@ -349,40 +406,64 @@ void ChangeScreen::putInTray(int yen)
         refuse(sum.refusal());
         return;
     }
-    showTray();
+    m_recorder.laid(yen);
+    showView();
     setNotice(QString());
     announce(texts::withYen(*sum));
 }
 
 void ChangeScreen::takeFromTray(int yen)
 {
+    const Amount before = m_shop.Count.traySum;
     const Amount sum = Counting::TakeBack(m_shop, yen);
-    showTray();
+    if (sum != before)
+        m_recorder.tookBack(yen);
+    showView();
     setNotice(QString());
     announce(texts::withYen(sum));
 }
 
 void ChangeScreen::checkTray()
 {
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<CustomerLesson::Checked> checked = CustomerLesson::CheckTray(*visit, m_shop))
+            showChecked(*checked);
+        return;
+    }
     const std::optional<Counting::Check> check = Counting::CheckTray(m_shop);
     if (!check)
         return;
+    m_recorder.checked(check->result == Counting::Check::Result::Exact);
     setText(m_controls.changeDisplay, check->changeText);
     setNotice(check->speech);
     announce(check->speech);
-    if (check->result == Counting::Check::Result::Exact)
-        showPractice(false, true); // the tray stays in view as the child laid it
+    showView(); // once counted right, the tray stays in view as the child laid it
 }
 
 void ChangeScreen::showAnswer()
 {
-    if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop))
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<CustomerLesson::Checked> checked = CustomerLesson::ShowAnswer(*visit, m_shop))
+            showChecked(*checked);
+        return;
+    }
+    if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop)) {
+        m_recorder.answerShown();
         showChange(*answer);
+    }
 }
 
-void ChangeScreen::showPractice(bool drawer, bool tray)
+void ChangeScreen::showView(const std::optional<Counting::Calculation>& laidOut)
 {
+    using View = Counting::View;
     const ChangeControls& c = m_controls;
+    const ChangeCount& count = m_shop.Count;
+    const View view = Counting::ViewOf(count);
+    const bool drawer = view == View::Counting;
+    const bool tray = drawer || view == View::CountedRight;
+    const bool grid = view == View::LaidOut;
+    const bool money = view == View::HandingOver;
+
     c.doneButton->setVisible(drawer);
     c.answerButton->setVisible(drawer);
     for (int i = 0; i < ChangeControls::PieceCount; ++i) {
@@ -391,25 +472,28 @@ void ChangeScreen::showPractice(bool drawer, bool tray)
     }
     c.trayHeading->setVisible(tray);
     c.trayFrame->setVisible(tray);
-    showTray();
-}
+    for (QPushButton* button : c.moneyButtons)
+        button->setVisible(money);
+    for (PictureBox* picture : c.moneyPictures)
+        picture->setVisible(money);
+    for (PictureBox* slot : c.coinSlots)
+        slot->setVisible(grid);
+    // The grid is laid out anew only with a layout at hand; away from it, it stands empty.
+    if (laidOut || !grid) {
+        for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
+            showPlace(i, grid && i < laidOut->places.size() ? laidOut->places.at(i) : Tendering::Place{});
+    }
 
-void ChangeScreen::showTray()
-{
-    const ChangeControls& c = m_controls;
-    const ChangeCount& count = m_shop.Count;
-    const bool shown = c.trayFrame->isVisibleTo(this);
     // Pieces go back only while the child counts; a tray counted right stays as it is.
-    const bool counting = count.stage == ChangeCount::Stage::Counting;
     for (int i = 0; i < ChangeControls::PieceCount; ++i) {
         const int pieces = count.tray.at(i);
         const int yen = ChangeCount::Pieces.at(i);
         PictureBox* picture = c.trayPictures.at(i);
         QPushButton* button = c.trayButtons.at(i);
-        picture->setVisible(shown && pieces > 0);
-        button->setVisible(shown && pieces > 0);
-        picture->setClickable(counting);
-        button->setEnabled(counting);
+        picture->setVisible(tray && pieces > 0);
+        button->setVisible(tray && pieces > 0);
+        picture->setClickable(drawer);
+        button->setEnabled(drawer);
         setText(button, texts::changeScreen::piecesInTray(pieces));
         picture->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
         button->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
@@ -418,23 +502,17 @@ void ChangeScreen::showTray()
 
 void ChangeScreen::clear()
 {
-    backToHandingOver();
+    m_recorder.forget();
     setText(m_controls.tenderedDisplay, QStringLiteral("0"));
     ShopModel::ClearPayment(m_shop);
-    showPractice(false, false);
+    backToHandingOver();
+    customerPays();
 }
 
-// The grid hidden and emptied, the money controls back and the change at "0".
+// With the change forgotten: the grid hidden and emptied, the money controls back and the change at "0".
 void ChangeScreen::backToHandingOver()
 {
-    for (PictureBox* slot : m_controls.coinSlots)
-        slot->hide();
-    for (QPushButton* button : m_controls.moneyButtons)
-        button->show();
-    for (PictureBox* picture : m_controls.moneyPictures)
-        picture->show();
-    for (int i = 0; i < ChangeControls::CoinSlotCount; ++i)
-        showPlace(i, Tendering::Place{});
+    showView();
     setText(m_controls.changeDisplay, QStringLiteral("0"));
     setNotice(QString());
 }
@@ -443,13 +521,14 @@ void ChangeScreen::showCurrentTotal()
 {
     const Amount total = m_shop.SaleTotal;
     if (total != m_shownTotal) {
-        backToHandingOver();
         Counting::Forget(m_shop);
-        showPractice(false, false);
+        m_recorder.forget();
+        backToHandingOver();
     }
     setText(m_controls.totalDisplay, total.spaced());
     m_shownTotal = total;
     announce(texts::changeScreen::totalIs(total));
+    customerPays();
 }
 
 void ChangeScreen::receipt()
@@ -465,6 +544,7 @@ void ChangeScreen::receipt()
     screens.show(screens::Name::Register);
     screens.show(screens::Name::Receipt);
     screens.registerScreen().clearSale();
+    screens.registerScreen().customerLeaves();
     screens.unload(screens::Name::Change);
 }
 

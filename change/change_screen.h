@@ -17,6 +17,12 @@
 // takes one back. "できた" asks the character to check the tray, "こたえ" shows the change as the till works
 // it out. The receipt waits until the change was counted right or shown.
 //
+// A customer (ShopState::Customer, "a customer comes") hands its own money over when the screen opens: seen
+// in あずかりきん and said; the money controls take nothing more, and クリア hands the same money over again.
+// The child counts the change into the tray and できた has the customer check it (CustomerLesson), or at
+// the first levels she presses けいさん and watches. The lesson's level moves as the customer's checks say
+// and is kept in the shop's file; レシート sends the customer away and the register brings the next.
+//
 // Too little money handed over is never an error box: the notice line and the character say how much is
 // still missing, and けいさん and レシート change nothing.
 //
@@ -26,6 +32,7 @@
 // (":/coins/<yen>e.gif"). The bill and the 5- and 1-yen coins are the drawer's pictures.
 
 #include "amount.h"
+#include "attempt_recorder.h"
 #include "character.h"
 #include "counting.h"
 #include "form.h"
@@ -41,6 +48,13 @@
 
 class Dialogs;
 struct ShopState;
+namespace CustomerLesson {
+struct Checked;
+struct State;
+} // namespace CustomerLesson
+namespace Lessons {
+struct Tried;
+}
 
 // The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
 // 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid; the drawer's and the tray's controls
@@ -141,6 +155,7 @@ public:
 
     Character* character() const { return m_character; }
     const ChangeControls& controls() const { return m_controls; }
+    const AttemptRecorder& recorder() const { return m_recorder; }
 
 private:
     void announce(const QString& words);
@@ -148,11 +163,19 @@ private:
     // nothing for an empty place.
     void showPlace(int i, const Tendering::Place& place);
     void backToHandingOver();
+    // The customer under way, while one pays or is served; null otherwise.
+    CustomerLesson::State* customer() const;
+    // The customer hands its money over (load, a later checkout, クリア).
+    void customerPays();
+    // A customer's check, counted or watched: the tray or the answer shown, said, the level kept.
+    void showChecked(const CustomerLesson::Checked& checked);
+    void keepLevel(const Lessons::Tried& tried);
     // The change shown as the till works it out: the money hidden, the change laid out in the grid.
     void showChange(const Counting::Calculation& shown);
-    // Practice's controls: the drawer with できた and こたえ, and the tray (on its own once counted right).
-    void showPractice(bool drawer, bool tray);
-    void showTray();
+    // Shows the view the count stands in (Counting::ViewOf): the money to hand over, the drawer with
+    // できた and こたえ and the tray, the tray alone once counted right, or the grid, laid out from `laidOut`
+    // when given. The tray shows what the child laid.
+    void showView(const std::optional<Counting::Calculation>& laidOut = std::nullopt);
     // A step refused: too little money or a count still to finish on the notice line and said, anything
     // else in a stop box.
     void refuse(const Refusal& refusal);
@@ -165,4 +188,6 @@ private:
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
     Amount m_shownTotal; // the total on "だいきん"
+    // Every counted change saved for the child who plays (attempt_recorder.h).
+    AttemptRecorder m_recorder;
 };

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -133,23 +134,31 @@ void AnimatedCharacter::silenceVoice()
 
 void AnimatedCharacter::MoveTo(int x, int y)
 {
-    enqueue({Request::Kind::MoveTo, QPoint(x, y), QPoint(x, y) - screenCorner(), {}, {}});
+    // Given against the screen's drawing as it stands now, kept from its corner: the moves still waiting and
+    // the anchor follow the drawing from here.
+    followScreen();
+    enqueue({Request::Kind::MoveTo, QPoint(x, y), QPoint(x, y) - m_drawingAt, {}, {}, {}});
 }
 
 void AnimatedCharacter::Show()
 {
-    enqueue({Request::Kind::Show, {}, {}, {}, {}});
+    enqueue({Request::Kind::Show, {}, {}, {}, {}, {}});
 }
 
 void AnimatedCharacter::Speak(const QString& text)
 {
+    Speak(text, QString());
+}
+
+void AnimatedCharacter::Speak(const QString& text, const QString& spoken)
+{
     // The speech mode in force when Speak is called, not when it plays.
-    enqueue({Request::Kind::Speak, {}, {}, text, m_modeId});
+    enqueue({Request::Kind::Speak, {}, {}, text, m_modeId, spoken == text ? QString() : spoken});
 }
 
 void AnimatedCharacter::Hide()
 {
-    enqueue({Request::Kind::Hide, {}, {}, {}, {}});
+    enqueue({Request::Kind::Hide, {}, {}, {}, {}, {}});
 }
 
 void AnimatedCharacter::stopAll()
@@ -180,20 +189,70 @@ void AnimatedCharacter::standBeside(QWidget* screen, const QList<QWidget*>& keep
         m_keepClear.append(control);
     m_figure->belongTo(screen);
     m_balloon->belongTo(screen);
-    if (screen)
+    if (screen) {
         screen->installEventFilter(this);
+        // A form's drawing moves inside its window when it is laid out again (centred in full screen).
+        if (auto* form = qobject_cast<form::Form*>(screen))
+            form->client()->installEventFilter(this);
+        std::tie(m_drawingAt, m_drawnAt) = screenDrawing();
+    }
+}
+
+std::pair<QPoint, double> AnimatedCharacter::screenDrawing() const
+{
+    if (!m_screen)
+        return {QPoint(), 1.0};
+    if (auto* form = qobject_cast<const form::Form*>(m_screen.data()))
+        return {form->client()->mapToGlobal(QPoint(0, 0)), form->scale()};
+    return {m_screen->mapToGlobal(QPoint(0, 0)), 1.0};
+}
+
+void AnimatedCharacter::followScreen()
+{
+    const auto [at, scale] = screenDrawing();
+    if (at == m_drawingAt && scale == m_drawnAt)
+        return;
+    if (scale == m_drawnAt) {
+        screenMoved(at - std::exchange(m_drawingAt, at));
+        return;
+    }
+    // Drawn at another scale: every place keeps its spot of the drawing, and the figure and balloon are laid
+    // out again at the new scale.
+    const auto follow = [&](Request& move) {
+        move.fromScreen = (QPointF(move.fromScreen) * (scale / m_drawnAt)).toPoint();
+        move.position = at + move.fromScreen;
+    };
+    m_position = (QPointF(m_position) * (scale / m_drawnAt)).toPoint();
+    for (Request& waiting : m_queue)
+        if (waiting.kind == Request::Kind::MoveTo)
+            follow(waiting);
+    if (m_current && m_current->kind == Request::Kind::MoveTo)
+        follow(*m_current);
+    m_drawingAt = at;
+    m_drawnAt = scale;
+    if (m_figure->isVisible()) {
+        layOut();
+    } else {
+        m_unreported = OverlayWindow::unreportedMove(m_screen);
+        m_figure->placeWindow(m_drawingAt + m_position + m_unreported);
+    }
 }
 
 bool AnimatedCharacter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_screen)
+    if (!m_screen)
         return false;
-    switch (event->type()) {
-    case QEvent::Move: {
-        const auto* move = static_cast<QMoveEvent*>(event);
-        screenMoved(move->pos() - move->oldPos());
-        break;
+    if (watched != m_screen) {
+        // The form's drawing, laid out again.
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            followScreen();
+        return false;
     }
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        followScreen();
+        break;
     case QEvent::Hide:
         stopAll();
         break;
@@ -214,13 +273,8 @@ bool AnimatedCharacter::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QPoint AnimatedCharacter::screenCorner() const
-{
-    return m_screen ? m_screen->mapToGlobal(QPoint(0, 0)) : QPoint();
-}
-
 // The character keeps its offset from the screen: the anchor and the moves still waiting, kept from the
-// screen's corner, follow by themselves; the windows shown move with it.
+// corner of the screen's drawing, follow by themselves; the windows shown move with it.
 void AnimatedCharacter::screenMoved(const QPoint& by)
 {
     if (by.isNull())
@@ -275,6 +329,8 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
 // The figure's size and place, and the balloon's side and shape, for what it says now.
 void AnimatedCharacter::layOut()
 {
+    // The drawing may have moved with no event to say so (on Wayland a window shown for the first time).
+    followScreen();
     QString text = m_balloon->text();
     if (m_current && m_current->kind == Request::Kind::Speak)
         text = m_current->text;
@@ -286,7 +342,7 @@ void AnimatedCharacter::layOut()
     const QPoint moved = OverlayWindow::unreportedMove(m_screen);
     m_unreported = moved;
     m_unreportedAskedAt = now();
-    const placement::Choice choice = placementFor(screenCorner() + m_position, text);
+    const placement::Choice choice = placementFor(m_drawingAt + m_position, text);
     m_figure->setFigureSize(choice.figure.width());
     m_figure->placeWindow(choice.figure.topLeft() + moved);
     if (m_balloon->text() != text || m_balloon->width() != choice.balloon.width())
@@ -300,7 +356,8 @@ void AnimatedCharacter::enqueue(Request request)
         // A newer phrase replaces the one still waiting; the phrase being said now is not asked again.
         std::erase_if(m_queue, [](const Request& r) { return r.kind == Request::Kind::Speak; });
         const bool beingSaid = m_current && m_current->kind == Request::Kind::Speak &&
-                               m_current->text == request.text && m_current->modeId == request.modeId;
+                               m_current->text == request.text && m_current->modeId == request.modeId &&
+                               m_current->spoken == request.spoken;
         if (beingSaid) {
             foldWaiting();
             return;
@@ -445,12 +502,13 @@ void AnimatedCharacter::startNext()
 
     switch (m_current->kind) {
     case Request::Kind::MoveTo:
+        followScreen();
         m_position = m_current->fromScreen;
         if (m_figure->isVisible()) {
             layOut();
         } else {
             m_unreported = OverlayWindow::unreportedMove(m_screen);
-            m_figure->placeWindow(screenCorner() + m_position + m_unreported);
+            m_figure->placeWindow(m_drawingAt + m_position + m_unreported);
         }
         finishCurrent();
         return;
@@ -481,7 +539,7 @@ void AnimatedCharacter::startNext()
         m_figure->setFrame(FigureWindow::Frame::MouthClosed);
         m_mouthFrom = now();
         if (speaker)
-            speaker->say(m_current->text, m_current->modeId);
+            speaker->say(m_current->said(), m_current->modeId);
         if (!speaker) {
             // No voice at all: the balloon stays its least time.
             m_speakMs = kMinSpeakMs + kLingerMs;

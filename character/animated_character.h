@@ -71,6 +71,7 @@ public:
     void MoveTo(int x, int y) override;
     void Show() override;
     void Speak(const QString& text) override;
+    void Speak(const QString& text, const QString& spoken) override;
     void Hide() override;
 
     // Drops every request still waiting and ends the one playing at once: the voice stops and the figure
@@ -124,13 +125,15 @@ private:
         };
         Kind kind;
         QPoint position; // as asked, on the desktop
-        // A MoveTo's place from the screen's client corner: where the screen's window is when the move plays
-        // is not always where it was when asked (on Wayland a window shown for the first time finds its
-        // corner at 0,0 in its own coordinates).
+        // A MoveTo's place from the corner of the screen's drawing, at the scale it is drawn at: where the
+        // screen's window is when the move plays is not always where it was when asked (on Wayland a window
+        // shown for the first time finds its corner at 0,0 in its own coordinates).
         QPoint fromScreen;
         QString text;
         QString modeId;
+        QString spoken; // what the voice says, when not `text` itself
         QString describe() const;
+        QString said() const { return spoken.isEmpty() ? text : spoken; }
     };
 
     void enqueue(Request request);
@@ -150,9 +153,12 @@ private:
     void layOut();
     // The windows shown follow a move of the screen the toolkit was not told of.
     void followUnreportedMove();
-    // The screen's client corner on the desktop (0,0 without a screen), as its controls map there now.
-    QPoint screenCorner() const;
     void screenMoved(const QPoint& by);
+    // The screen moved, or was laid out at another scale (maximised, full screen and back): the anchor, the
+    // moves still waiting and the windows shown stay on the same spot of its drawing.
+    void followScreen();
+    // Where the screen's drawing starts on the desktop, and the scale it is drawn at.
+    std::pair<QPoint, double> screenDrawing() const;
     void scheduleNext();
     void startNext();
     void tick();
@@ -173,8 +179,10 @@ private:
     PacingClock& m_clock;
     VoiceMaker m_makeVoice;
     QString m_modeId;
-    QPoint m_position; // the anchor of the last MoveTo, from the screen's client corner (screenCorner())
+    QPoint m_position; // the anchor of the last MoveTo, from the corner of the screen's drawing (m_drawingAt)
     QPointer<QWidget> m_screen;
+    QPoint m_drawingAt;     // the screen's drawing's corner on the desktop, as last followed
+    double m_drawnAt = 1.0; // and the scale it was drawn at
     QList<QPointer<QWidget>> m_keepClear;
     std::unique_ptr<FigureWindow> m_figure;
     std::unique_ptr<BalloonWindow> m_balloon;

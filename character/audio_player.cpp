@@ -1,6 +1,5 @@
 #include "audio_player.h"
 
-#include "pcm_output.h"
 #include "speech_log.h"
 
 #include <algorithm>
@@ -10,8 +9,6 @@ namespace {
 // How long past its length a heard clip may take before the clock ends it (device start-up, buffering),
 // and how long the output may then go on without playing any further before the clip is ended anyway.
 constexpr int kDeviceGraceMs = 1500;
-// How often the output is asked how far it has played.
-constexpr int kPlayedPollMs = 10;
 
 } // namespace
 
@@ -19,8 +16,7 @@ AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent)
 {
     m_endTimer.setSingleShot(true);
     connect(&m_endTimer, &QTimer::timeout, this, &AudioPlayer::endByClock);
-    m_playedPoll.setInterval(kPlayedPollMs);
-    connect(&m_playedPoll, &QTimer::timeout, this, &AudioPlayer::finishWhenPlayed);
+    m_guard->player = this;
 }
 
 AudioPlayer::AudioPlayer(Output output, QObject* parent) : AudioPlayer(parent)
@@ -30,7 +26,22 @@ AudioPlayer::AudioPlayer(Output output, QObject* parent) : AudioPlayer(parent)
 
 AudioPlayer::~AudioPlayer()
 {
+    {
+        // From here on the output's reports find nobody; any already handed over die with this object.
+        std::lock_guard lock(m_guard->mutex);
+        m_guard->player = nullptr;
+    }
     stop();
+}
+
+PcmOutput::EndReport AudioPlayer::endReport() const
+{
+    return [guard = m_guard](const PcmOutput::End& end) {
+        std::lock_guard lock(guard->mutex);
+        if (AudioPlayer* player = guard->player)
+            QMetaObject::invokeMethod(
+                player, [player, end] { player->outputEnded(end); }, Qt::QueuedConnection);
+    };
 }
 
 void AudioPlayer::setOutput(Output output)
@@ -63,16 +74,16 @@ void AudioPlayer::play(std::shared_ptr<const SpeechStream> stream, std::optional
     if (outputClip)
         m_outputClip = *outputClip;
     else if (m_sampleCount > 0 && m_output == Output::Default)
-        m_outputClip = PcmOutput::instance().play(stream);
-    if (m_outputClip)
-        m_playedPoll.start();
+        m_outputClip = PcmOutput::instance().play(stream, endReport());
     m_endTimer.start(int(m_durationMs) + (m_outputClip ? kDeviceGraceMs : 0));
+    // Handed over by another thread, the clip may have been given up already, its end told before this.
+    if (m_outputClip && PcmOutput::instance().playedUs(m_outputClip) < 0)
+        continueOnClock();
     Q_EMIT started();
 }
 
 void AudioPlayer::continueOnClock()
 {
-    m_playedPoll.stop();
     PcmOutput::instance().stop(m_outputClip);
     m_outputClip = 0;
     m_endTimer.start(int(std::max<qint64>(0, m_durationMs - m_clock.elapsed())));
@@ -90,18 +101,15 @@ qint64 AudioPlayer::playedUs() const
                : 0;
 }
 
-void AudioPlayer::finishWhenPlayed()
+void AudioPlayer::outputEnded(const PcmOutput::End& end)
 {
-    if (!m_outputClip) {
-        finish();
+    // A clip this player has already stopped or replaced, or one it took over after it had ended.
+    if (!m_playing || end.clip != m_outputClip)
         return;
-    }
-    if (PcmOutput::instance().playedUs(m_outputClip) < 0) {
+    if (end.playedWhole)
+        finish();
+    else
         continueOnClock();
-        return;
-    }
-    if (playedUs() >= clipUs())
-        finish();
 }
 
 void AudioPlayer::endByClock()
@@ -124,7 +132,6 @@ void AudioPlayer::endByClock()
 void AudioPlayer::stop()
 {
     m_endTimer.stop();
-    m_playedPoll.stop();
     if (m_outputClip)
         PcmOutput::instance().stop(m_outputClip);
     m_outputClip = 0;

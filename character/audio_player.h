@@ -6,8 +6,9 @@
 // A clip has played when the output has *played* its last sample, not when it has taken it: an output
 // reports idle once every sample is handed over, while its server or device still holds the last part
 // (a tenth of a second and more with PulseAudio), and stopping it then would cut the clip's end. So the
-// position comes from what the output reports as played, and the output is stopped only once that
-// reaches the clip's length; finished() comes at that moment.
+// position comes from what the output reports as played, and the clip ends when the output's writer tells
+// that it has played the last sample (PcmOutput::End, handed to this player's thread); finished() comes
+// then. Nothing asks the output in between but position and loudness, read when they are wanted.
 //
 // With no audio device (servers, CI, offscreen tests) nothing is heard, but the clip still "plays" on a
 // clock: position, loudness and finished() behave as if it were heard, and the balloon stays as long.
@@ -15,6 +16,7 @@
 // A clip is a SpeechStream, which may still be being made while it plays: its length is known from the
 // start, its loudness is worked out as its samples arrive.
 
+#include "pcm_output.h"
 #include "speech_engine.h"
 #include "speech_stream.h"
 
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class AudioPlayer : public QObject
@@ -48,8 +51,12 @@ public:
     // Starts `audio` at once, replacing any clip still playing (which does not report finished()).
     void play(const SpeechAudio& audio);
     // Starts `stream` at once, the same way. `outputClip`: the number PcmOutput gave the stream when another
-    // thread has already handed it to the output (0: it had no output); without it the player hands it over.
+    // thread has already handed it to the output, with endReport() (0: it had no output); without it the
+    // player hands it over.
     void play(std::shared_ptr<const SpeechStream> stream, std::optional<quint64> outputClip = std::nullopt);
+    // What the output is to call when a clip handed to it for this player is over: it hands the news to this
+    // player's thread, and drops it once the player is gone. Any thread may call it, at any time.
+    PcmOutput::EndReport endReport() const;
     Output output() const { return m_output; }
     // Stops without reporting finished().
     void stop();
@@ -71,14 +78,21 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // Shared with the output's writer thread: who is told of a clip's end (null once the player is gone).
+    struct Guard
+    {
+        std::mutex mutex;
+        AudioPlayer* player = nullptr;
+    };
+
     void finish();
     // The output gave up the clip (failed, or another player's clip took it): the rest plays on the clock.
     void continueOnClock();
     // How much of the current clip the output has played, in microseconds (0 without an output).
     qint64 playedUs() const;
     qint64 clipUs() const;
-    // Ends the clip once the output has played its last sample.
-    void finishWhenPlayed();
+    // The output is done with clip `end.clip`, on this player's thread.
+    void outputEnded(const PcmOutput::End& end);
     // The clock's end: without an output the clip ends; with one, only if it stopped making progress.
     void endByClock();
 
@@ -89,8 +103,7 @@ private:
     QElapsedTimer m_clock;
     // Ends the clip by the clock: the only end without a device, a safety net with one.
     QTimer m_endTimer;
-    // While a clip is heard, asks the output how far it has played.
-    QTimer m_playedPoll;
+    std::shared_ptr<Guard> m_guard = std::make_shared<Guard>();
     qint64 m_playedAtLastCheck = 0;
     qint64 m_sampleCount = 0;
     int m_sampleRate = 0;

@@ -34,6 +34,9 @@ public:
     virtual void MoveTo(int x, int y) = 0;
     virtual void Show() = 0;
     virtual void Speak(const QString& text) = 0;
+    // Shows `text` in the balloon and says `spoken`: a product whose reading a parent gave, its balloon still
+    // showing the name as written. An empty `spoken` says `text`, as Speak(text) does.
+    virtual void Speak(const QString& text, const QString& spoken) = 0;
     virtual void Hide() = 0;
 };
 

@@ -36,6 +36,16 @@ public:
         if (m_inner)
             m_inner->Speak(text);
     }
+    void Speak(const QString& text, const QString& spoken) override
+    {
+        if (spoken.isEmpty() || spoken == text) {
+            Speak(text);
+            return;
+        }
+        m_log.record(m_prefix + QStringLiteral("Speak ") + text + QStringLiteral(" (say ") + spoken + u')');
+        if (m_inner)
+            m_inner->Speak(text, spoken);
+    }
     void Hide() override
     {
         m_log.record(m_prefix + QStringLiteral("Hide"));

@@ -12,6 +12,7 @@
 // Log entries are "<host>: <request> <arguments>", the host being the name the factory was called with:
 //     "<host>: Load <id> <file>"   "<host>: TTSModeID <mode>"   "<host>: MoveTo <x> <y>"
 //     "<host>: Show"               "<host>: Speak <text>"        "<host>: Hide"
+//     "<host>: Speak <text> (say <spoken>)": the balloon shows <text>, the voice says <spoken>
 // Item() is a lookup, not a request, and is not logged; it returns nullptr for an identifier never loaded.
 //
 // around() records the same way and passes every request on to the characters another factory makes (the

@@ -34,6 +34,7 @@ extern "C" {
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -132,12 +133,21 @@ struct SpeechEngine::Private
     Mecab mecab{};
     NJD njd{};
     JPCommon jpcommon{};
-    HTS_Engine engine{};
+    // The voice of every phrase, and the normal voice of the gentle corrections, loaded when the first is
+    // said; `engine` is the one the phrase being made uses.
+    HTS_Engine mainVoice{};
+    HTS_Engine correctionVoice{};
+    HTS_Engine* engine = &mainVoice;
     bool dictionaryLoaded = false;
     bool voiceLoaded = false;
+    bool normalForCorrections = false;
+    bool mainIsNormal = false; // the installed normal voice says everything
+    bool correctionTried = false;
+    bool correctionLoaded = false;
     QString dictionaryDir;
     QString shopDictionary;
     QString voiceFile;
+    QString correctionFile;
     // Counts the analyses: an Utterance made before the latest one is over.
     quint64 generation = 0;
 
@@ -146,13 +156,15 @@ struct SpeechEngine::Private
         Mecab_initialize(&mecab);
         NJD_initialize(&njd);
         JPCommon_initialize(&jpcommon);
-        HTS_Engine_initialize(&engine);
+        HTS_Engine_initialize(&mainVoice);
+        HTS_Engine_initialize(&correctionVoice);
     }
     ~Private()
     {
         // hts_engine's clear frees the voice but not the last utterance's labels and parameters.
         refresh();
-        HTS_Engine_clear(&engine);
+        HTS_Engine_clear(&mainVoice);
+        HTS_Engine_clear(&correctionVoice);
         JPCommon_clear(&jpcommon);
         NJD_clear(&njd);
         Mecab_clear(&mecab);
@@ -160,21 +172,27 @@ struct SpeechEngine::Private
     }
 
     bool loadDictionary(const QString& dir, const QString& userDictionary);
+    // Loads `file` into `voice` at the voice's gain; false, `voice` left empty, when it is no Japanese voice.
+    static bool loadVoice(HTS_Engine& voice, const QString& file);
+    bool saysNormally() const { return engine == &correctionVoice || mainIsNormal; }
+    // Makes `engine` the voice `text` is said with.
+    void chooseVoice(const QString& text);
     void refresh();
     // `text` through the front end into the NJD nodes; false when there is nothing to read.
     bool analyse(const QString& text);
     QString phrases(const QString& text, bool withAccents);
     // `text` analysed into the full-context labels of the voice; false when there is nothing to say.
     bool makeLabels(const QString& text);
-    // The labels of makeLabels() into the voice's parameters, with the pauses and the closing silence cut
-    // short; false when hts_engine fails.
-    bool makeParameters();
+    // The labels of makeLabels() into the parameters of the voice `text` is said with, with the pauses and
+    // the closing silence cut short; false when hts_engine fails.
+    bool makeParameters(const QString& text);
     void shortenSilences();
     // The loudness of the utterance's parameters as the vocoder would make them at unit gain, in LUFS; the
     // frequencies it is weighed at, with their weights, are worked out once.
     double estimatedLoudness();
     std::vector<double> warpedCosines; // cos(m·β(ω_k)), k major
     std::vector<double> weights;       // K-weighting's power gain at ω_k
+    double warpedAlpha = -1;           // the voice's all-pass constant they were worked out for
     // Where the accent phrases of makeParameters()' utterance meet, in ms from frame `firstFrame`.
     QList<qint64> phraseBreaks(size_t firstFrame);
 };
@@ -207,10 +225,41 @@ bool SpeechEngine::Private::loadDictionary(const QString& dir, const QString& us
     return true;
 }
 
+bool SpeechEngine::Private::loadVoice(HTS_Engine& voice, const QString& file)
+{
+    QByteArray bytes = QFile::encodeName(file);
+    char* voices[] = {bytes.data()};
+    if (QFileInfo::exists(file) && HTS_Engine_load(&voice, voices, 1) == TRUE &&
+        qstrcmp(HTS_Engine_get_fullcontext_label_format(&voice), "HTS_TTS_JPN") == 0) {
+        HTS_Engine_set_volume(&voice, kVoiceGainDb);
+        return true;
+    }
+    HTS_Engine_clear(&voice);
+    HTS_Engine_initialize(&voice);
+    return false;
+}
+
+void SpeechEngine::Private::chooseVoice(const QString& text)
+{
+    engine = &mainVoice;
+    if (!normalForCorrections || !isCorrection(text))
+        return;
+    // Most sales correct nothing: the second voice's 2 MB wait until the first correction.
+    if (!std::exchange(correctionTried, true)) {
+        correctionLoaded = loadVoice(correctionVoice, correctionFile);
+        if (!correctionLoaded)
+            qCWarning(lcSpeech) << "no normal voice at" << correctionFile << "; corrections are said happily";
+        flushOpenJTalkLog();
+    }
+    if (correctionLoaded)
+        engine = &correctionVoice;
+}
+
 void SpeechEngine::Private::refresh()
 {
     ++generation;
-    HTS_Engine_refresh(&engine);
+    HTS_Engine_refresh(&mainVoice);
+    HTS_Engine_refresh(&correctionVoice);
     JPCommon_refresh(&jpcommon);
     NJD_refresh(&njd);
     Mecab_refresh(&mecab);
@@ -305,23 +354,32 @@ SpeechEngine::SpeechEngine(const Options& options) : d(std::make_unique<Private>
                             << "(open-jtalk-mecab-naist-jdic); the character stays silent";
 
     d->voiceFile = options.voiceFile.isEmpty() ? defaultVoiceFile(options.style) : options.voiceFile;
-    QByteArray voiceBytes = QFile::encodeName(d->voiceFile);
-    char* voices[] = {voiceBytes.data()};
-    if (QFileInfo::exists(d->voiceFile) && HTS_Engine_load(&d->engine, voices, 1) == TRUE &&
-        qstrcmp(HTS_Engine_get_fullcontext_label_format(&d->engine), "HTS_TTS_JPN") == 0) {
-        d->voiceLoaded = true;
-        HTS_Engine_set_volume(&d->engine, kVoiceGainDb);
-    } else {
-        HTS_Engine_clear(&d->engine);
-        HTS_Engine_initialize(&d->engine);
+    d->voiceLoaded = Private::loadVoice(d->mainVoice, d->voiceFile);
+    if (!d->voiceLoaded)
         qCWarning(lcSpeech) << "no Japanese voice at" << d->voiceFile << "; the character stays silent";
-    }
+    // Only the installed happy voice has its corrections said with the installed normal one: a voice named
+    // on purpose says everything.
+    d->normalForCorrections = options.normalForCorrections && d->voiceLoaded && options.voiceFile.isEmpty() &&
+                              options.style == Style::Happy;
+    d->correctionFile = defaultVoiceFile(Style::Normal);
+    d->mainIsNormal = options.voiceFile.isEmpty() && options.style == Style::Normal;
     flushOpenJTalkLog();
 }
 
 SpeechEngine::SpeechEngine() : SpeechEngine(Options{}) {}
 
 SpeechEngine::~SpeechEngine() = default;
+
+bool SpeechEngine::isCorrection(const QString& text)
+{
+    const QString said = speechText::forSpeech(text);
+    return said.endsWith(QStringLiteral("たりないよ")) || said.endsWith(QStringLiteral("おおいよ"));
+}
+
+QString SpeechEngine::correctionVoiceFile() const
+{
+    return d->correctionLoaded ? d->correctionFile : QString();
+}
 
 bool SpeechEngine::canRead() const
 {
@@ -350,7 +408,7 @@ QString SpeechEngine::voiceFile() const
 
 int SpeechEngine::sampleRate() const
 {
-    return d->voiceLoaded ? int(HTS_Engine_get_sampling_frequency(&d->engine)) : 48000;
+    return d->voiceLoaded ? int(HTS_Engine_get_sampling_frequency(d->engine)) : 48000;
 }
 
 QString SpeechEngine::reading(const QString& text)
@@ -434,8 +492,8 @@ struct SpeechEngine::Utterance::Private
     // The parameter of stream `s` at the current frame, element `k`; advance() moves past the frame.
     bool hasData(size_t s) const
     {
-        return !HTS_PStreamSet_is_msd(&owner->engine.pss, s) ||
-               HTS_PStreamSet_get_msd_flag(&owner->engine.pss, s, frame);
+        return !HTS_PStreamSet_is_msd(&owner->engine->pss, s) ||
+               HTS_PStreamSet_get_msd_flag(&owner->engine->pss, s, frame);
     }
     void copyFrame(size_t s, std::vector<double>& into) const
     {
@@ -444,7 +502,7 @@ struct SpeechEngine::Utterance::Private
             return;
         }
         for (size_t k = 0; k < into.size(); ++k)
-            into[k] = HTS_PStreamSet_get_parameter(&owner->engine.pss, s, dataFrames[s], k);
+            into[k] = HTS_PStreamSet_get_parameter(&owner->engine->pss, s, dataFrames[s], k);
     }
     void advance()
     {
@@ -466,18 +524,19 @@ bool SpeechEngine::Private::makeLabels(const QString& text)
     return JPCommon_get_label_size(&jpcommon) > 2;
 }
 
-bool SpeechEngine::Private::makeParameters()
+bool SpeechEngine::Private::makeParameters(const QString& text)
 {
-    if (HTS_Engine_generate_state_sequence_from_strings(&engine, JPCommon_get_label_feature(&jpcommon),
+    chooseVoice(text);
+    if (HTS_Engine_generate_state_sequence_from_strings(engine, JPCommon_get_label_feature(&jpcommon),
                                                         size_t(JPCommon_get_label_size(&jpcommon))) != TRUE)
         return false;
     shortenSilences();
-    if (HTS_Engine_generate_parameter_sequence(&engine) != TRUE)
+    if (HTS_Engine_generate_parameter_sequence(engine) != TRUE)
         return false;
     // Each phrase at the one loudness, by a gain fixed before its first sample is made.
     const double raise =
         std::clamp(kTargetLoudness - (estimatedLoudness() + kVoiceGainDb), -kMostCutDb, kMostRaiseDb);
-    HTS_Engine_set_volume(&engine, kVoiceGainDb + raise);
+    HTS_Engine_set_volume(engine, kVoiceGainDb + raise);
     return true;
 }
 
@@ -488,16 +547,17 @@ bool SpeechEngine::Private::makeParameters()
 // gated in 400 ms blocks as the standard gates the samples'. 1.2 ms for the longest phrase (720 frames).
 double SpeechEngine::Private::estimatedLoudness()
 {
-    const HTS_PStreamSet* pss = &engine.pss;
+    const HTS_PStreamSet* pss = &engine->pss;
     const size_t order = HTS_PStreamSet_get_vector_length(const_cast<HTS_PStreamSet*>(pss), 0);
     const size_t frames = HTS_PStreamSet_get_total_frame(const_cast<HTS_PStreamSet*>(pss));
-    const double rate = double(engine.condition.sampling_frequency);
-    const double frameMs = 1000.0 * double(engine.condition.fperiod) / rate;
+    const double rate = double(engine->condition.sampling_frequency);
+    const double frameMs = 1000.0 * double(engine->condition.fperiod) / rate;
     if (order == 0 || frames == 0 || frameMs <= 0)
         return kTargetLoudness - kVoiceGainDb;
     constexpr size_t kFrequencies = 64;
-    if (warpedCosines.size() != kFrequencies * order) {
-        const double alpha = engine.condition.alpha;
+    if (warpedCosines.size() != kFrequencies * order || warpedAlpha != engine->condition.alpha) {
+        const double alpha = engine->condition.alpha;
+        warpedAlpha = alpha;
         warpedCosines.resize(kFrequencies * order);
         weights.resize(kFrequencies);
         // K-weighting's two biquads at 48 kHz (Mei's rate): the high shelf and the high-pass.
@@ -520,8 +580,8 @@ double SpeechEngine::Private::estimatedLoudness()
     // From the end of the opening silence, which the clip played skips (and which would dilute a short
     // phrase's blocks).
     size_t first = 0;
-    for (size_t state = 0; state < HTS_Engine_get_nstate(&engine); ++state)
-        first += HTS_Engine_get_state_duration(&engine, state);
+    for (size_t state = 0; state < HTS_Engine_get_nstate(engine); ++state)
+        first += HTS_Engine_get_state_duration(engine, state);
     first = std::min(first, frames - 1);
     std::vector<double> framePower;
     framePower.reserve(frames - first);
@@ -571,12 +631,12 @@ double SpeechEngine::Private::estimatedLoudness()
 // shortened in proportion and kept at least one frame long, so the parameters still glide in and out of it.
 void SpeechEngine::Private::shortenSilences()
 {
-    HTS_SStreamSet& states = engine.sss;
+    HTS_SStreamSet& states = engine->sss;
     const size_t perLabel = states.nstate;
     const int labels = JPCommon_get_label_size(&jpcommon);
     char** features = JPCommon_get_label_feature(&jpcommon);
     const double frameMs =
-        1000.0 * double(engine.condition.fperiod) / double(engine.condition.sampling_frequency);
+        1000.0 * double(engine->condition.fperiod) / double(engine->condition.sampling_frequency);
     if (perLabel == 0 || states.total_state != size_t(labels) * perLabel || frameMs <= 0)
         return;
     // The opening silence (label 0) is skipped by the Utterance itself.
@@ -584,7 +644,7 @@ void SpeechEngine::Private::shortenSilences()
         const QByteArray phoneme = phonemeOf(QByteArray(features[label]));
         int limitMs = 0;
         if (phoneme == "pau")
-            limitMs = kLongestPauseMs;
+            limitMs = saysNormally() ? kLongestNormalPauseMs : kLongestPauseMs;
         else if (phoneme == "sil" && label == labels - 1)
             limitMs = kClosingSilenceMs;
         if (limitMs == 0)
@@ -615,11 +675,11 @@ QList<qint64> SpeechEngine::Private::phraseBreaks(size_t firstFrame)
 {
     const int labels = JPCommon_get_label_size(&jpcommon);
     char** features = JPCommon_get_label_feature(&jpcommon);
-    const size_t perLabel = HTS_Engine_get_nstate(&engine);
-    const double rate = double(HTS_Engine_get_sampling_frequency(&engine));
-    const double fperiod = double(HTS_Engine_get_fperiod(&engine));
+    const size_t perLabel = HTS_Engine_get_nstate(engine);
+    const double rate = double(HTS_Engine_get_sampling_frequency(engine));
+    const double fperiod = double(HTS_Engine_get_fperiod(engine));
     QList<qint64> breaks;
-    if (perLabel == 0 || HTS_Engine_get_total_state(&engine) != size_t(labels) * perLabel || rate <= 0)
+    if (perLabel == 0 || HTS_Engine_get_total_state(engine) != size_t(labels) * perLabel || rate <= 0)
         return breaks;
     constexpr size_t kNone = size_t(-1);
     size_t frame = 0;
@@ -641,25 +701,25 @@ QList<qint64> SpeechEngine::Private::phraseBreaks(size_t firstFrame)
             pauseFrom = kNone;
         }
         for (size_t state = 0; state < perLabel; ++state)
-            frame += HTS_Engine_get_state_duration(&engine, size_t(label) * perLabel + state);
+            frame += HTS_Engine_get_state_duration(engine, size_t(label) * perLabel + state);
     }
     return breaks;
 }
 
 std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& text, int leadingFramesKept)
 {
-    const bool made = d->makeLabels(text) && d->makeParameters();
+    const bool made = d->makeLabels(text) && d->makeParameters(text);
     flushOpenJTalkLog();
     if (!made)
         return nullptr;
 
     auto u = std::make_unique<Utterance::Private>();
-    HTS_PStreamSet* pss = &d->engine.pss;
+    HTS_PStreamSet* pss = &d->engine->pss;
     u->owner = d.get();
     u->generation = d->generation;
     u->streams = HTS_PStreamSet_get_nstream(pss);
     u->totalFrames = HTS_PStreamSet_get_total_frame(pss);
-    u->fperiod = HTS_Engine_get_fperiod(&d->engine);
+    u->fperiod = HTS_Engine_get_fperiod(d->engine);
     if (u->streams < 2 || u->streams > 3 || HTS_PStreamSet_get_vector_length(pss, 1) != 1 ||
         u->fperiod == 0) {
         qCWarning(lcSpeech) << "the voice's streams are not a spectrum, a pitch and a low-pass filter";
@@ -667,8 +727,8 @@ std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& te
     }
     // The opening silence is the first label's states.
     size_t silence = 0;
-    for (size_t state = 0; state < HTS_Engine_get_nstate(&d->engine); ++state)
-        silence += HTS_Engine_get_state_duration(&d->engine, state);
+    for (size_t state = 0; state < HTS_Engine_get_nstate(d->engine); ++state)
+        silence += HTS_Engine_get_state_duration(d->engine, state);
     if (leadingFramesKept >= 0 && silence > size_t(leadingFramesKept))
         u->firstFrame = std::min(silence - size_t(leadingFramesKept), u->totalFrames);
     for (; u->frame < u->firstFrame;)
@@ -678,7 +738,7 @@ std::unique_ptr<SpeechEngine::Utterance> SpeechEngine::prepare(const QString& te
     if (u->streams >= 3)
         u->lowPass.resize(HTS_PStreamSet_get_vector_length(pss, 2));
     u->raw.resize(u->fperiod);
-    const HTS_Condition& c = d->engine.condition;
+    const HTS_Condition& c = d->engine->condition;
     HTS_Vocoder_initialize(&u->vocoder, u->spectrum.size() - 1, c.stage, c.use_log_gain, c.sampling_frequency,
                            c.fperiod);
     return std::unique_ptr<Utterance>(new Utterance(std::move(u)));
@@ -700,12 +760,12 @@ SpeechAudio SpeechEngine::wholeClip(const QString& text)
 {
     SpeechAudio audio;
     audio.sampleRate = sampleRate();
-    if (d->makeLabels(text) && d->makeParameters() &&
-        HTS_Engine_generate_sample_sequence(&d->engine) == TRUE) {
-        const size_t count = HTS_Engine_get_nsamples(&d->engine);
+    if (d->makeLabels(text) && d->makeParameters(text) &&
+        HTS_Engine_generate_sample_sequence(d->engine) == TRUE) {
+        const size_t count = HTS_Engine_get_nsamples(d->engine);
         audio.samples.reserve(count);
         for (size_t i = 0; i < count; ++i)
-            audio.samples.push_back(toSample(HTS_Engine_get_generated_speech(&d->engine, i)));
+            audio.samples.push_back(toSample(HTS_Engine_get_generated_speech(d->engine, i)));
     }
     flushOpenJTalkLog();
     d->refresh();
@@ -725,7 +785,7 @@ SpeechEngine::Utterance::~Utterance()
 
 int SpeechEngine::Utterance::sampleRate() const
 {
-    return int(d->owner->engine.condition.sampling_frequency);
+    return int(d->owner->engine->condition.sampling_frequency);
 }
 
 qint64 SpeechEngine::Utterance::sampleCount() const
@@ -751,7 +811,7 @@ bool SpeechEngine::Utterance::atEnd() const
 size_t SpeechEngine::Utterance::vocode(size_t frames, std::vector<qint16>& out)
 {
     size_t added = 0;
-    const HTS_Condition& c = d->owner->engine.condition;
+    const HTS_Condition& c = d->owner->engine->condition;
     std::vector<double> pitch(1);
     for (; frames > 0 && !atEnd(); --frames) {
         d->copyFrame(0, d->spectrum);

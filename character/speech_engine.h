@@ -52,6 +52,11 @@ public:
         Style style = Style::Happy;   // when no voice file is named
         QStringList dictionaryDirs;   // tried in order; empty: defaultDictionaryDirs()
         QStringList shopDictionaries; // tried in order; empty: defaultShopDictionaries()
+        // A gentle correction (isCorrection()) is said with the installed normal voice, which is loaded when
+        // the first one is said, while the rest is said with the installed happy voice: the character
+        // corrects a child calmly and cheers happily. Only with no voice file named and the happy style;
+        // false: every phrase with the one voice.
+        bool normalForCorrections = true;
     };
 
     // Frames of the opening silence that are vocoded (5 ms each): enough for the filter to settle.
@@ -76,7 +81,17 @@ public:
     // fall and rise of the sounds either side, a pause of 100 ms is heard as 150–240 ms of silence, and a
     // clip ends 40–100 ms after its last sound. The words themselves keep their durations.
     static constexpr int kLongestPauseMs = 100;
+    // Mei's normal voice falls and rises more steeply around a pause: its pauses are a little longer, to be
+    // heard as long.
+    static constexpr int kLongestNormalPauseMs = 120;
     static constexpr int kClosingSilenceMs = 25;
+
+    // Whether `text` is a gentle correction of the child's counting or payment: "あと 100円 たりないよ",
+    // "おかねが たりないよ", "50円 おおいよ".
+    static bool isCorrection(const QString& text);
+    // The normal voice the corrections are said with, once it is loaded; empty before the first correction
+    // (or when the engine says them with its one voice).
+    QString correctionVoiceFile() const;
 
     // The speech mode identifier of the Japanese voice.
     static QString japaneseModeId() { return Agent::JapaneseSpeechMode; }

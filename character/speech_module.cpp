@@ -4,7 +4,8 @@
 // hts_engine makes the utterance's parameters (its length is known then), and the vocoder runs a few frames
 // at a time. The first frames go straight from this thread to the audio output, so the first sample is
 // heard a few milliseconds after say(), while the rest is made ahead of playing. The player on the
-// user-interface thread learns of the clip at the same moment and reports it started.
+// user-interface thread learns of the clip at the same moment and reports it started; the output's writer
+// tells it when the clip is over.
 
 #include "audio_player.h"
 #include "pcm_output.h"
@@ -16,6 +17,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -34,6 +36,11 @@ constexpr size_t kFirstFrames = 4;
 constexpr size_t kStepFrames = 16;
 
 // What a voice and the synthesis thread share about the voice's newest request.
+//
+// "Newest wins" is decided here and only here: a request whose number is no longer the line's is given up,
+// wherever it is (waiting, being made, playing). The queue and the audio output decide nothing of it: the
+// queue drops what is no longer current, the output plays the clip it is handed and stops the one it is
+// told to.
 struct VoiceLine
 {
     std::mutex mutex;
@@ -51,6 +58,8 @@ struct Job
     QString text;
     // Called on the synthesis thread with the clip's stream and its output number once it is handed over.
     std::function<void(std::shared_ptr<const SpeechStream>, quint64)> started;
+    // Handed to the output with the clip: tells the voice's player when the clip is over.
+    PcmOutput::EndReport ended;
 };
 
 class Synthesizer
@@ -88,8 +97,8 @@ public:
         warmUp({});
         {
             std::lock_guard lock(m_mutex);
-            // A voice's older request still waiting is replaced by its newer one.
-            std::erase_if(m_jobs, [&](const Job& waiting) { return waiting.line == job.line; });
+            // A request still waiting that its voice has since replaced or stopped is not made at all.
+            std::erase_if(m_jobs, [](const Job& waiting) { return !isCurrent(waiting); });
             m_jobs.push_back(std::move(job));
         }
         m_wake.notify_all();
@@ -157,10 +166,12 @@ private:
 #endif
     }
 
+    // Whether a request waits that is still wanted: the process has one output, so a newer request of any
+    // voice takes it from the phrase being made.
     bool newerWaiting()
     {
         std::lock_guard lock(m_mutex);
-        return !m_jobs.empty() || m_quit;
+        return m_quit || std::any_of(m_jobs.begin(), m_jobs.end(), isCurrent);
     }
 
     // Says `job`; returns when its clip will have played (now if it was not played).
@@ -180,8 +191,9 @@ private:
             std::lock_guard lock(job.line->mutex);
             if (job.line->request != job.request)
                 return Clock::now();
-            job.line->clip =
-                job.line->audible && stream->sampleCount() > 0 ? PcmOutput::instance().play(stream) : 0;
+            job.line->clip = job.line->audible && stream->sampleCount() > 0
+                                 ? PcmOutput::instance().play(stream, job.ended)
+                                 : 0;
             job.started(stream, job.line->clip);
         }
         const Clock::time_point played = Clock::now() + std::chrono::milliseconds(stream->durationMs());
@@ -250,7 +262,7 @@ public:
                 },
                 Qt::QueuedConnection);
         };
-        Synthesizer::instance().add({m_line, request, text, started});
+        Synthesizer::instance().add({m_line, request, text, started, m_player.endReport()});
     }
 
     void stop() override

@@ -1,5 +1,6 @@
 #include "counting.h"
 
+#include "customer_lesson.h"
 #include "tendering.h"
 #include "texts.h"
 
@@ -21,12 +22,12 @@ bool counting(const ShopState& m)
 Calculation shown(ShopState& m, Amount change)
 {
     m.Count.stage = Stage::Shown;
-    m.ChangeLeft = change;
+    m.Count.countedRight = false;
     Calculation out;
     out.change = change;
     out.changeText = change.spaced();
     out.speech = texts::changeScreen::changeIs(change);
-    out.places = Tendering::LayoutChange(m);
+    out.places = Tendering::LayoutChange(change);
     return out;
 }
 
@@ -42,6 +43,19 @@ Calculation countIt(const ShopState& m)
 
 } // namespace
 
+View ViewOf(const ChangeCount& count)
+{
+    switch (count.stage) {
+    case Stage::None:
+        return View::HandingOver;
+    case Stage::Counting:
+        return View::Counting;
+    case Stage::Shown:
+        return count.countedRight ? View::CountedRight : View::LaidOut;
+    }
+    Q_UNREACHABLE();
+}
+
 Outcome<Calculation> Calculate(ShopState& m)
 {
     const Outcome<Amount> change = Tendering::ComputeChange(m);
@@ -56,7 +70,9 @@ Outcome<Calculation> Calculate(ShopState& m)
         count.change = *change;
         count.total = m.SaleTotal;
         count.tendered = m.Tendered;
-        count.stage = m.CountChange ? Stage::Counting : Stage::None;
+        // A customer's change is the child's to count too, once she is past watching it worked out.
+        const bool childCounts = m.CountChange || (m.Customer && CustomerLesson::ChildCounts(*m.Customer));
+        count.stage = childCounts ? Stage::Counting : Stage::None;
     }
     if (count.stage == Stage::Counting)
         return countIt(m);
@@ -117,6 +133,7 @@ std::optional<Check> CheckTray(ShopState& m)
         out.speech = texts::changeScreen::countedRight(count.change);
         out.changeText = count.change.spaced();
         count.stage = Stage::Shown;
+        count.countedRight = true;
     } else if (difference < 0) {
         out.result = Check::Result::TooLittle;
         out.speech = texts::shopModel::stillMissing(out.difference);

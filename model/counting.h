@@ -34,6 +34,16 @@ struct Calculation
         places; // otherwise the money of the grid's places 1, 2, ... (Tendering::LayoutChange)
 };
 
+// What the change screen shows for the payment under way; decided by the count alone.
+enum class View
+{
+    HandingOver,  // the money to hand over; no change worked out
+    Counting,     // the drawer and the tray: the child counts the change out
+    LaidOut,      // the change laid out in the grid, as the till works it out
+    CountedRight, // the tray as the child counted it right, no longer to be changed
+};
+View ViewOf(const ChangeCount& count);
+
 // "けいさん". Refused, with nothing changed, when too little was handed over (NotEnoughTendered, saying how
 // much is missing) or the change does not fit an amount (ChangeOutOfRange). In practice a count under way
 // for the same total and money goes on as it is, the tray kept; a change already shown is shown again.

@@ -4,26 +4,38 @@
 
 namespace SaleTally {
 
-Outcome<TallyOutput> AddItem(ShopState& m, int k, const QString& shownNames, const QString& shownPrices)
+Outcome<TallyOutput> AddItem(ShopState& m, int k)
 {
-    const Amount price = m.ItemPrice(k);
+    return AddItem(m, k, m.ItemPrice(k));
+}
+
+Outcome<TallyOutput> AddItem(ShopState& m, int k, Amount price)
+{
     const std::optional<Amount> total = m.SaleTotal.plus(price);
     if (!total)
         return Refusal{Refusal::Kind::TotalOutOfRange, texts::shopModel::TotalTooLarge};
 
     TallyOutput out;
     out.Speech = m.ItemName(k) + texts::withYen(price);
+    if (!m.ItemReading(k).isEmpty())
+        out.Spoken = m.ItemReading(k) + texts::withYen(price);
     m.LastPrice = price;
     m.SaleTotal = *total;
     out.TotalText = total->spaced();
-    m.PrevNameList = shownNames;
-    m.PrevPriceList = shownPrices;
+    m.PrevLists = m.Lists;
     m.PrevLines = m.Lines;
     m.Lines.append(SaleLine{m.ItemName(k), price});
-    out.NamesText = m.PrevNameList + m.ItemName(k) + LineEnd;
-    out.PricesText = m.PrevPriceList + texts::withYen(price, texts::Sign::Plain) + LineEnd;
+    m.Lists.names += m.ItemName(k) + LineEnd;
+    m.Lists.prices += texts::withYen(price, texts::Sign::Plain) + LineEnd;
+    out.NamesText = m.Lists.names;
+    out.PricesText = m.Lists.prices;
     m.UndoReady = 1;
     return out;
+}
+
+void Typed(ShopState& m, const SaleLists& shown)
+{
+    m.Lists = shown;
 }
 
 Outcome<TallyOutput> StepBack(ShopState& m)
@@ -37,11 +49,12 @@ Outcome<TallyOutput> StepBack(ShopState& m)
     TallyOutput out;
     out.Speech = QStringLiteral("ひとつもどります");
     out.TotalText = total->plain();
-    out.NamesText = m.PrevNameList;
-    out.PricesText = m.PrevPriceList;
     m.UndoReady = 0;
     m.SaleTotal = *total;
     m.Lines = m.PrevLines;
+    m.Lists = m.PrevLists;
+    out.NamesText = m.Lists.names;
+    out.PricesText = m.Lists.prices;
     return out;
 }
 
@@ -58,6 +71,7 @@ TallyOutput ClearSale(ShopState& m)
 {
     m.SaleTotal = 0;
     m.Lines.clear();
+    m.Lists = SaleLists{};
     m.UndoReady = 0;
     return EmptySale();
 }

@@ -31,14 +31,13 @@ Refusal NotEnough(const ShopState& m)
                    missing ? texts::shopModel::stillMissing(*missing) : texts::shopModel::MoneyMissing};
 }
 
-Outcome<Amount> ComputeChange(ShopState& m)
+Outcome<Amount> ComputeChange(const ShopState& m)
 {
     if (m.Tendered < m.SaleTotal)
         return NotEnough(m);
     const std::optional<Amount> change = m.Tendered.minus(m.SaleTotal);
     if (!change)
         return changeOutOfRange();
-    m.ChangeLeft = *change;
     return *change;
 }
 
@@ -53,13 +52,12 @@ std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen)
     return pieces;
 }
 
-QList<Place> LayoutChange(ShopState& m)
+QList<Place> LayoutChange(Amount change)
 {
     QList<Place> places;
-    const int change = m.ChangeLeft.value();
-    if (change < 0)
+    if (change.value() < 0)
         return places;
-    const std::array<int, ChangeCount::Pieces.size()> pieces = PiecesOf(change);
+    const std::array<int, ChangeCount::Pieces.size()> pieces = PiecesOf(change.value());
     const bool oneEach = std::accumulate(pieces.begin(), pieces.end(), 0) <= PlaceCount;
     for (std::size_t i = pieces.size(); i-- > 0;) {
         const int yen = ChangeCount::Pieces.at(i);
@@ -70,7 +68,6 @@ QList<Place> LayoutChange(ShopState& m)
         else
             places.append(Place{yen, pieces.at(i)});
     }
-    m.ChangeLeft = 0;
     return places;
 }
 

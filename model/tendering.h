@@ -43,19 +43,18 @@ std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen);
 // sum would leave the amount range: Tendered unchanged.
 Outcome<Amount> AddTendered(ShopState& m, Amount money);
 
-// Works out the change of the sale, leaves it in ChangeLeft for LayoutChange and answers it. Refused, with
-// nothing changed, when Tendered < SaleTotal (NotEnough) or when the difference does not fit an amount
-// (ChangeOutOfRange).
-Outcome<Amount> ComputeChange(ShopState& m);
+// Works out the change of the sale, Tendered - SaleTotal. Refused when Tendered < SaleTotal (NotEnough) or
+// when the difference does not fit an amount (ChangeOutOfRange).
+Outcome<Amount> ComputeChange(const ShopState& m);
 
 // The refusal of a step that needs the whole total handed over (NotEnoughTendered): its message says how
 // much is still missing, as the character says it ("あと 100円 たりないよ").
 Refusal NotEnough(const ShopState& m);
 
-// Lays ChangeLeft out in places 1, 2, ... (at most PlaceCount), largest money first, and leaves ChangeLeft
-// at 0: every piece of PiecesOf(ChangeLeft) in a place of its own when they all fit, otherwise each kind in
-// one place with its count. A ChangeLeft below 0 (too little money) places nothing and stays as it is.
-QList<Place> LayoutChange(ShopState& m);
+// Lays `change` out in places 1, 2, ... (at most PlaceCount), largest money first: every piece of
+// PiecesOf(change) in a place of its own when they all fit, otherwise each kind in one place with its count.
+// A change below 0 (too little money) places nothing.
+QList<Place> LayoutChange(Amount change);
 
 // The change written on the receipt, Tendered - SaleTotal, whatever its sign. Refused (ChangeOutOfRange) when
 // it does not fit an amount.

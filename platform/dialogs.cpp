@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "form_widgets.h"
 #include "light_palette.h"
 #include "window_frame.h"
 
@@ -10,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,6 +21,14 @@
 
 namespace {
 
+// A dark style paints its buttons' faces dark whatever the palette says, under the palette's black text: each
+// button of `dialog` is drawn as the forms' buttons are.
+void useLightButtons(QWidget& dialog)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        button->setStyleSheet(form::messageButtonStyle());
+}
+
 // Messages are read by parents and teachers beside a child: a large, clear Japanese face, dark on light as
 // the screens they stand over, whatever the desktop's theme.
 void useReadableFont(QWidget& dialog)
@@ -27,6 +37,7 @@ void useReadableFont(QWidget& dialog)
     font.setPointSizeF(12);
     dialog.setFont(font);
     form::useLightPalette(dialog);
+    useLightButtons(dialog);
 }
 
 // The program's message box: the readable face, a title bar with no minimise or maximise button (a message is
@@ -35,8 +46,11 @@ void useReadableFont(QWidget& dialog)
 class MessageBox final : public QMessageBox
 {
 public:
+    // The box belongs to the window of `parent`, not to the control itself: a window takes the style sheets
+    // of the widgets it is a child of, and a framed text box's sheet would take the light palette away from
+    // the whole box (its message drawn in the desktop's light text on the light face).
     MessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* parent)
-        : QMessageBox(icon, title, text, buttons, parent)
+        : QMessageBox(icon, title, text, buttons, parent ? parent->window() : nullptr), m_control(parent)
     {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
@@ -52,7 +66,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event); // sizes the box to its text
-        QWidget* control = parentWidget();
+        QWidget* control = m_control;
         // A control of a window not shown yet has no place on the screen: the box stands over the window.
         if (!control || control->isWindow() || !control->isVisible())
             return;
@@ -63,6 +77,9 @@ protected:
         // A window's position is that of its frame.
         move(besideControl(place, size().grownBy(frame), screen->availableGeometry()));
     }
+
+private:
+    QPointer<QWidget> m_control; // the control the message is about, or its window
 };
 
 class RealDialogs final : public Dialogs
@@ -95,6 +112,7 @@ public:
     {
         QFileDialog dialog(parent, QString(), startIn.absolutePath());
         form::useLightPalette(dialog); // where the dialog is Qt's own, not the desktop's
+        useLightButtons(dialog);
         prepareOpenDialog(dialog, filter);
         if (!m_lastFile.isEmpty())
             dialog.selectFile(m_lastFile);

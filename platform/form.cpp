@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -148,7 +149,7 @@ QSize Form::fixedAround() const
 
 void Form::fitToScreen()
 {
-    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen* on = display();
     const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
     m_fitScale = scaleToFit(client, fixedAround(), on->availableGeometry().size(), 1);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -162,10 +163,14 @@ void Form::fitToScreen()
 void Form::toggleFullScreen()
 {
     const bool entering = !(windowState() & Qt::WindowFullScreen);
-    if (entering && m_frame != Frame::Sizable) {
+    if (entering) {
         // A window of fixed size is one a window manager will not make full screen.
-        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (!(windowState() & Qt::WindowMaximized)) {
+        // The window manager puts the window back at its size from before as soon as it is asked to, within
+        // the least size the window asks for then: the design is laid out at its normal scale first.
+        setScale(m_fitScale);
     }
     setWindowState(windowState() ^ Qt::WindowFullScreen);
     if (isVisible())
@@ -178,8 +183,11 @@ void Form::followWindowState()
     const bool filling = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     m_leaveFullScreen->setEnabled(windowState() & Qt::WindowFullScreen);
     if (filling) {
-        if (m_frame != Frame::Sizable && box->sizeConstraint() == QLayout::SetFixedSize) {
-            box->setSizeConstraint(QLayout::SetDefaultConstraint);
+        // Filling, the window asks for no more than its normal size as its least: a window manager gives the
+        // normal size back on leaving only as far as the least size then allows (a full-screen-sized least
+        // size kept the window as large as the display, its title bar's buttons off it).
+        if (box->sizeConstraint() != QLayout::SetNoConstraint) {
+            box->setSizeConstraint(QLayout::SetNoConstraint);
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         const QSize client(twips::toPixels(m_designClient.width()), twips::toPixels(m_designClient.height()));
@@ -190,8 +198,8 @@ void Form::followWindowState()
     } else {
         setScale(m_fitScale);
         box->setAlignment(m_client, Qt::AlignLeft | Qt::AlignTop);
-        if (m_frame != Frame::Sizable)
-            box->setSizeConstraint(QLayout::SetFixedSize);
+        box->setSizeConstraint(m_frame == Frame::Sizable ? QLayout::SetDefaultConstraint
+                                                         : QLayout::SetFixedSize);
     }
 }
 
@@ -257,6 +265,8 @@ void Form::showEvent(QShowEvent* event)
         m_firstFocus->setFocus(Qt::OtherFocusReason);
     m_shownOnce = true;
     recentreOnceFramed();
+    // Once the window stands where it was shown, with its frame.
+    QTimer::singleShot(0, this, &Form::refitIfOutside);
 }
 
 double scaleOf(const QWidget* widget)

@@ -30,6 +30,7 @@
 
 class QMenuBar;
 class QAction;
+class QScreen;
 
 namespace form {
 
@@ -179,12 +180,17 @@ private:
     // The frame around the window: as the window manager drew it, or before the first show as it will draw
     // it (asked once; none when it cannot tell).
     QMargins frameMargins() const;
+    // The display the form is placed on and fitted to: its own, or, before it shows, its owner's.
+    QScreen* display() const;
     QRect outerGeometry() const;
     // Creates the native window with its window-manager hints, so its frame can be known before it shows.
     void prepareNativeWindow();
     // After the first show of a window centred before its frame was known: centres it again once it is
     // framed.
     void recentreOnceFramed();
+    // A window shown standing partly outside the available area of its display (fitted before its frame
+    // was known) is fitted and centred again.
+    void refitIfOutside();
 
     QWidget* m_client = nullptr;
     QMenuBar* m_menuBar = nullptr;

@@ -66,6 +66,34 @@ QWidget* makeLabel(const Control& c, QWidget* parent)
     return label;
 }
 
+// A line `width` pixels wide at scale 1, at `scale`: never thinner than a pixel.
+int lineAt(int width, double scale)
+{
+    return std::max(1, static_cast<int>(std::lround(width * scale)));
+}
+
+// A text box's frame, drawn at the form's scale. A dark style draws the frame of a box in colours of its own
+// (Adwaita-Dark in the light palette's white, which leaves a white box on a light grey form with no edge),
+// so the frame is drawn here: a grey line that stands out from the white inside and the grey form around.
+// A box drawn by a style sheet takes its colours from the sheet, not from the palette it was given: the
+// row's colours, else the light palette's, are written out.
+QString boxFrameStyle(const Control& c, double scale)
+{
+    const QPalette light = lightPalette();
+    const QColor text = c.fore != DefaultColour ? colour(c.fore) : light.color(QPalette::Text);
+    const QColor base = c.back != DefaultColour ? colour(c.back) : light.color(QPalette::Base);
+    return QStringLiteral("QLineEdit, QPlainTextEdit { border: %1px solid #7a7a7a; color: %2;"
+                          " background-color: %3; selection-color: %4; selection-background-color: %5; }")
+        .arg(lineAt(1, scale))
+        .arg(text.name(), base.name(), light.color(QPalette::HighlightedText).name(),
+             light.color(QPalette::Highlight).name());
+}
+
+bool framedBox(const Control& c)
+{
+    return c.kind == Kind::TextBox && !(c.flags & NoBorder);
+}
+
 QWidget* makeTextBox(const Control& c, QWidget* parent)
 {
     QWidget* box = nullptr;
@@ -91,6 +119,8 @@ QWidget* makeTextBox(const Control& c, QWidget* parent)
     applyColours(box, c, QPalette::Text, QPalette::Base);
     if (c.flags & NoFocus)
         box->setFocusPolicy(Qt::ClickFocus);
+    if (framedBox(c))
+        box->setStyleSheet(boxFrameStyle(c, 1));
     return box;
 }
 
@@ -131,12 +161,6 @@ private:
                          QStringLiteral(" "), event.isAutoRepeat(), ushort(event.count()));
     }
 };
-
-// A line `width` pixels wide at scale 1, at `scale`: never thinner than a pixel.
-int lineAt(int width, double scale)
-{
-    return std::max(1, static_cast<int>(std::lround(width * scale)));
-}
 
 // The face of a button, with borders drawn at the form's scale. Every button is drawn so, not by the
 // desktop's style: a dark style paints its faces dark whatever the palette says, under black captions.
@@ -226,6 +250,15 @@ void styleAtScale(const Control& row, QWidget* widget, double scale)
         label->setLineWidth(lineAt(1, scale));
     if (row.kind == Kind::Button)
         widget->setStyleSheet(buttonStyle(buttonFace(row), scale));
+    if (framedBox(row))
+        widget->setStyleSheet(boxFrameStyle(row, scale));
+}
+
+QString messageButtonStyle()
+{
+    // As the forms' buttons, with room around the caption as a dialog's buttons have.
+    return buttonStyle(lightPalette().color(QPalette::Button), 1) +
+           QStringLiteral("QPushButton { padding: 4px 14px; min-width: 4em; }");
 }
 
 // --- PictureBox

@@ -93,6 +93,9 @@ void applyFont(QWidget* widget, const Font& font);
 // The lines of `row`'s widget drawn at `scale`: a framed label's frame, a button's border. Never thinner than
 // a pixel.
 void styleAtScale(const Control& row, QWidget* widget, double scale);
+// The style sheet that draws the buttons of a message box or dialog of ours as the forms' buttons are drawn:
+// in the light palette's face with black captions and a border, whatever faces the desktop's style paints.
+QString messageButtonStyle();
 
 // An image control: paints its picture at its current size and reports clicks.
 class PictureBox : public QWidget

@@ -152,6 +152,16 @@ void Form::recentreOnceFramed()
     poll->start(20);
 }
 
+void Form::refitIfOutside()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) || frameMargins().isNull())
+        return;
+    // Fitted before its frame was known, the window may come out a title bar taller than the room: it is
+    // fitted and centred again on the frame it has now.
+    if (!display()->availableGeometry().contains(outerGeometry()))
+        centreOnScreen();
+}
+
 void Form::centreOnScreen()
 {
     fitToScreen();
@@ -160,10 +170,20 @@ void Form::centreOnScreen()
     // window manager can tell it: the window then appears centred at once, with no jump.
     const QMargins frame = frameMargins();
     m_recentreWhenFramed = !m_shownOnce && frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint);
-    QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    QScreen* shownOn = display();
     const QPointF at =
         centredTwips(shownOn->geometry(), shownOn->availableGeometry(), widthTwips(), heightTwips());
     moveTwips(at.x(), at.y());
+}
+
+QScreen* Form::display() const
+{
+    // A screen that belongs to another (the change screen to the register) opens on its owner's display: a
+    // window not shown yet would otherwise count as standing on the first display, wherever the register is.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && !isVisible() && owner->screen())
+        return owner->screen();
+    return screen() ? screen() : QGuiApplication::primaryScreen();
 }
 
 void CentreOnScreen(Form& form)

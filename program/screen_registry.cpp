@@ -36,8 +36,8 @@ ScreenRegistry::ScreenRegistry(ShopState& shop, Dialogs& dialogs, Agent::Factory
 
 ScreenRegistry::~ScreenRegistry()
 {
-    for (auto name : {screens::Name::Change, screens::Name::Receipt, screens::Name::Registration,
-                      screens::Name::Register})
+    for (auto name : {screens::Name::Paying, screens::Name::Change, screens::Name::Receipt,
+                      screens::Name::Registration, screens::Name::Register})
         delete std::exchange(slot(name), nullptr);
 }
 
@@ -52,6 +52,8 @@ form::Form*& ScreenRegistry::slot(screens::Name name)
         return m_receipt;
     case screens::Name::Registration:
         return m_registration;
+    case screens::Name::Paying:
+        return m_paying;
     }
     Q_UNREACHABLE();
 }
@@ -73,12 +75,17 @@ ChangeScreen& ScreenRegistry::changeScreen()
 
 ReceiptScreen& ScreenRegistry::receiptScreen()
 {
-    return ensure<ReceiptScreen>(m_receipt, m_register, *this, m_dialogs);
+    return ensure<ReceiptScreen>(m_receipt, m_register, m_shop, *this, m_dialogs);
 }
 
 RegistrationScreen& ScreenRegistry::registrationScreen()
 {
     return ensure<RegistrationScreen>(m_registration, m_register, m_shop, *this, m_dialogs);
+}
+
+PayingScreen& ScreenRegistry::payingScreen()
+{
+    return ensure<PayingScreen>(m_paying, m_register, m_shop, *this, m_dialogs, m_characters);
 }
 
 QWidget& ScreenRegistry::screen(screens::Name name)
@@ -92,6 +99,8 @@ QWidget& ScreenRegistry::screen(screens::Name name)
         return receiptScreen();
     case screens::Name::Registration:
         return registrationScreen();
+    case screens::Name::Paying:
+        return payingScreen();
     }
     Q_UNREACHABLE();
 }
@@ -121,8 +130,8 @@ void ScreenRegistry::unload(screens::Name name)
 
 void ScreenRegistry::end()
 {
-    for (auto name : {screens::Name::Change, screens::Name::Receipt, screens::Name::Registration,
-                      screens::Name::Register})
+    for (auto name : {screens::Name::Paying, screens::Name::Change, screens::Name::Receipt,
+                      screens::Name::Registration, screens::Name::Register})
         if (form::Form* screen = slot(name))
             screen->hide();
     QCoreApplication::exit(0);

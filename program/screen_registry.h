@@ -9,6 +9,7 @@
 
 #include "change_screen.h"
 #include "character.h"
+#include "paying_screen.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -44,6 +45,7 @@ public:
     ChangeScreen& changeScreen() override;
     ReceiptScreen& receiptScreen() override;
     RegistrationScreen& registrationScreen();
+    PayingScreen& payingScreen();
 
 private:
     form::Form*& slot(screens::Name name);
@@ -57,4 +59,5 @@ private:
     form::Form* m_change = nullptr;
     form::Form* m_receipt = nullptr;
     form::Form* m_registration = nullptr;
+    form::Form* m_paying = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "scroll_together.h"
+#include "shop_state.h"
 #include "text_fit.h"
 #include "texts.h"
 
@@ -52,8 +53,8 @@ constexpr ReceiptDesign OnPaper = {
 
 } // namespace
 
-ReceiptScreen::ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs)
-    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None),
+ReceiptScreen::ReceiptScreen(const ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs)
+    : Form(QStringLiteral("receipt"), QStringLiteral("レシート"), 8295, 5835, Frame::None), m_shop(shop),
       m_navigator(navigator), m_dialogs(dialogs)
 {
     QPalette p = palette();
@@ -94,12 +95,9 @@ ReceiptScreen::ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs)
 void ReceiptScreen::load()
 {
     CentreOnScreen(*this);
-    // A receipt made anew shows the shop's name that the register shows.
-    if (m_navigator.isLoaded(screens::Name::Register)) {
-        const QString name = m_navigator.registerScreen().userName();
-        if (!name.isEmpty())
-            setUserName(name);
-    }
+    // A receipt made anew shows the shop's name as the shared record holds it.
+    if (!m_shop.UserName.isEmpty())
+        setUserName(m_shop.UserName);
 }
 
 void ReceiptScreen::setUserName(const QString& name)

@@ -4,7 +4,7 @@
 //
 // It owns no data: checkout writes the items and the total, the change screen the money handed over and the
 // change, the registration screen the user's name. A receipt created anew takes the user's name from the
-// register's banner, so closing a receipt never loses the shop's name.
+// shared record, so closing a receipt never loses the shop's name.
 //
 // A sale longer than the item boxes scrolls in them, names and prices together, by the wheel, the keys or the
 // scroll bar that shows beside the prices then. Printed, the receipt lists every item, over as many pages as
@@ -21,6 +21,7 @@
 #include <QScrollBar>
 
 class Dialogs;
+struct ShopState;
 
 // The receipt's controls by role.
 struct ReceiptControls
@@ -42,9 +43,9 @@ class ReceiptScreen final : public form::Form, public screens::Receipt
     Q_OBJECT
 
 public:
-    // The receipt reaches the register through `navigator` and tells of its printing through `dialogs`; both
-    // outlive it.
-    ReceiptScreen(screens::Navigator& navigator, Dialogs& dialogs);
+    // The receipt takes the shop's name from `shop`, reaches the register through `navigator` and tells of
+    // its printing through `dialogs`; all of them outlive it.
+    ReceiptScreen(const ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs);
     void load();
 
     void setUserName(const QString& name) override;
@@ -62,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const ShopState& m_shop;
     screens::Navigator& m_navigator;
     Dialogs& m_dialogs;
     ReceiptControls m_controls;

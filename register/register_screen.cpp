@@ -2,7 +2,11 @@
 
 #include "catalogue_store.h"
 #include "character.h"
+#include "child_chooser.h"
+#include "customer_lesson.h"
 #include "dialogs.h"
+#include "lesson_levels.h"
+#include "lessons.h"
 #include "sale_tally.h"
 #include "scroll_together.h"
 #include "shop_state.h"
@@ -10,10 +14,15 @@
 #include "texts.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace form;
 
@@ -61,6 +70,9 @@ constexpr Control Controls[] = {
     {.name = "pricesList", .kind = Kind::TextBox, .left = 13800, .top = 3960, .width = 855, .height = 3615, .font = {Gothic, 12, Bold}, .flags = NoBorder | MultiLine | AlignRight},
     {.name = "resetButton", .kind = Kind::Button, .caption = "リセット", .left = 11520, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
     {.name = "backButton", .kind = Kind::Button, .caption = "もどる", .left = 13200, .top = 8160, .width = 1425, .height = 855, .font = {PGothic, 14.25, Bold}},
+    // Not of the design: who is playing, in the free strip under the shop's sign, clear of the character and
+    // of the places its balloon takes beside it.
+    {.name = "childButton", .kind = Kind::Button, .left = 6480, .top = 2205, .width = 3915, .height = 405, .font = {PGothic, 12, Bold}},
     {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
@@ -70,7 +82,8 @@ constexpr Control Controls[] = {
 RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, Dialogs& dialogs,
                                Agent::Factory characters)
     : Form(QStringLiteral("register"), QStringLiteral("ピポラ"), 15120, 10650, Frame::Sizable), m_shop(shop),
-      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters))
+      m_navigator(navigator), m_dialogs(dialogs), m_characters(std::move(characters)),
+      m_random(std::make_unique<Lessons::SeededRandom>(QRandomGenerator::global()->generate()))
 {
     const Widgets built = build(Controls);
     RegisterControls& c = m_controls;
@@ -84,13 +97,19 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.resetButton = built.at<QPushButton>(row(Controls, "resetButton"));
     c.backButton = built.at<QPushButton>(row(Controls, "backButton"));
     c.checkoutButton = built.at<QPushButton>(row(Controls, "checkoutButton"));
-    c.inSight = {
-        built.at<QWidget>(row(Controls, "shopSign")),      built.at<QWidget>(row(Controls, "userNameBanner")),
-        built.at<QWidget>(row(Controls, "totalHeading")),  built.at<QWidget>(row(Controls, "totalDisplay")),
-        built.at<QWidget>(row(Controls, "totalYen")),      built.at<QWidget>(row(Controls, "listsHeading")),
-        built.at<QWidget>(row(Controls, "namesList")),     built.at<QWidget>(row(Controls, "pricesList")),
-        built.at<QWidget>(row(Controls, "resetButton")),   built.at<QWidget>(row(Controls, "backButton")),
-        built.at<QWidget>(row(Controls, "checkoutButton"))};
+    c.childButton = built.at<QPushButton>(row(Controls, "childButton"));
+    c.inSight = {built.at<QWidget>(row(Controls, "shopSign")),
+                 built.at<QWidget>(row(Controls, "userNameBanner")),
+                 built.at<QWidget>(row(Controls, "totalHeading")),
+                 built.at<QWidget>(row(Controls, "totalDisplay")),
+                 built.at<QWidget>(row(Controls, "totalYen")),
+                 built.at<QWidget>(row(Controls, "listsHeading")),
+                 built.at<QWidget>(row(Controls, "namesList")),
+                 built.at<QWidget>(row(Controls, "pricesList")),
+                 built.at<QWidget>(row(Controls, "resetButton")),
+                 built.at<QWidget>(row(Controls, "backButton")),
+                 built.at<QWidget>(row(Controls, "checkoutButton")),
+                 c.childButton};
     for (int k = 1; k <= ShopState::SlotCount; ++k)
         c.inSight << c.slotPicture(k) << c.slotPrice(k) << c.slotButton(k);
     setFocusOrder({c.totalDisplay, c.namesList, c.resetButton, c.backButton, c.checkoutButton,
@@ -110,9 +129,15 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
         connect(c.slotButton(k), &QAbstractButton::clicked, this, [this, k] { addProduct(k); });
         connect(c.slotPicture(k), &PictureBox::clicked, this, [this, k] { addProduct(k); });
     }
+    // The lists are the child's to type into: what she types is the sale's lists from now on.
+    for (MultiLineBox* list : {c.namesList, c.pricesList})
+        connect(list, &QPlainTextEdit::textChanged, this, &RegisterScreen::typed);
     connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
+    c.childChooser = new ChildChooser(c.childButton, m_shop.StartDir, m_dialogs);
+    // Each child has lesson levels of her own: another child chosen brings hers to the menu and the lessons.
+    connect(c.childChooser, &ChildChooser::chosenChanged, this, &RegisterScreen::readLessonLevels);
 
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.practiceMenu = addMenuCommand("practiceMenu", texts::registerScreen::PracticeMenu);
@@ -122,11 +147,42 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.countChangeCommand = practice->addAction(texts::registerScreen::CountChangeCommand);
     c.countChangeCommand->setObjectName(QStringLiteral("countChangeCommand"));
     c.countChangeCommand->setCheckable(true);
+    c.customerCommand = practice->addAction(texts::registerScreen::CustomerCommand);
+    c.customerCommand->setObjectName(QStringLiteral("customerCommand"));
+    c.customerCommand->setCheckable(true);
+    c.payingCommand = practice->addAction(texts::registerScreen::PayingCommand);
+    c.payingCommand->setObjectName(QStringLiteral("payingCommand"));
+    practice->addSection(texts::registerScreen::LevelSection);
+    const QString lessonNames[] = {texts::registerScreen::CountChangeCommand,
+                                   texts::registerScreen::CustomerCommand,
+                                   texts::registerScreen::PayingCommand};
+    const int levelCount = int(Lessons::Levels().size());
+    for (int lesson = 0; lesson < 3; ++lesson) {
+        auto* levels = new QMenu(practice);
+        levels->setObjectName(QStringLiteral("levelMenu%1").arg(lesson + 1));
+        auto* group = new QActionGroup(levels);
+        for (int level = 1; level <= levelCount; ++level) {
+            QAction* command = levels->addAction(texts::lessons::levelName(level));
+            command->setCheckable(true);
+            group->addAction(command);
+            connect(command, &QAction::triggered, this,
+                    [this, lesson, level] { setLessonLevel(lesson, level); });
+            c.levelCommands.at(std::size_t(lesson)).append(command);
+        }
+        levels->setTitle(texts::registerScreen::levelMenu(lessonNames[lesson], 1));
+        levels->menuAction()->setObjectName(QStringLiteral("levelMenuCommand%1").arg(lesson + 1));
+        practice->addMenu(levels);
+        c.levelMenus.at(std::size_t(lesson)) = levels;
+    }
+    // The paying lesson moves its level as the child plays: the menu shows the shop's levels as they are now.
+    connect(practice, &QMenu::aboutToShow, this, &RegisterScreen::showLessons);
     c.practiceMenu->setMenu(practice);
     c.endCommand = addMenuCommand("endCommand", QStringLiteral("終了(&E)"));
     connect(c.settingsCommand, &QAction::triggered, this,
             [this] { m_navigator.show(screens::Name::Registration); });
     connect(c.countChangeCommand, &QAction::triggered, this, &RegisterScreen::setCountChange);
+    connect(c.customerCommand, &QAction::triggered, this, &RegisterScreen::setCustomerComes);
+    connect(c.payingCommand, &QAction::triggered, this, [this] { m_navigator.show(screens::Name::Paying); });
     connect(c.endCommand, &QAction::triggered, this, [this] { m_navigator.end(); });
     // Closing the register's window ends the program, as its menu does.
     connect(this, &Form::closeRequested, this, [this] { m_navigator.end(); });
@@ -144,9 +200,12 @@ void RegisterScreen::load()
 
     // The shop's practice choice is read from the shop folder's own file. A file the store cannot read is the
     // registration screen's to report; practice stays off then.
-    const Outcome<bool> counting = PracticeSettings::countChange(m_shop.StartDir);
-    m_shop.CountChange = counting && *counting;
-    m_controls.countChangeCommand->setChecked(m_shop.CountChange);
+    const Outcome<PracticeSettings::LessonSettings> lessons = PracticeSettings::lessons(m_shop.StartDir);
+    const PracticeSettings::LessonSettings settings = lessons ? *lessons : PracticeSettings::LessonSettings();
+    m_shop.CountChange = settings.countChange;
+    // One practice at a time: a file that says both keeps the counting, as it did before customers came.
+    m_shop.CustomerComes = settings.customer && !settings.countChange;
+    readLessonLevels(m_controls.childChooser->chosen());
 
     m_agent = m_characters(objectName());
     m_agent->standBeside(this, m_controls.inSight);
@@ -154,13 +213,21 @@ void RegisterScreen::load()
     m_character = m_agent->Item(Agent::ShopCharacterId);
     if (m_character)
         m_character->setTTSModeID(Agent::JapaneseSpeechMode);
+    // The first customer comes once the start-up has put the saved products on the register, from the event
+    // loop: it asks for what the shop sells.
+    if (m_shop.CustomerComes)
+        QTimer::singleShot(0, this, [this] {
+            if (m_shop.CustomerComes && !m_shop.Customer)
+                customerArrives();
+        });
 }
 
 void RegisterScreen::setProduct(int k, const QString& name, const QString& priceCaption,
                                 const Picture& picture)
 {
     setText(m_controls.slotButton(k), name);
-    setText(m_controls.slotPrice(k), priceCaption);
+    m_priceCaptions.at(std::size_t(k - 1)) = priceCaption;
+    showPrices();
     PictureBox* img = m_controls.slotPicture(k);
     img->setPicture(picture);
     img->setAccessibleName(name);
@@ -176,17 +243,12 @@ void RegisterScreen::setUserName(const QString& name)
     setText(m_controls.userNameBanner, name);
 }
 
-QString RegisterScreen::userName() const
-{
-    return text(m_controls.userNameBanner);
-}
-
 void RegisterScreen::clearSale()
 {
     showTally(SaleTally::EmptySale());
 }
 
-void RegisterScreen::announce(const QString& words)
+void RegisterScreen::announce(const QString& words, const QString& spoken)
 {
     if (!m_character)
         return;
@@ -194,7 +256,10 @@ void RegisterScreen::announce(const QString& words)
     const QPoint corner = besideTwips(75, 840);
     m_character->MoveTo(corner.x(), corner.y());
     m_character->Show();
-    m_character->Speak(words);
+    if (spoken.isEmpty())
+        m_character->Speak(words);
+    else
+        m_character->Speak(words, spoken);
     m_character->Hide();
 }
 
@@ -202,16 +267,26 @@ void RegisterScreen::announce(const QString& words)
 void RegisterScreen::showTally(const TallyOutput& out)
 {
     if (out.Speech)
-        announce(*out.Speech);
+        announce(*out.Speech, out.Spoken.value_or(QString()));
     if (out.TotalText)
         setText(m_controls.totalDisplay, *out.TotalText);
-    // A press adds a line and a step back takes the last away: only the lists' ends are written.
+    // A press adds a line and a step back takes the last away: only the lists' ends are written. What is
+    // written here is the record's already, not the child's typing.
+    m_showingLists = true;
     if (out.NamesText)
         m_controls.namesList->showText(*out.NamesText);
     if (out.PricesText)
         m_controls.pricesList->showText(*out.PricesText);
+    m_showingLists = false;
     if (out.NamesText || out.PricesText)
         showNewestLine();
+}
+
+void RegisterScreen::typed()
+{
+    if (m_showingLists)
+        return;
+    SaleTally::Typed(m_shop, {text(m_controls.namesList), text(m_controls.pricesList)});
 }
 
 // Showing a list's text leaves it on its first line, wherever the child had scrolled it; the newest line is
@@ -234,13 +309,32 @@ void RegisterScreen::addProduct(int k)
     // A slot where no product was registered offers nothing: no nameless "0円" line, no word.
     if (isEmptySlot(k))
         return;
-    const Outcome<TallyOutput> out =
-        SaleTally::AddItem(m_shop, k, text(m_controls.namesList), text(m_controls.pricesList));
+    CustomerLesson::State* const visit = customer();
+    // After a round's goodbye, the next press brings the first customer of a new round.
+    if (visit && visit->stage == CustomerLesson::Stage::Away) {
+        customerArrives();
+        return;
+    }
+    const Amount price =
+        visit ? CustomerLesson::PriceOf(*visit, k, m_shop.ItemPrice(k)) : m_shop.ItemPrice(k);
+    const Outcome<TallyOutput> out = SaleTally::AddItem(m_shop, k, price);
     if (!out) {
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
     showTally(*out);
+    if (!visit)
+        return;
+    const CustomerLesson::Pressed pressed = CustomerLesson::Press(*visit, k);
+    if (pressed.takeBack) {
+        if (const Outcome<TallyOutput> back = SaleTally::StepBack(m_shop)) {
+            TallyOutput shown = *back;
+            shown.Speech.reset(); // the customer's own words say it
+            showTally(shown);
+        }
+    }
+    if (!pressed.speech.isEmpty())
+        announce(pressed.speech);
 }
 
 void RegisterScreen::stepBack()
@@ -250,11 +344,15 @@ void RegisterScreen::stepBack()
         screens::refuse(m_dialogs, this, out.refusal());
         return;
     }
+    if (out->Speech && customer()) // a product came off the sale: the customer wants it again
+        CustomerLesson::SteppedBack(*customer());
     showTally(*out);
 }
 
 void RegisterScreen::reset()
 {
+    if (customer())
+        CustomerLesson::SaleCleared(*customer());
     showTally(SaleTally::ResetSale(m_shop));
 }
 
@@ -262,19 +360,128 @@ void RegisterScreen::setCountChange(bool on)
 {
     m_shop.CountChange = on;
     m_controls.countChangeCommand->setChecked(on);
+    if (on && m_shop.CustomerComes)
+        setCustomerComes(false);
     if (const Outcome<void> kept = PracticeSettings::saveCountChange(m_shop.StartDir, on); !kept)
         screens::refuse(m_dialogs, this, kept.refusal());
 }
 
+void RegisterScreen::setCustomerComes(bool on)
+{
+    const bool was = m_shop.CustomerComes && m_shop.Customer;
+    m_shop.CustomerComes = on;
+    if (on && m_shop.CountChange)
+        setCountChange(false);
+    showLessons();
+    if (!on) {
+        m_shop.Customer.reset();
+        showPrices();
+    } else if (!was) {
+        customerArrives();
+    }
+    if (const Outcome<void> kept = PracticeSettings::saveCustomer(m_shop.StartDir, on); !kept)
+        screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::setLessonLevel(int lesson, int level)
+{
+    const std::size_t i = std::size_t(lesson);
+    m_shop.LessonLevels.at(i) = std::clamp(level, 1, int(Lessons::Levels().size()));
+    showLessons();
+    if (const Outcome<void> kept = LessonLevels::save(
+            m_shop.StartDir, m_shop.LevelsOf, PracticeSettings::Lesson(lesson), m_shop.LessonLevels.at(i));
+        !kept)
+        screens::refuse(m_dialogs, this, kept.refusal());
+}
+
+void RegisterScreen::readLessonLevels(qint64 child)
+{
+    // A file that cannot be read is the registration screen's to report: every lesson at level 1 then.
+    const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_shop.StartDir, child);
+    m_shop.LevelsOf = child;
+    for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
+        m_shop.LessonLevels.at(i) = std::clamp(levels ? levels->at(i) : 1, 1, int(Lessons::Levels().size()));
+    showLessons();
+}
+
+void RegisterScreen::showLessons()
+{
+    const RegisterControls& c = m_controls;
+    c.countChangeCommand->setChecked(m_shop.CountChange);
+    c.customerCommand->setChecked(m_shop.CustomerComes);
+    const QString lessonNames[] = {texts::registerScreen::CountChangeCommand,
+                                   texts::registerScreen::CustomerCommand,
+                                   texts::registerScreen::PayingCommand};
+    for (std::size_t i = 0; i < c.levelMenus.size(); ++i) {
+        const int level = m_shop.LessonLevels.at(i);
+        c.levelMenus.at(i)->setTitle(texts::registerScreen::levelMenu(lessonNames[i], level));
+        for (int k = 0; k < c.levelCommands.at(i).size(); ++k)
+            c.levelCommands.at(i).at(k)->setChecked(k + 1 == level);
+    }
+}
+
+CustomerLesson::State* RegisterScreen::customer() const
+{
+    return m_shop.CustomerComes ? m_shop.Customer.get() : nullptr;
+}
+
+void RegisterScreen::customerArrives()
+{
+    if (!m_shop.Customer)
+        m_shop.Customer = std::make_shared<CustomerLesson::State>();
+    // The customer's products go onto an empty sale.
+    showTally(SaleTally::ClearSale(m_shop));
+    const int level = m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer));
+    const QString words =
+        CustomerLesson::Arrive(*m_shop.Customer, Lessons::ProductsOf(m_shop), level, *m_random);
+    showPrices();
+    announce(words);
+}
+
+void RegisterScreen::showPrices()
+{
+    const CustomerLesson::State* const visit = customer();
+    const bool builtIn = visit && visit->stage != CustomerLesson::Stage::Away && visit->task.builtInPrices;
+    for (int k = 1; k <= ShopState::SlotCount; ++k) {
+        QString caption = m_priceCaptions.at(std::size_t(k - 1));
+        if (builtIn)
+            for (const Lessons::Item& item : visit->task.items)
+                if (item.slot == k)
+                    caption = texts::withYen(item.price);
+        setText(m_controls.slotPrice(k), caption);
+    }
+}
+
+void RegisterScreen::customerLeaves()
+{
+    CustomerLesson::State* const visit = customer();
+    if (!visit)
+        return;
+    const std::optional<QString> words = CustomerLesson::Leave(*visit);
+    if (!words)
+        return;
+    announce(*words);
+    if (!visit->round.over)
+        customerArrives();
+    else
+        showPrices();
+}
+
 void RegisterScreen::checkout()
 {
+    // The customer pays once every product it asked for is there.
+    if (CustomerLesson::State* const visit = customer()) {
+        if (const std::optional<QString> wanted = CustomerLesson::Checkout(*visit)) {
+            announce(*wanted);
+            return;
+        }
+    }
     const ShopState& m = m_shop;
     if (m.SaleTotal == Amount(0))
         return;
-    // The lists go straight to the receipt; the one-step-back snapshot of the last add stays as it was, so a
-    // step back after checkout still restores the lists that belong to the lowered total.
-    m_navigator.receiptScreen().setSale(text(m_controls.namesList), text(m_controls.pricesList),
-                                        texts::withYen(m.SaleTotal));
+    // The sale's lists go to the receipt as they stand; the one-step-back snapshot of the last add stays as
+    // it was, so a step back after checkout still restores the lists that belong to the lowered total.
+    m_navigator.receiptScreen().setSale(m.Lists.names, m.Lists.prices, texts::withYen(m.SaleTotal));
     // A change screen still open from an earlier checkout comes forward with the total as it is now.
     if (m_navigator.isLoaded(screens::Name::Change))
         m_navigator.changeScreen().showCurrentTotal();

@@ -1,11 +1,14 @@
-// pipora-say TEXT [-o FILE.wav] [--style happy|normal]
+// pipora-say TEXT [-o FILE.wav] [--style happy|normal] [--reading KANA]
 //
 // Says TEXT with the character's speech pipeline: prints the reading Open JTalk gives it, each accent phrase
 // with its accent type and length in morae ("リンゴ[0/3] …"), then writes the audio as a 16-bit mono WAV
-// file, or plays it on the default audio output as it is made when no file is given.
+// file, or plays it on the default audio output as it is made when no file is given. With --reading, TEXT's
+// first word (a product's name) is said as that reading, as the character says a product whose reading a
+// parent gave on the registration screen ("特売品 120円" --reading とくばいひん: トクバイヒン 120円).
 
 #include "audio_player.h"
 #include "pcm_output.h"
+#include "product_reading.h"
 #include "speech_engine.h"
 #include "speech_stream.h"
 #include "wav_file.h"
@@ -30,10 +33,18 @@ int main(int argc, char* argv[])
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("Write the audio to <file> (WAV) instead of playing it."), QStringLiteral("file"));
     const QCommandLineOption styleOption(
-        QStringLiteral("style"), QStringLiteral("The voice's style: happy (the character's) or normal."),
+        QStringLiteral("style"),
+        QStringLiteral("Say everything in one style of the voice: happy or normal. Without it, as the "
+                       "character: corrections (…たりないよ, …おおいよ) normal, the rest happy."),
         QStringLiteral("style"), QStringLiteral("happy"));
+    const QCommandLineOption readingOption(
+        QStringLiteral("reading"),
+        QStringLiteral("Say TEXT's first word (a product's name) as <kana> (hiragana or katakana), as the "
+                       "character says a product whose reading a parent gave."),
+        QStringLiteral("kana"));
     parser.addOption(outputOption);
     parser.addOption(styleOption);
+    parser.addOption(readingOption);
     parser.addPositionalArgument(QStringLiteral("text"), QStringLiteral("The text to say."));
     parser.process(app);
 
@@ -45,11 +56,26 @@ int main(int argc, char* argv[])
         err << parser.helpText();
         return 2;
     }
-    const QString text = words.join(u' ');
+    QString text = words.join(u' ');
+    if (parser.isSet(readingOption)) {
+        const ProductReading::ReadingCheck reading = ProductReading::check(parser.value(readingOption));
+        if (reading.problem != ProductReading::Problem::None) {
+            err << "pipora-say: a reading is kana only (hiragana, katakana, the long-vowel mark, blanks), at "
+                   "most "
+                << ProductReading::Limit << " characters" << Qt::endl;
+            return 2;
+        }
+        // The name is the text up to its first blank; the price after it stays as it was written.
+        const qsizetype blank = text.indexOf(u' ');
+        if (!reading.cleaned.isEmpty())
+            text = ProductReading::spokenForm(reading.cleaned) + (blank < 0 ? QString() : text.mid(blank));
+    }
 
     SpeechEngine::Options options;
     options.style =
         style == QLatin1String("normal") ? SpeechEngine::Style::Normal : SpeechEngine::Style::Happy;
+    // Without --style, as the character says it: a gentle correction in the normal voice, the rest happy.
+    options.normalForCorrections = !parser.isSet(styleOption);
     SpeechEngine engine(options);
     out << engine.accentPhrases(text) << Qt::endl;
     if (!engine.canSpeak())

@@ -6,6 +6,8 @@
 #include "app_fixture.h"
 #include "change_screen.h"
 #include "deferred_icon_style.h"
+#include "dialogs.h"
+#include "light_palette.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -14,8 +16,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -66,15 +71,22 @@ double contrast(QRgb a, QRgb b)
 
 // The contrast of the text of `w` against what is under it: the control drawn with its text and without it;
 // the pixels that differ are the text's. Its strokes (the upper tenth of those pixels; their antialiased
-// edges are paler by nature) are what a child reads. 0 when the control shows no text.
-double textContrast(QWidget* w)
+// edges are paler by nature) are what a child reads. 0 when the control shows no text. `asShown` grabs the
+// control from its window, over what its window draws beneath it, for a control that draws no background of
+// its own (a message box's text).
+double textContrast(QWidget* w, bool asShown = false)
 {
     const QString text = form::text(w);
     if (text.trimmed().isEmpty() || !w->isVisible())
         return 0;
-    const QImage with = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto grab = [w, asShown] {
+        const QPixmap shot =
+            asShown ? w->window()->grab(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())) : w->grab();
+        return shot.toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage with = grab();
     form::setText(w, QString());
-    const QImage without = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage without = grab();
     form::setText(w, text);
     if (with.size() != without.size())
         return 0;
@@ -87,6 +99,25 @@ double textContrast(QWidget* w)
         return 0;
     std::sort(ratios.begin(), ratios.end());
     return ratios[ratios.size() * 9 / 10];
+}
+
+// How far the frame of `box` stands out from the box's inside: the strongest contrast, against the middle of
+// the box, of the pixels on its outer three pixels, half way along each of its sides. About 1:1 for a box
+// whose frame is drawn in the colour of its inside or of the window around it.
+double frameContrast(QWidget* box)
+{
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (image.width() < 8 || image.height() < 8)
+        return 0;
+    // Just inside the frame, where no text is (the boxes are grabbed empty).
+    const QRgb inside = image.pixel(image.width() / 2, image.height() / 2);
+    double strongest = 1;
+    const int midX = image.width() / 2, midY = image.height() / 2;
+    for (int d = 0; d < 3; ++d)
+        for (const QPoint at : {QPoint(d, midY), QPoint(image.width() - 1 - d, midY), QPoint(midX, d),
+                                QPoint(midX, image.height() - 1 - d)})
+            strongest = std::max(strongest, contrast(image.pixel(at), inside));
+    return strongest;
 }
 
 } // namespace
@@ -240,6 +271,118 @@ private Q_SLOTS:
             if (it.value() < wanted)
                 unreadable << QStringLiteral("%1: %2:1").arg(it.key()).arg(it.value(), 0, 'f', 1);
         }
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
+    }
+
+    // Every text box keeps a frame that can be seen: at least 1.5:1 against its inside (the light desktop's
+    // are about 2.5:1).
+    void darkStyleKeepsBoxFrames_data() { darkStyleKeepsTextReadable_data(); }
+    void darkStyleKeepsBoxFrames()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, withDarkPalette);
+        if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+            QSKIP("style not installed (adwaita-qt6)");
+        QApplication::setStyle(style);
+        if (withDarkPalette)
+            QApplication::setPalette(darkPalette());
+        QStringList unseen;
+        int boxes = 0;
+        walk({}, [&](const QString& screen, form::Form& f) {
+            AppFixture::settle();
+            for (QWidget* w : f.client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                auto* edit = qobject_cast<QLineEdit*>(w);
+                if (!edit || !edit->hasFrame() || !edit->isVisible())
+                    continue;
+                const QString text = edit->text();
+                edit->clear();
+                const double ratio = frameContrast(edit);
+                edit->setText(text);
+                ++boxes;
+                if (ratio < 1.5)
+                    unseen
+                        << QStringLiteral("%1 %2: %3:1").arg(screen, w->objectName()).arg(ratio, 0, 'f', 2);
+            }
+        });
+        QVERIFY(boxes >= 19); // the registration screen's
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral("; "))));
+    }
+
+    // The program's own message boxes: their texts and their buttons' captions read at 4.5:1 under a dark
+    // style too.
+    void darkStyleKeepsMessageBoxesReadable_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("withDarkPalette");
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"stop", "info", "question"}) {
+            QTest::addRow("Adwaita-Dark, %s", kind) << QStringLiteral("Adwaita-Dark") << false << kind;
+            QTest::addRow("Adwaita-Dark and a dark palette, %s", kind)
+                << QStringLiteral("Adwaita-Dark") << true << kind;
+            QTest::addRow("Fusion and a dark palette, %s", kind) << QStringLiteral("Fusion") << true << kind;
+        }
+    }
+    void darkStyleKeepsMessageBoxesReadable()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, withDarkPalette);
+        QFETCH(QString, kind);
+        if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+            QSKIP("style not installed (adwaita-qt6)");
+        QApplication::setStyle(style);
+        if (withDarkPalette)
+            QApplication::setPalette(darkPalette());
+        // About a refused box of a screen: the box stands beside it.
+        form::Form screen(QStringLiteral("screen"), QStringLiteral("screen"), 3000, 1000,
+                          form::Form::Frame::Fixed);
+        static constexpr form::Control Box[] = {{.name = "priceBox",
+                                                 .kind = form::Kind::TextBox,
+                                                 .left = 120,
+                                                 .top = 120,
+                                                 .width = 1200,
+                                                 .height = 360}};
+        auto* refused = screen.build(Box).at<QLineEdit>(0);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const std::unique_ptr<Dialogs> dialogs = makeStandardDialogs();
+        QStringList unreadable;
+        int buttons = 0;
+        // Read while the box is up, then answered.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            for (auto* l : box->findChildren<QLabel*>())
+                qWarning() << "DBG" << l->text() << textContrast(l)
+                           << l->palette().color(QPalette::WindowText)
+                           << box->grab().toImage().pixelColor(2, 2) << box->parentWidget() << l->style();
+            box->grab().save("/tmp/screens_box.png");
+            // The box is drawn light, as the screens it stands over.
+            const QColor face = box->grab().toImage().pixelColor(2, 2);
+            if (face != form::lightPalette().color(QPalette::Window))
+                unreadable << QStringLiteral("face %1").arg(face.name());
+            // The message itself, on the box's face.
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                label && textContrast(label, true) < 4.5)
+                unreadable << QStringLiteral("%1: %2:1")
+                                  .arg(label->text())
+                                  .arg(textContrast(label, true), 0, 'f', 1);
+            for (QAbstractButton* button : box->buttons()) {
+                ++buttons;
+                const double ratio = textContrast(button);
+                if (ratio < 4.5)
+                    unreadable << QStringLiteral("%1: %2:1").arg(button->text()).arg(ratio, 0, 'f', 1);
+            }
+            box->done(0);
+        });
+        if (kind == QLatin1String("stop"))
+            dialogs->stopMessage(refused, QStringLiteral("金額は数字で入れてください"),
+                                 QStringLiteral("入力エラー"));
+        else if (kind == QLatin1String("info"))
+            dialogs->infoMessage(refused, QStringLiteral("登録しました"), QStringLiteral("ピポラ"));
+        else
+            dialogs->question(refused, QStringLiteral("やめますか？"), QStringLiteral("ピポラ"));
+        QVERIFY(buttons > 0);
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("; "))));
     }
 };

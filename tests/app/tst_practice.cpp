@@ -335,6 +335,19 @@ private Q_SLOTS:
         for (QWidget* w : controls().trayButtons)
             QVERIFY(!w->isVisible() || !w->isEnabled()); // the tray counted right takes nothing back
         QVERIFY(!controls().answerButton->isVisible());
+        for (QWidget* w : controls().moneyButtons)
+            QVERIFY(w->isHidden());
+        for (QWidget* w : controls().coinSlots)
+            QVERIFY(w->isHidden());
+
+        // けいさん after a count that came out right lays the change out as the till does.
+        lay(QStringLiteral("c"));
+        QVERIFY(controls().trayFrame->isHidden());
+        QCOMPARE(trayContents(), QStringList{});
+        QVERIFY(controls().coinSlot(1)->isVisible());
+        QCOMPARE(controls().coinSlot(1)->accessibleName(), "１００円");
+        for (QWidget* w : controls().moneyButtons)
+            QVERIFY(w->isHidden());
 
         QTest::mouseClick(controls().clearButton, Qt::LeftButton);
         QVERIFY(!drawerShown());

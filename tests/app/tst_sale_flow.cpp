@@ -255,6 +255,27 @@ private Q_SLOTS:
         QCOMPARE(shown(&RegisterControls::pricesList), QString());
     }
 
+    // The shared record keeps the lists as typed at every key, not only at the next press: typing after the
+    // last add reaches the receipt, and a step back brings the lists back as they stood before that add.
+    void typingAfterTheLastAddIsKept()
+    {
+        registerShop();
+        QTest::keyClicks(till().controls().namesList, "a");
+        till().controls().slotButton(1)->click();
+        till().controls().namesList->moveCursor(QTextCursor::End);
+        QTest::keyClicks(till().controls().namesList, "b");
+        const ShopState& m = m_app->state();
+        QCOMPARE(m.Lists, (SaleLists{QStringLiteral("aりんご\r\nb"), QStringLiteral("120円\r\n")}));
+
+        till().controls().checkoutButton->click();
+        settle();
+        QCOMPARE(form::text(m_registry->receiptScreen().controls().namesList), "aりんご\r\nb");
+
+        till().controls().backButton->click();
+        QCOMPARE(shown(&RegisterControls::namesList), "a");
+        QCOMPARE(m.Lists, (SaleLists{QStringLiteral("a"), QString()}));
+    }
+
     void checkoutGuards()
     {
         registerShop();

@@ -30,6 +30,8 @@ struct Placed
     QRect rect; // a shape's rectangle without the half of its border that stands out
     bool textWhole;
     qreal points;
+    bool bold;
+    bool italic;
 };
 
 bool textWhole(const QWidget* w)
@@ -56,7 +58,8 @@ std::vector<Placed> placed(const form::Form& f)
         const bool showsText = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
                                qobject_cast<const QLineEdit*>(w) ||
                                qobject_cast<const form::MultiLineBox*>(w);
-        all.push_back({w, rect, textWhole(w), showsText ? w->font().pointSizeF() : 0.0});
+        all.push_back({w, rect, textWhole(w), showsText ? w->font().pointSizeF() : 0.0, w->font().bold(),
+                       w->font().italic()});
     }
     return all;
 }
@@ -80,6 +83,8 @@ void checkProportions(const form::Form& f, const std::vector<Placed>& design, do
             QVERIFY2(n.points <= d.points * scale + 0.01 &&
                          n.points >= std::min(d.points * scale, 6.0) - 0.01,
                      qPrintable(name));
+        // The shop's name keeps its bold italic however large it is drawn.
+        QVERIFY2(n.bold == d.bold && n.italic == d.italic, qPrintable(name));
         if (d.textWhole)
             QVERIFY2(n.textWhole, qPrintable(name + QStringLiteral(": ") + form::text(n.widget)));
     }
@@ -106,6 +111,12 @@ class TestScreenSizes : public QObject
     void checkOn(form::Form& f, QScreen* display)
     {
         QVERIFY(f.isVisible());
+        if (f.scale() != 1.0) {
+            // Opened beside the register on a smaller display: the design is read on the first.
+            f.setScreen(QGuiApplication::primaryScreen());
+            f.centreOnScreen();
+            AppFixture::settle();
+        }
         QCOMPARE(f.scale(), 1.0);
         const std::vector<Placed> design = placed(f);
         const QSize designClient = f.client()->size();
@@ -123,11 +134,19 @@ class TestScreenSizes : public QObject
         QVERIFY2(room.contains(f.frameGeometry()), qPrintable(f.objectName()));
         checkProportions(f, design, f.scale());
         const std::vector<Placed> fitted = placed(f);
+        const QRect normal = f.frameGeometry();
 
         f.toggleFullScreen();
         AppFixture::settle();
         QVERIFY(f.isFullScreen());
         QTRY_COMPARE(f.geometry(), display->geometry());
+        // A window manager gives the normal size back on leaving only as far as the least size the window
+        // asks for then allows: never more than its normal size.
+        QVERIFY2(f.minimumWidth() <= normal.width() && f.minimumHeight() <= normal.height(),
+                 qPrintable(QStringLiteral("%1: least %2x%3")
+                                .arg(f.objectName())
+                                .arg(f.minimumWidth())
+                                .arg(f.minimumHeight())));
         const double fill = std::min({double(display->geometry().width()) / designClient.width(),
                                       double(display->geometry().height() - menu) / designClient.height(),
                                       form::LargestScale});
@@ -140,6 +159,7 @@ class TestScreenSizes : public QObject
         QTest::keyClick(&f, Qt::Key_Escape);
         AppFixture::settle();
         QVERIFY(!f.isFullScreen());
+        QTRY_COMPARE(f.frameGeometry(), normal);
         QVERIFY2(std::abs(f.scale() - fit) <= 0.001, qPrintable(QString::number(f.scale())));
         const std::vector<Placed> back = placed(f);
         for (std::size_t i = 0; i < back.size(); ++i)
@@ -191,6 +211,15 @@ private Q_SLOTS:
         till.controls().slotButton(1)->click();
         till.controls().checkoutButton->click();
         ChangeScreen& change = screens.changeScreen();
+        // It opens on the register's display, inside what the panels leave of it.
+        AppFixture::settle();
+        QCOMPARE(change.screen(), target);
+        QVERIFY2(target->availableGeometry().contains(change.frameGeometry()),
+                 qPrintable(QStringLiteral("change screen %1,%2 %3x%4")
+                                .arg(change.frameGeometry().x())
+                                .arg(change.frameGeometry().y())
+                                .arg(change.frameGeometry().width())
+                                .arg(change.frameGeometry().height())));
         change.controls().moneyButtonFor(500)->click();
         checkOn(change, target);
         if (QTest::currentTestFailed())

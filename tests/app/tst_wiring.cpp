@@ -42,7 +42,6 @@ public:
         calls << QStringLiteral("register product %1 %2").arg(k).arg(name);
     }
     void setUserName(const QString& name) override { calls << QStringLiteral("user name ") + name; }
-    QString userName() const override { return {}; }
     void clearSale() override { calls << QStringLiteral("register cleared"); }
     QSize pictureSize(int) const override { return {}; }
     void setSale(const QString& names, const QString&, const QString& totalCaption) override

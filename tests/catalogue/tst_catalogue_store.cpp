@@ -252,7 +252,7 @@ private Q_SLOTS:
         QVERIFY(store.isOpen());
         QCOMPARE(store.filePath(), QDir(m_dir->path()).absoluteFilePath(QStringLiteral("pipora.mdb")));
         QVERIFY(QFile::exists(file()));
-        QCOMPARE(store.recordset().recordCount(), 0);
+        QCOMPARE(store.table().recordCount(), 0);
         QCOMPARE(store.model()->rowCount(), 1);
         QCOMPARE(store.record(), CatalogueRecord());
         QCOMPARE(RawDb(file()).records().size(), 0); // the blank record is only on show
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         CatalogueStore store;
         VERIFY_OK(store.open(shop()));
-        QCOMPARE(store.recordset().recordCount(), 1);
+        QCOMPARE(store.table().recordCount(), 1);
         QCOMPARE(store.record(), recordOf(QStringLiteral("old")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 
@@ -296,7 +296,7 @@ private Q_SLOTS:
         }
         CatalogueStore store;
         VERIFY_OK(store.open(shop()));
-        QCOMPARE(store.recordset().recordCount(), 3);
+        QCOMPARE(store.table().recordCount(), 3);
         QCOMPARE(store.record(), recordOf(QStringLiteral("first")));
         VERIFY_OK(store.saveAndClose(shopRecord()));
 
@@ -781,6 +781,57 @@ private Q_SLOTS:
         VERIFY_OK(store.open(shop()));
     }
 
+    // The lessons' rows beside the counting switch: a file from before them (no table, or the switch only)
+    // reads as today, nothing written by reading; each row is kept on its own, the others and 所属テーブル
+    // untouched; a level that is no number, or below 1, reads as level 1.
+    void lessonRows_data()
+    {
+        QTest::addColumn<QString>(
+            "before"); // "none", "catalogue", or "switch": a catalogue and the switch on
+        QTest::newRow("no file") << "none";
+        QTest::newRow("catalogue without the table") << "catalogue";
+        QTest::newRow("the counting switch only") << "switch";
+    }
+    void lessonRows()
+    {
+        QFETCH(QString, before);
+        const QString folder = m_dir->path();
+        if (before != u"none")
+            makeCatalogue({recordOf(QStringLiteral("old"))});
+        if (before == u"switch")
+            VERIFY_OK(PracticeSettings::saveCountChange(folder, true));
+        const QByteArray bytes = QFile::exists(file()) ? bytesOf(file()) : QByteArray();
+
+        const Outcome<PracticeSettings::LessonSettings> read = PracticeSettings::lessons(folder);
+        QVERIFY(read);
+        QCOMPARE(read->countChange, before == u"switch");
+        QVERIFY(!read->customer);
+        QCOMPARE(read->levels, (std::array<int, 3>{1, 1, 1}));
+        QCOMPARE(QFile::exists(file()), before != u"none");
+        if (before != u"none")
+            QCOMPARE(bytesOf(file()), bytes);
+
+        VERIFY_OK(PracticeSettings::saveLevel(folder, PracticeSettings::Lesson::Paying, 7));
+        VERIFY_OK(PracticeSettings::saveCustomer(folder, true));
+        VERIFY_OK(PracticeSettings::saveLevel(folder, PracticeSettings::Lesson::Customer, 15));
+        const Outcome<PracticeSettings::LessonSettings> kept = PracticeSettings::lessons(folder);
+        QVERIFY(kept);
+        QCOMPARE(kept->countChange, before == u"switch");
+        QVERIFY(kept->customer);
+        QCOMPARE(kept->levels, (std::array<int, 3>{1, 15, 7}));
+        QCOMPARE(*PracticeSettings::countChange(folder), before == u"switch");
+
+        RawDb raw(file());
+        QVERIFY(raw.exec(QStringLiteral("UPDATE 練習 SET 値 = 'x' WHERE 項目 = 'おかいもの レベル'")));
+        QVERIFY(raw.exec(
+            QStringLiteral("UPDATE 練習 SET 値 = '-3' WHERE 項目 = 'おきゃくさんが くるよ レベル'")));
+        QCOMPARE(PracticeSettings::lessons(folder)->levels, (std::array<int, 3>{1, 1, 1}));
+        if (before != u"none")
+            QCOMPARE(raw.records(), QList<CatalogueRecord>{recordOf(QStringLiteral("old"))});
+        CatalogueStore store;
+        VERIFY_OK(store.open(shop()));
+    }
+
     // A file that cannot take the choice refuses it as a catalogue save is refused, and stays as it was.
     void practiceRefused_data()
     {
@@ -825,6 +876,121 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(file()), bytes);
         if (fault != u"text" && fault != u"view" && fault != u"foreign")
             QCOMPARE(*PracticeSettings::countChange(m_dir->path()), false);
+    }
+
+    // The readings a parent gives: kept in a table of their own and read back; an older file, and a shop
+    // that never gives one, keep their file without the table, and 所属テーブル keeps its 19 columns.
+    void readingsTable_data()
+    {
+        QTest::addColumn<QString>("before");  // "catalogue": an older file; "empty file"
+        QTest::addColumn<bool>("withRecord"); // the catalogue is saved through the store first
+        QTest::newRow("older catalogue") << "catalogue" << false;
+        QTest::newRow("older catalogue, saved again") << "catalogue" << true;
+        QTest::newRow("empty file") << "empty file" << true;
+    }
+    void readingsTable()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, withRecord);
+        if (before == u"catalogue")
+            makeCatalogue({recordOf(QStringLiteral("old"))});
+        else
+            writeBytes(file(), {});
+        const QByteArray bytes = bytesOf(file());
+
+        ProductReadings::Readings none;
+        ProductReadings::Readings taught;
+        taught.at(0) = QStringLiteral("アップル");
+        taught.at(4) = QStringLiteral("とくばいひん");
+        {
+            CatalogueStore store;
+            VERIFY_OK(store.open(shop()));
+            const Outcome<ProductReadings::Readings> read = ProductReadings::read(store.connection());
+            QVERIFY(read);
+            QCOMPARE(*read, none);
+            // No reading to keep: the file stays as it was, without the table.
+            VERIFY_OK(ProductReadings::save(store.connection(), none));
+        }
+        if (before == u"catalogue")
+            QCOMPARE(bytesOf(file()), bytes);
+
+        {
+            CatalogueStore store;
+            VERIFY_OK(store.open(shop()));
+            if (withRecord)
+                VERIFY_OK(store.save(recordOf(QStringLiteral("new"))));
+            VERIFY_OK(ProductReadings::save(store.connection(), taught));
+        }
+        {
+            CatalogueStore store;
+            VERIFY_OK(store.open(shop()));
+            QCOMPARE(*ProductReadings::read(store.connection()), taught);
+            // Taken back: the rows go, the table stays.
+            VERIFY_OK(ProductReadings::save(store.connection(), none));
+            QCOMPARE(*ProductReadings::read(store.connection()), none);
+        }
+        RawDb raw(file());
+        QCOMPARE(raw.rows(QStringLiteral("SELECT count(*) FROM よみ")).at(0).at(0), QVariant(0));
+        QCOMPARE(
+            raw.rows(QStringLiteral("SELECT count(*) FROM pragma_table_info('所属テーブル')")).at(0).at(0),
+            QVariant(19));
+        QCOMPARE(raw.records(), QList<CatalogueRecord>{
+                                    recordOf(withRecord ? QStringLiteral("new") : QStringLiteral("old"))});
+    }
+
+    // A file with the readings' table alone is a shop's, whose catalogue the store then adds; a row of the
+    // table that is no product's, or holds no text, is no reading.
+    void readingsTableAlone()
+    {
+        QVERIFY(
+            RawDb(file()).exec(QStringLiteral("CREATE TABLE よみ (商品 INTEGER PRIMARY KEY, よみ TEXT)")));
+        QVERIFY(RawDb(file()).exec(
+            QStringLiteral("INSERT INTO よみ VALUES (2, 'ミルク'), (7, 'ナナ'), (3, x'00ff')")));
+        CatalogueStore store;
+        VERIFY_OK(store.open(shop()));
+        ProductReadings::Readings expected;
+        expected.at(1) = QStringLiteral("ミルク");
+        QCOMPARE(*ProductReadings::read(store.connection()), expected);
+    }
+
+    // A file that cannot take the readings refuses them as a catalogue save is refused, and stays as it was.
+    void readingsRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read-only") << "read-only" << int(Kind::CatalogueReadOnly);
+        QTest::newRow("held by another program") << "locked" << int(Kind::CatalogueLocked);
+        QTest::newRow("a view named like the table") << "view" << int(Kind::CatalogueWriteFailed);
+    }
+    void readingsRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        makeCatalogue({recordOf(QStringLiteral("old"))});
+        if (fault == u"view")
+            QVERIFY(RawDb(file()).exec(QStringLiteral("CREATE VIEW よみ AS SELECT 1 AS 商品, 'ア' AS よみ")));
+        const QByteArray bytes = bytesOf(file());
+        if (fault == u"read-only")
+            QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        CatalogueStore store;
+        VERIFY_OK(store.open(shop()));
+        std::unique_ptr<RawDb> other;
+        if (fault == u"locked") {
+            other = std::make_unique<RawDb>(file());
+            QVERIFY(other->exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        ProductReadings::Readings taught;
+        taught.at(0) = QStringLiteral("アップル");
+        const Outcome<void> e = ProductReadings::save(store.connection(), taught);
+        QVERIFY(!e);
+        QCOMPARE(int(e.refusal().kind), kind);
+        QCOMPARE(e.refusal().title, CatalogueStore::Title);
+        QVERIFY(e.refusal().message.startsWith(cannotSave(file())));
+        if (other)
+            QVERIFY(other->exec(QStringLiteral("ROLLBACK")));
+        other.reset();
+        store.close();
+        QCOMPARE(bytesOf(file()), bytes);
     }
 
     // Commits wait for the disk, and the file keeps a rollback journal (or a write-ahead log), so a killed

@@ -327,6 +327,57 @@ private Q_SLOTS:
     }
 
     // A fixture of one child's attempts over three days and the figures a report gives for it.
+    // The fewest pieces a first try is compared with: the tray's kinds for the till's counting, the lessons'
+    // bills too for a payment.
+    void mistakesPerLesson_data()
+    {
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<QList<Records::Tally>>("missing");
+        QTest::addColumn<QList<Records::Tally>>("extra");
+        // 6000 yen right, five 1000-yen bills laid.
+        QTest::newRow("counting") << Records::CountLesson << QList<Records::Tally>{{1000, 1}}
+                                  << QList<Records::Tally>{};
+        QTest::newRow("older counting")
+            << QString() << QList<Records::Tally>{{1000, 1}} << QList<Records::Tally>{};
+        QTest::newRow("paying") << Records::PayingLesson << QList<Records::Tally>{{5000, 1}}
+                                << QList<Records::Tally>{{1000, 4}};
+    }
+    void mistakesPerLesson()
+    {
+        QFETCH(QString, lesson);
+        QFETCH(QList<Records::Tally>, missing);
+        QFETCH(QList<Records::Tally>, extra);
+        RecordsStore store;
+        QVERIFY(store.open(QDir(m_dir.path())));
+        Attempt a = attempt(0, "2025-04-01T08:00:00Z", 6000, {1000, 1000, 1000, 1000, 1000}, 2, lesson);
+        QVERIFY(store.record(a));
+        const Outcome<Records::ChildReport> report = store.report(Records::Guest);
+        QVERIFY(report);
+        QCOMPARE(report->mistakes.tooLittle, 1);
+        QCOMPARE(report->mistakes.shortBy, (QList<Records::Tally>{{1000, 1}}));
+        QCOMPARE(report->mistakes.missingPieces, missing);
+        QCOMPARE(report->mistakes.extraPieces, extra);
+    }
+
+    // The lessons' names as an adult reads them in the report.
+    void lessonNames_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("counting") << Records::CountLesson << "おつり";
+        QTest::newRow("older counting") << QString() << "おつり";
+        QTest::newRow("a customer comes") << Records::CustomerLesson << "おきゃくさん";
+        QTest::newRow("paying") << Records::PayingLesson << "おかいもの";
+        QTest::newRow("unknown") << "coins"
+                                 << "coins";
+    }
+    void lessonNames()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QCOMPARE(Records::lessonName(id), name);
+    }
+
     void reportFigures()
     {
         RecordsStore store;
@@ -582,6 +633,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << true;
         QTest::newRow("coins") << "100,100,10" << true;
         QTest::newRow("every kind") << "1000,500,100,50,10,5,1" << true;
+        QTest::newRow("the lessons' bills") << "10000,5000" << true;
         QTest::newRow("a 2000-yen bill") << "2000" << false;
         QTest::newRow("a blank piece") << "100,,10" << false;
         QTest::newRow("a word") << "100,ten" << false;

@@ -72,6 +72,14 @@ class TestRegistrationScreen : public QObject
 
     RegistrationScreen& list() { return m_app->registry->registrationScreen(); }
     RegisterScreen& till() { return m_app->registry->registerScreen(); }
+    // The shop's name the shared record holds, which the register's banner must show.
+    QString userName()
+    {
+        const QString banner = form::text(till().controls().userNameBanner);
+        return banner == m_app->state().UserName
+                   ? banner
+                   : QStringLiteral("banner %1, record %2").arg(banner, m_app->state().UserName);
+    }
     QList<FakeDialogs::Message>& messages() { return m_app->dialogs->messages; }
 
 private Q_SLOTS:
@@ -262,7 +270,7 @@ private Q_SLOTS:
 
         // The register behind shows the saved product at start, but not a name its confirm refuses.
         QCOMPARE(form::text(till().controls().slotButton(1)), "ｱｲｽ");
-        QCOMPARE(till().userName(), QString());
+        QCOMPARE(userName(), QString());
         list().controls().nameBox(1)->setText(QStringLiteral("ﾊﾟﾝ"));
 
         QVERIFY(!list().confirm());
@@ -270,14 +278,14 @@ private Q_SLOTS:
         QCOMPARE(messages().last().text, "使用者名は12文字以内で入力してください");
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(m_app->state().ItemName(1), "ｱｲｽ");
-        QCOMPARE(till().userName(), QString());
+        QCOMPARE(userName(), QString());
 
         box->setText(QStringLiteral("１２３"));
         QVERIFY(list().confirm());
         QCOMPARE(storedRecord(m_app->path()).user(), "１２３");
         QCOMPARE(m_app->state().ItemName(1), "ﾊﾟﾝ");
         QCOMPARE(form::text(till().controls().slotButton(1)), "ﾊﾟﾝ");
-        QCOMPARE(till().userName(), "１２３");
+        QCOMPARE(userName(), "１２３");
     }
 
     // Start-up fills the register from the saved catalogue while the registration screen stands in front: a
@@ -346,7 +354,7 @@ private Q_SLOTS:
         QTEST(c.slotPicture(2)->hasPicture(), "hasPicture");
         QCOMPARE(form::text(c.slotButton(1)), QString()); // nothing was saved there
         QCOMPARE(form::text(c.slotPrice(1)), QString());
-        QCOMPARE(till().userName(), "ピポラのおみせ");
+        QCOMPARE(userName(), "ピポラのおみせ");
         QCOMPARE(form::text(m_app->registry->receiptScreen().controls().userNameLabel), "ピポラのおみせ");
 
         c.slotButton(2)->click();
@@ -645,6 +653,119 @@ private Q_SLOTS:
         QVERIFY(!m_app->registry->isLoaded(screens::Name::Receipt));
         QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
         QCOMPARE(list().controls().nameBox(1)->text(), "ごはん"); // the edits stay for the adult to mend
+    }
+
+    // A reading a parent gives a product: typed into the box its よみ button opens, kept in the shop's file
+    // beside the catalogue, and said by the character when the product is pressed, the balloon still
+    // showing the name; the next start says it too.
+    void readingTaughtByAParent()
+    {
+        CatalogueRecord before;
+        before.name(1) = QStringLiteral("特売品");
+        before.price(1) = QStringLiteral("120");
+        before.name(2) = QStringLiteral("バナナ");
+        before.price(2) = QStringLiteral("150");
+        writeCatalogue(m_app->path(), before);
+        m_app->start();
+        const RegistrationControls& c = list().controls();
+        QVERIFY(!c.readingFrame(1)->isVisible());
+        c.readingButton(1)->click();
+        QVERIFY(c.readingFrame(1)->isVisible());
+        QCOMPARE(list().focusWidget(), c.readingBox(1));
+        // Open below its row, it covers none of its own row's controls.
+        const QRect frame = c.readingFrame(1)->geometry();
+        for (QWidget* w : std::initializer_list<QWidget*>{c.nameBox(1), c.priceBox(1), c.pictureBox(1),
+                                                          c.browseButton(1), c.readingButton(1)})
+            QVERIFY(!frame.intersects(w->geometry()));
+        c.readingBox(1)->setText(QStringLiteral(" とくばいひん "));
+        QTest::keyClick(c.readingBox(1), Qt::Key_Return);
+        QVERIFY(!c.readingFrame(1)->isVisible());
+        QCOMPARE(c.readingBox(1)->text(), "とくばいひん");
+        QVERIFY(c.readingButton(1)->toolTip().contains(QStringLiteral("とくばいひん")));
+        QVERIFY(list().confirm());
+        QVERIFY(messages().isEmpty());
+
+        m_app->characters.clear();
+        till().controls().slotButton(1)->click();
+        till().controls().slotButton(2)->click();
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")).filter(QStringLiteral("Speak")),
+                 QStringList({"Speak 特売品 120円 (say トクバイヒン 120円)", "Speak バナナ 150円"}));
+        // The lists show the name as written.
+        QCOMPARE(form::text(till().controls().namesList), "特売品\r\nバナナ\r\n");
+
+        CatalogueStore store;
+        QVERIFY(store.open(QDir(m_app->path())));
+        ProductReadings::Readings expected;
+        expected.at(0) = QStringLiteral("とくばいひん");
+        QCOMPARE(*ProductReadings::read(store.connection()), expected);
+        QCOMPARE(store.record().name(1), "特売品");
+        store.close();
+
+        m_app->stop();
+        m_app->start();
+        QCOMPARE(list().controls().readingBox(1)->text(), "とくばいひん");
+        m_app->characters.clear();
+        till().controls().slotButton(1)->click();
+        QCOMPARE(m_app->characterLog(QStringLiteral("register")).filter(QStringLiteral("Speak")),
+                 QStringList{"Speak 特売品 120円 (say トクバイヒン 120円)"});
+    }
+
+    // A reading with anything but kana is refused in its box, which stays open with the reading selected;
+    // nothing is written and the register keeps what it had.
+    void badReadingRefused_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("kanji") << "林檎"
+                               << "よみはひらがなかカタカナで入力してください";
+        QTest::newRow("latin letters") << "apple"
+                                       << "よみはひらがなかカタカナで入力してください";
+        QTest::newRow("digits") << "りんご2"
+                                << "よみはひらがなかカタカナで入力してください";
+        QTest::newRow("too long") << QString(21, QChar(u'ア')) << "よみは20文字以内で入力してください";
+    }
+    void badReadingRefused()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QString, message);
+        CatalogueRecord before;
+        before.name(1) = QStringLiteral("りんご");
+        before.price(1) = QStringLiteral("120");
+        writeCatalogue(m_app->path(), before);
+        const QByteArray hash = fileHash(m_app->path(QStringLiteral("pipora.mdb")));
+        m_app->start();
+        const RegistrationControls& c = list().controls();
+
+        // Left for another control, the box refuses it at once.
+        c.readingButton(3)->click();
+        c.readingBox(3)->setText(reading);
+        leave(c.readingBox(3));
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().title, "入力エラー");
+        QCOMPARE(messages().first().text, message);
+        QTRY_VERIFY(refusedAndSelected(c.readingBox(3)));
+        QVERIFY(c.readingFrame(3)->isVisible());
+
+        // Confirmed all the same, it is refused again and nothing is written.
+        messages().clear();
+        c.nameBox(1)->setText(QStringLiteral("ごはん"));
+        QVERIFY(!list().confirm());
+        QCOMPARE(messages().size(), 1);
+        QCOMPARE(messages().first().text, message);
+        QTRY_VERIFY(refusedAndSelected(c.readingBox(3)));
+        QCOMPARE(fileHash(m_app->path(QStringLiteral("pipora.mdb"))), hash);
+        QCOMPARE(m_app->state().ItemName(1), "りんご");
+        QCOMPARE(m_app->state().ItemReading(3), QString());
+        QVERIFY(m_app->registry->isLoaded(screens::Name::Registration));
+
+        // Escape closes the box with the reading it was opened with, and the confirm goes through.
+        QTest::keyClick(c.readingBox(3), Qt::Key_Escape);
+        QVERIFY(!c.readingFrame(3)->isVisible());
+        QCOMPARE(c.readingBox(3)->text(), QString());
+        messages().clear();
+        QVERIFY(list().confirm());
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(m_app->state().ItemName(1), "ごはん");
     }
 
     // The catalogue keeps each picture by its name in the shop folder; a picture from elsewhere is copied in

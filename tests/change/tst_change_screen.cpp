@@ -422,7 +422,6 @@ private Q_SLOTS:
         ChangeScreen& change = open(270);
         press({100, 500});
         QTest::mouseClick(change.controls().calculateButton, Qt::LeftButton);
-        m_state.ChangeLeft = 7;
         m_log.clear();
 
         QTest::mouseClick(change.controls().clearButton, Qt::LeftButton);
@@ -432,7 +431,7 @@ private Q_SLOTS:
         const ShopState& m = m_state;
         QCOMPARE(m.Tendered, Amount(0));
         QCOMPARE(m.SaleTotal, Amount(270));
-        QCOMPARE(m.ChangeLeft, Amount(7));
+        QCOMPARE(m.Count, ChangeCount{}); // the change worked out is forgotten
         QVERIFY(said().isEmpty());
         verifyHandingOver();
         for (form::PictureBox* slot : change.controls().coinSlots) {
@@ -482,7 +481,6 @@ private Q_SLOTS:
         press(money);
         if (calculated)
             QTest::mouseClick(screen.controls().calculateButton, Qt::LeftButton);
-        const Amount changeLeft = m.ChangeLeft;
         const QPointer<ChangeScreen> gone(&screen);
         m_log.clear();
 
@@ -505,7 +503,7 @@ private Q_SLOTS:
         QCOMPARE(m.SaleTotal, Amount(0));
         QCOMPARE(m.UndoReady, 0);
         QCOMPARE(m.LastPrice, Amount(150));
-        QCOMPARE(m.ChangeLeft, changeLeft);
+        QCOMPARE(m.Count, ChangeCount{});
         QVERIFY(said().isEmpty());
         QVERIFY(m_dialogs->messages.isEmpty());
 
@@ -635,7 +633,7 @@ private Q_SLOTS:
             this->press(1000);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
         ShopState& m = m_state;
-        m.ChangeLeft = 7;
+        const ChangeCount countBefore = m.Count;
         m_log.clear();
 
         const ChangeControls& c = change.controls();
@@ -656,7 +654,7 @@ private Q_SLOTS:
         QVERIFY(!m_registry->isLoaded(screens::Name::Register));
         QCOMPARE(m.Tendered, Amount(32000));
         QCOMPARE(m.SaleTotal, Amount(static_cast<qint16>(total)));
-        QCOMPARE(m.ChangeLeft, Amount(7));
+        QVERIFY(m.Count == countBefore);
         QCOMPARE(shown(&ChangeControls::tenderedDisplay), " 32000");
         QCOMPARE(shown(&ChangeControls::changeDisplay), "0");
         verifyHandingOver();

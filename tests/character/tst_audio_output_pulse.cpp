@@ -14,6 +14,7 @@
 #include "stop_process.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void clipIsHeardToItsEnd_data();
     void clipIsHeardToItsEnd();
     void clipsOneAfterAnother();
+    void clipTakenByAnotherPlayerEndsOnTheClock();
+    void playerGoneBeforeItsClipEnds();
 
 private:
     // Records the sink's monitor into a file until stopRecording(); false if recording did not start.
@@ -354,6 +357,48 @@ void TestAudioOutputPulse::clipsOneAfterAnother()
     const QString lengths =
         u"sound in the clips %1 ms, heard %2 ms"_s.arg(expected * 1000 / kRate).arg(heard * 1000 / kRate);
     QVERIFY2(std::abs(heard - expected) <= 2 * kToleranceMs * kRate / 1000, qPrintable(lengths));
+}
+
+// The output tells a player that its clip was given up when another player's clip takes the output: the
+// rest of the clip plays on the clock, and it still ends at its length, once.
+void TestAudioOutputPulse::clipTakenByAnotherPlayerEndsOnTheClock()
+{
+    AudioPlayer first;
+    AudioPlayer second;
+    QSignalSpy firstFinished(&first, &AudioPlayer::finished);
+    QSignalSpy secondFinished(&second, &AudioPlayer::finished);
+    QElapsedTimer clock;
+    clock.start();
+    first.play(toneThatEndsLoud(1000));
+    QVERIFY(first.isAudible());
+    QTest::qWait(200);
+    QVERIFY(first.positionMs() > 0);
+    second.play(toneThatEndsLoud(300));
+    QVERIFY(second.isAudible());
+    QTRY_VERIFY_WITH_TIMEOUT(!first.isAudible(), 2000);
+    QVERIFY(first.isPlaying());
+    QVERIFY(secondFinished.wait(5000));
+    QVERIFY(firstFinished.wait(5000));
+    QCOMPARE(firstFinished.count(), 1);
+    QCOMPARE(secondFinished.count(), 1);
+    // On the clock from where it was taken: its length, not the output's grace beyond it.
+    QVERIFY2(clock.elapsed() >= 950 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// A player destroyed while the output still plays its clip: the output's report of that clip finds nobody,
+// and the output plays the next clip as before.
+void TestAudioOutputPulse::playerGoneBeforeItsClipEnds()
+{
+    auto gone = std::make_unique<AudioPlayer>();
+    gone->play(toneThatEndsLoud(400));
+    QVERIFY(gone->isAudible());
+    QTest::qWait(100);
+    gone.reset();
+    // The stopped clip's report comes from the writer thread after the player's end.
+    QTest::qWait(100);
+    AudioPlayer next;
+    QVERIFY(play(next, toneThatEndsLoud(200)));
+    QVERIFY(!next.isPlaying());
 }
 
 QTEST_GUILESS_MAIN(TestAudioOutputPulse)

@@ -385,10 +385,6 @@ void TestCharacterOnWeston::programOnWeston()
             if (differing <= digitPixels(grabbed) / 50)
                 break;
         }
-        if (platform == u"wayland"_s)
-            QEXPECT_FAIL("wayland",
-                         "on weston the total drawn after a press still shows parts of the total before it",
-                         Continue);
         QVERIFY2(differing <= digitPixels(grabbed) / 50,
                  qPrintable(
                      u"after %1 the total shows %2 of %3 digit pixels wrong"_s.arg(press).arg(differing).arg(

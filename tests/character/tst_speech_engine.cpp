@@ -37,6 +37,8 @@ private Q_SLOTS:
     void nothingToSay();
     void styles_data();
     void styles();
+    void correctionsInTheNormalVoice_data();
+    void correctionsInTheNormalVoice();
     void openJTalkWarningsGoToTheLog();
     void wavFileLayout();
 
@@ -95,6 +97,12 @@ void TestSpeechEngine::reading_data()
     QTest::newRow("3びき") << u"さかな3びき"_s << u"サカナサンビキ"_s;
     QTest::newRow("1さつ") << u"ノート1さつ"_s << u"ノートイッサツ"_s;
     QTest::newRow("counter and price") << u"たまご10こ 200円"_s << u"タマゴジュッコ、ニヒャクエン"_s;
+    // A reading a parent gave a product reaches the voice in katakana, and is read as it is written: no word
+    // of the dictionary is put in its place, no ハ is taken for a particle.
+    QTest::newRow("reading of 特売品") << u"トクバイヒン 120円"_s << u"トクバイヒン、ヒャクニジューエン"_s;
+    QTest::newRow("reading with ハ") << u"コンニチハ 100円"_s << u"コンニチハ、ヒャクエン"_s;
+    QTest::newRow("reading of 綿飴") << u"ワタアメ 100円"_s << u"ワタアメ、ヒャクエン"_s;
+    QTest::newRow("reading of a name") << u"ピポラ 90円"_s << u"ピポラ、キュージューエン"_s;
 }
 
 void TestSpeechEngine::reading()
@@ -378,6 +386,56 @@ void TestSpeechEngine::styles()
     const SpeechAudio audio = engine.synthesize(u"りんご"_s);
     QCOMPARE(audio.sampleRate, 48000);
     QVERIFY(audio.durationMs() > 300);
+}
+
+void TestSpeechEngine::correctionsInTheNormalVoice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("correction");
+    QTest::newRow("money missing") << u"あと 100円 たりないよ"_s << true;
+    QTest::newRow("money missing, no amount") << u"おかねが たりないよ"_s << true;
+    QTest::newRow("too much change") << u"50円 おおいよ"_s << true;
+    QTest::newRow("product") << u"りんご 120円"_s << false;
+    QTest::newRow("total") << u"代金は 380円です"_s << false;
+    QTest::newRow("counted right") << u"ぴったり！ おつりは 380円。よくできました"_s << false;
+    QTest::newRow("reset") << u"リセットします"_s << false;
+}
+
+// The character corrects a child in Mei's normal voice and says everything else in her happy one; the
+// normal voice is loaded only when the first correction is said.
+void TestSpeechEngine::correctionsInTheNormalVoice()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, correction);
+    QCOMPARE(SpeechEngine::isCorrection(text), correction);
+
+    SpeechEngine engine;
+    QVERIFY(engine.voiceFile().endsWith(u"mei_happy.htsvoice"_s));
+    engine.synthesize(u"りんご 120円"_s);
+    engine.labels(text);
+    engine.reading(text);
+    QCOMPARE(engine.correctionVoiceFile(), QString()); // nothing made yet with the voice of the text
+
+    SpeechEngine::Options one;
+    one.style = correction ? SpeechEngine::Style::Normal : SpeechEngine::Style::Happy;
+    one.normalForCorrections = false;
+    SpeechEngine alone(one);
+    const SpeechAudio said = engine.synthesize(text);
+    QVERIFY(!said.isEmpty());
+    QVERIFY(said.samples == alone.synthesize(text).samples);
+    QCOMPARE(engine.correctionVoiceFile().endsWith(u"mei_normal.htsvoice"_s), correction);
+    // And back to the happy voice for the next phrase.
+    SpeechEngine::Options happy;
+    happy.normalForCorrections = false;
+    QVERIFY(engine.synthesize(u"りんご 120円"_s).samples ==
+            SpeechEngine(happy).synthesize(u"りんご 120円"_s).samples);
+
+    // A voice named on purpose says the corrections too.
+    SpeechEngine::Options named;
+    named.voiceFile = engine.voiceFile();
+    SpeechEngine chosen(named);
+    chosen.synthesize(text);
+    QCOMPARE(chosen.correctionVoiceFile(), QString());
 }
 
 void TestSpeechEngine::wavFileLayout()

@@ -1,9 +1,10 @@
 // The pace of the voice as pipora-say writes it: a blank in a phrase is a short pause (between a product
 // and its price, in the change screen's phrases), there is no pause where none is written, and a clip ends
-// soon after its last sound.
+// soon after its last sound. With --reading it says a product's name as a parent taught it.
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -64,6 +65,8 @@ class TestSpeechPace : public QObject
 private Q_SLOTS:
     void pace_data();
     void pace();
+    void reading_data();
+    void reading();
 };
 
 void TestSpeechPace::pace_data()
@@ -130,6 +133,39 @@ void TestSpeechPace::pace()
 
     const int trailingMs = int(sound.end() - last) * kWindowMs;
     QVERIFY2(trailingMs <= 100, qPrintable(u"%1 ms of silence at the end"_s.arg(trailingMs)));
+}
+
+void TestSpeechPace::reading_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("phrases"); // the first line printed, accents left out
+    QTest::newRow("hiragana reading") << QStringList{u"特売品 120円"_s, u"--reading"_s, u"とくばいひん"_s}
+                                      << 0 << u"トクバイヒン 、 ヒャクニジューエン"_s;
+    QTest::newRow("katakana reading")
+        << QStringList{u"綿飴"_s, u"--reading"_s, u"ワタアメ"_s} << 0 << u"ワタアメ"_s;
+    QTest::newRow("empty reading") << QStringList{u"りんご 120円"_s, u"--reading"_s, QString()} << 0
+                                   << u"リンゴ 、 ヒャクニジューエン"_s;
+    QTest::newRow("not kana") << QStringList{u"りんご 120円"_s, u"--reading"_s, u"林檎"_s} << 2 << QString();
+}
+
+// pipora-say --reading says a product's name as a parent taught it, as the character does; a reading with
+// anything but kana is refused and nothing is written.
+void TestSpeechPace::reading()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, phrases);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(u"said.wav"_s);
+    QProcess say;
+    say.start(QStringLiteral(PIPORA_SAY), arguments + QStringList{u"-o"_s, file});
+    QVERIFY(say.waitForFinished(30000));
+    QCOMPARE(say.exitCode(), exitCode);
+    QString printed = QString::fromUtf8(say.readAllStandardOutput()).section(u'\n', 0, 0);
+    QCOMPARE(printed.remove(QRegularExpression(u"\\[\\d+/\\d+\\]"_s)), phrases);
+    QCOMPARE(QFile::exists(file), exitCode == 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpeechPace)

@@ -66,9 +66,15 @@ QString describe(const ShopState& m)
                       QStringLiteral("LastPrice=%1").arg(m.LastPrice.value()),
                       QStringLiteral("SaleTotal=%1").arg(m.SaleTotal.value()),
                       QStringLiteral("Tendered=%1").arg(m.Tendered.value()),
-                      QStringLiteral("ChangeLeft=%1").arg(m.ChangeLeft.value()),
-                      QStringLiteral("PrevNameList=[%1]").arg(m.PrevNameList),
-                      QStringLiteral("PrevPriceList=[%1]").arg(m.PrevPriceList),
+                      QStringLiteral("Count=%1/%2/%3/%4/%5")
+                          .arg(int(m.Count.stage))
+                          .arg(m.Count.change.value())
+                          .arg(m.Count.total.value())
+                          .arg(m.Count.tendered.value())
+                          .arg(m.Count.traySum.value()),
+                      QStringLiteral("Lists=[%1|%2]").arg(m.Lists.names, m.Lists.prices),
+                      QStringLiteral("PrevLists=[%1|%2]").arg(m.PrevLists.names, m.PrevLists.prices),
+                      QStringLiteral("UserName=[%1]").arg(m.UserName),
                       QStringLiteral("StartDir=%1").arg(m.StartDir.path())};
     for (const auto& [name, lines] : {std::pair{"Lines", &m.Lines}, std::pair{"PrevLines", &m.PrevLines}}) {
         QStringList shown;
@@ -611,9 +617,22 @@ private:
                m_last + QStringLiteral(": the change shows %1, not %2")
                             .arg(shown(change().controls().changeDisplay))
                             .arg(wide));
-        // Every change is laid out whole.
-        const int left = m.ChangeLeft.value();
-        expect(left == 0, m_last + QStringLiteral(": %1 left of a change of %2").arg(left).arg(wide));
+        // Every change is laid out whole, and the grid shows exactly that layout.
+        const QList<Tendering::Place> places = Tendering::LayoutChange(qint16(wide));
+        int laidOut = 0;
+        for (const Tendering::Place& place : places)
+            laidOut += place.yen * place.count;
+        expect(laidOut == wide,
+               m_last + QStringLiteral(": %1 laid out of a change of %2").arg(laidOut).arg(wide));
+        for (int i = 0; i < ChangeControls::CoinSlotCount; ++i) {
+            const form::PictureBox* slot = change().controls().coinSlots.at(std::size_t(i));
+            const bool placed = i < places.size();
+            expect(slot->hasPicture() == placed &&
+                       slot->accessibleName() ==
+                           (placed ? texts::changeScreen::laidOut(places.at(i).yen, places.at(i).count)
+                                   : QString()),
+                   m_last + QStringLiteral(": coin slot %1 does not show the change's layout").arg(i + 1));
+        }
         expect(!change().controls().moneyButtonFor(1000)->isVisible() &&
                    change().controls().coinSlot(1)->isVisible(),
                m_last + QStringLiteral(": the coin grid is not shown"));
@@ -933,7 +952,9 @@ private:
             expect(shown(till().controls().slotButton(k)) == expected.name(k),
                    m_last + QStringLiteral(": slot %1 is not on the register").arg(k));
         }
-        expect(till().userName() == expected.user(),
+        expect(m.UserName == expected.user(),
+               m_last + QStringLiteral(": the shared record does not hold the user's name"));
+        expect(shown(till().controls().userNameBanner) == expected.user(),
                m_last + QStringLiteral(": the banner is not the user's name"));
         m_stored = expected;
         m_storedCount = std::max(m_storedCount, 1);
@@ -943,20 +964,20 @@ private:
 
     bool readCatalogue(CatalogueRecord& record, int& count, QString& error) const
     {
-        CatalogConnection connection;
+        CatalogueConnection connection;
         if (const Outcome<void> opened = connection.open(m_catalogue); !opened) {
             error = opened.refusal().message;
             return false;
         }
-        CatalogRecordset recordset;
-        if (const Outcome<void> opened = recordset.open(connection); !opened) {
+        CatalogueTable table;
+        if (const Outcome<void> opened = table.open(connection); !opened) {
             error = opened.refusal().message;
             connection.close();
             return false;
         }
-        record = recordset.record();
-        count = recordset.recordCount();
-        recordset.close();
+        record = table.record();
+        count = table.recordCount();
+        table.close();
         connection.close();
         return true;
     }
@@ -993,6 +1014,12 @@ private:
                at + QStringLiteral("the sale's lines add up to %1, the total is %2")
                         .arg(sum)
                         .arg(m.SaleTotal.value()));
+        // Whatever was typed, the lists show the sale's lists as the shared record keeps them.
+        expect(shown(till().controls().namesList) == m.Lists.names &&
+                   shown(till().controls().pricesList) == m.Lists.prices,
+               at + QStringLiteral("the lists show [%1|%2], the shared record keeps [%3|%4]")
+                        .arg(shown(till().controls().namesList), shown(till().controls().pricesList),
+                             m.Lists.names, m.Lists.prices));
         if (!m_namesTyped)
             expect(shown(till().controls().namesList) == names,
                    at + QStringLiteral("the names list shows [%1], the sale's lines are [%2]")
@@ -1026,6 +1053,22 @@ private:
         if (loaded(screens::Name::Change) && m.Count.stage == ChangeCount::Stage::Counting)
             expect(shown(change().controls().changeDisplay) == texts::changeScreen::Unknown,
                    at + QStringLiteral("the change shows while the child counts it"));
+        // The change screen shows the view its count stands in: the money only while handing over, the
+        // drawer only while counting, the tray then and once counted right, coins only laid out.
+        if (loaded(screens::Name::Change)) {
+            const ChangeControls& c = change().controls();
+            const Counting::View view = Counting::ViewOf(m.Count);
+            bool coins = false;
+            for (const form::PictureBox* slot : c.coinSlots)
+                coins = coins || (!slot->isHidden() && slot->hasPicture());
+            expect(!c.moneyButtonFor(1000)->isHidden() == (view == Counting::View::HandingOver) &&
+                       !c.doneButton->isHidden() == (view == Counting::View::Counting) &&
+                       !c.trayFrame->isHidden() ==
+                           (view == Counting::View::Counting || view == Counting::View::CountedRight) &&
+                       (!coins || view == Counting::View::LaidOut),
+                   at + QStringLiteral("the change screen does not show the view of its count (%1)")
+                            .arg(int(view)));
+        }
 
         // One window per screen, and exactly the screens the registry holds.
         for (const screens::Name name : {screens::Name::Register, screens::Name::Change,

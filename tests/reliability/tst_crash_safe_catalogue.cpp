@@ -59,7 +59,7 @@ private Q_SLOTS:
             if (!opened)
                 QFAIL(qPrintable(
                     QStringLiteral("kill %1 (seed %2): %3").arg(i).arg(seed).arg(opened.refusal().message)));
-            QCOMPARE(store.recordset().recordCount(), 1);
+            QCOMPARE(store.table().recordCount(), 1);
             const CatalogueRecord found = store.record();
             QVERIFY2(
                 found == a || found == b,

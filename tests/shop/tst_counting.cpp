@@ -129,6 +129,7 @@ private Q_SLOTS:
         QTEST(check->changeText, "changeText");
         const bool exact = result == int(Counting::Check::Result::Exact);
         QCOMPARE(m.Count.stage, exact ? Stage::Shown : Stage::Counting);
+        QCOMPARE(Counting::ViewOf(m.Count), exact ? Counting::View::CountedRight : Counting::View::Counting);
         // Right or not, the tray stays as the child laid it; once right it takes nothing more.
         const Amount sum = m.Count.traySum;
         QCOMPARE(bool(Counting::Put(m, 10)), true);
@@ -147,6 +148,7 @@ private Q_SLOTS:
         QCOMPARE(again->speech, "おつりを かぞえてね");
         QVERIFY(again->places.isEmpty());
         QCOMPARE(m.Count.traySum, Amount(200));
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::Counting);
 
         const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m);
         QVERIFY(answer && !answer->counting);
@@ -156,6 +158,7 @@ private Q_SLOTS:
         QCOMPARE(answer->places,
                  (QList<Tendering::Place>{coin100, coin100, coin100, coin50, coin10, coin10, coin10}));
         QCOMPARE(m.Count.stage, Stage::Shown);
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::LaidOut);
         QVERIFY(!Counting::ShowAnswer(m)); // nothing left to answer
         QVERIFY(!Counting::CheckTray(m));
 
@@ -172,8 +175,27 @@ private Q_SLOTS:
         QVERIFY(normal && !normal->counting);
         QVERIFY(normal->places == answer->places);
         QCOMPARE(off.Count.stage, Stage::Shown);
+        QCOMPARE(Counting::ViewOf(off.Count), Counting::View::LaidOut);
         QCOMPARE(*Counting::Put(off, 100), Amount(0)); // no tray outside practice
         QCOMPARE(off.Count.tray.at(4), 0);
+    }
+
+    // The screen's view follows the count: handing over, counting, counted right; けいさん after a count
+    // that came out right lays the change out as the till does, and a forgotten count is handing over again.
+    void viewFollowsTheCount()
+    {
+        ShopState m = counting(620, 1000);
+        QCOMPARE(Counting::ViewOf(ChangeCount{}), Counting::View::HandingOver);
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::Counting);
+        lay(m, "+100 +100 +100 +50 +10 +10 +10");
+        QVERIFY(Counting::CheckTray(m));
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::CountedRight);
+        const Outcome<Counting::Calculation> again = Counting::Calculate(m);
+        QVERIFY(again && !again->counting);
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::LaidOut);
+        QVERIFY(m.Count.shownFor(620, 1000));
+        Counting::Forget(m);
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::HandingOver);
     }
 
     // When the receipt can be made: never with too little money; in practice only once the change for this

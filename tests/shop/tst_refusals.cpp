@@ -26,7 +26,7 @@ ShopState atTheEdges()
 }
 
 const QMap<QString, std::function<Refusal(ShopState&)>> Steps = {
-    {"AddItem", [](ShopState& m) { return SaleTally::AddItem(m, 1, {}, {}).refusal(); }},
+    {"AddItem", [](ShopState& m) { return SaleTally::AddItem(m, 1).refusal(); }},
     {"StepBack", [](ShopState& m) { return SaleTally::StepBack(m).refusal(); }},
     {"AddTendered",
      [](ShopState& m) {

@@ -2,7 +2,8 @@
 
 #include <QTest>
 
-// The register as the tests see it: the texts on show, fed back into the next step as the screen does.
+// The register as the tests see it: the texts on show; what a test writes into the lists is handed over as
+// typed, as the screen does.
 struct Till
 {
     ShopState m;
@@ -18,9 +19,22 @@ struct Till
         total = out.TotalText.value_or(total);
         names = out.NamesText.value_or(names);
         prices = out.PricesText.value_or(prices);
+        // The lists show exactly the texts the shared record keeps.
+        QTest::qVerify(m.Lists == SaleLists{names, prices}, "m.Lists == SaleLists{names, prices}",
+                       "the lists show other texts than the shared record keeps", __FILE__, __LINE__);
         return out;
     }
-    TallyOutput add(int k) { return apply(*SaleTally::AddItem(m, k, names, prices)); }
+    TallyOutput add(int k)
+    {
+        typed();
+        return apply(*SaleTally::AddItem(m, k));
+    }
+    // What the test wrote into the lists since the last step, handed over as the register does.
+    void typed()
+    {
+        if (m.Lists != SaleLists{names, prices})
+            SaleTally::Typed(m, {names, prices});
+    }
     TallyOutput back() { return apply(*SaleTally::StepBack(m)); }
     TallyOutput reset() { return apply(SaleTally::ResetSale(m)); }
 };
@@ -44,6 +58,7 @@ private Q_SLOTS:
         t.add(1);
         const TallyOutput second = t.add(2);
         QCOMPARE(*second.Speech, "バナナ 150円");
+        QVERIFY(!second.Spoken); // no reading given: the name as it is written
         QCOMPARE(t.total, " 270");
         QCOMPARE(t.names, "りんご\r\nバナナ\r\n");
         QCOMPARE(t.prices, "120円\r\n150円\r\n");
@@ -109,6 +124,22 @@ private Q_SLOTS:
         QTEST(t.total, "total");
     }
 
+    // A product with a reading a parent gave: the voice says the reading with the price, the balloon and the
+    // lists keep the name.
+    void readingSaidInsteadOfTheName()
+    {
+        Till t;
+        t.m.ItemName(3) = QStringLiteral("特売品");
+        t.m.ItemPrice(3) = -50;
+        t.m.ItemReading(3) = QStringLiteral("トクバイヒン");
+        const TallyOutput out = t.add(3);
+        QCOMPARE(*out.Speech, "特売品-50円");
+        QCOMPARE(*out.Spoken, "トクバイヒン-50円");
+        QCOMPARE(t.names, "特売品\r\n");
+        // Taking it back says no product.
+        QVERIFY(!t.back().Spoken);
+    }
+
     void typedTextSurvivesAddAndStepBack()
     {
         Till t;
@@ -132,13 +163,15 @@ private Q_SLOTS:
         t.names = QStringLiteral("まえ\r\n");
 
         // 68 more is refused: not a field, not a text changes.
-        const Outcome<TallyOutput> refused = SaleTally::AddItem(t.m, 2, t.names, t.prices);
+        t.typed();
+        const Outcome<TallyOutput> refused = SaleTally::AddItem(t.m, 2);
         QVERIFY(!refused);
         QCOMPARE(refused.refusal().kind, Refusal::Kind::TotalOutOfRange);
         QCOMPARE(t.m.SaleTotal, Amount(32700));
         QCOMPARE(t.m.LastPrice, Amount(5));
         QCOMPARE(t.m.UndoReady, 0);
-        QCOMPARE(t.m.PrevNameList, QString());
+        QCOMPARE(t.m.Lists, (SaleLists{QStringLiteral("まえ\r\n"), QString()}));
+        QCOMPARE(t.m.PrevLists, SaleLists{});
 
         t.add(1);
         QCOMPARE(t.total, " 32767");
@@ -148,7 +181,7 @@ private Q_SLOTS:
         low.SaleTotal = -32768;
         low.LastPrice = 1;
         low.UndoReady = 1;
-        low.PrevNameList = QStringLiteral("x");
+        low.PrevLists.names = QStringLiteral("x");
         const Outcome<TallyOutput> backRefused = SaleTally::StepBack(low);
         QVERIFY(!backRefused);
         QCOMPARE(backRefused.refusal().kind, Refusal::Kind::StepBackOutOfRange);

@@ -32,8 +32,12 @@ struct Shop
             show(*SaleTally::StepBack(m));
         else if (c == u'r')
             show(SaleTally::ResetSale(m));
-        else
-            show(*SaleTally::AddItem(m, c.digitValue(), names, prices));
+        else {
+            // What the test wrote into the lists is handed over as typed, as the register does.
+            if (m.Lists != SaleLists{names, prices})
+                SaleTally::Typed(m, {names, prices});
+            show(*SaleTally::AddItem(m, c.digitValue()));
+        }
     }
     QString lineNames() const
     {
@@ -166,7 +170,7 @@ private Q_SLOTS:
         for (const QChar c : script)
             shop.step(c);
         shop.m.Tendered = static_cast<qint16>(tendered);
-        const QString namesSnapshot = shop.m.PrevNameList;
+        const SaleLists listsSnapshot = shop.m.PrevLists;
 
         const Outcome<ShopModel::FinishedSale> done = ShopModel::FinishSale(shop.m);
         QVERIFY(done);
@@ -176,7 +180,8 @@ private Q_SLOTS:
         QCOMPARE(shop.m.SaleTotal, Amount(0));
         QCOMPARE(shop.m.UndoReady, 0);
         QVERIFY(shop.m.Lines.isEmpty());
-        QCOMPARE(shop.m.PrevNameList, namesSnapshot); // unreachable without a step back, left as it was
+        QCOMPARE(shop.m.Lists, SaleLists{});
+        QCOMPARE(shop.m.PrevLists, listsSnapshot); // unreachable without a step back, left as it was
     }
 
     // Finishing a sale clears the sale exactly as リセット does; only the money handed over differs.

@@ -42,8 +42,7 @@ private Q_SLOTS:
         const Outcome<Amount> answer = Tendering::ComputeChange(m);
         QVERIFY(answer);
         QCOMPARE(int(answer->value()), change);
-        QCOMPARE(int(m.ChangeLeft.value()), change);
-        const QList<Tendering::Place> places = Tendering::LayoutChange(m);
+        const QList<Tendering::Place> places = Tendering::LayoutChange(*answer);
         QStringList shown;
         int sum = 0;
         for (const Tendering::Place& place : places) {
@@ -53,7 +52,6 @@ private Q_SLOTS:
         }
         QTEST(shown, "places");
         QCOMPARE(sum, change);
-        QCOMPARE(m.ChangeLeft, Amount(0));
     }
 
     // Every change the till can work out is laid out whole, in at most nine places, largest money first, one
@@ -61,9 +59,7 @@ private Q_SLOTS:
     void everyChangeAddsUp()
     {
         for (int change = 0; change <= Amount::Max; ++change) {
-            ShopState m;
-            m.ChangeLeft = static_cast<qint16>(change);
-            const QList<Tendering::Place> places = Tendering::LayoutChange(m);
+            const QList<Tendering::Place> places = Tendering::LayoutChange(static_cast<qint16>(change));
             QVERIFY(places.size() <= Tendering::PlaceCount);
             int sum = 0;
             for (qsizetype i = 0; i < places.size(); ++i) {
@@ -80,7 +76,6 @@ private Q_SLOTS:
             }
             if (sum != change)
                 QFAIL(qPrintable(QStringLiteral("%1 laid out as %2").arg(change).arg(sum)));
-            QCOMPARE(m.ChangeLeft, Amount(0));
         }
     }
 
@@ -101,13 +96,11 @@ private Q_SLOTS:
         QTEST(QList<int>(pieces.begin(), pieces.end()), "pieces");
     }
 
-    // Too little money: nothing is laid out and ChangeLeft stays.
+    // Too little money: nothing is laid out.
     void negativeChangeLaysOutNothing()
     {
-        ShopState m;
-        m.ChangeLeft = -25;
-        QVERIFY(Tendering::LayoutChange(m).isEmpty());
-        QCOMPARE(m.ChangeLeft, Amount(-25));
+        QVERIFY(Tendering::LayoutChange(-25).isEmpty());
+        QVERIFY(Tendering::LayoutChange(static_cast<qint16>(Amount::Min)).isEmpty());
     }
 
     void tooLittleChangesNothing()
@@ -115,9 +108,7 @@ private Q_SLOTS:
         ShopState m;
         m.SaleTotal = 300;
         m.Tendered = 299;
-        m.ChangeLeft = 7;
         QCOMPARE(Tendering::ComputeChange(m).refusal().kind, Refusal::Kind::NotEnoughTendered);
-        QCOMPARE(m.ChangeLeft, Amount(7));
         QCOMPARE(m.Tendered, Amount(299));
     }
 
@@ -138,9 +129,7 @@ private Q_SLOTS:
         ShopState m;
         m.SaleTotal = -1000;
         m.Tendered = 32000;
-        m.ChangeLeft = 4;
         QCOMPARE(Tendering::ComputeChange(m).refusal().kind, Refusal::Kind::ChangeOutOfRange);
-        QCOMPARE(m.ChangeLeft, Amount(4));
         QCOMPARE(Tendering::ReceiptChange(m).refusal().kind, Refusal::Kind::ChangeOutOfRange);
 
         m.SaleTotal = 270;

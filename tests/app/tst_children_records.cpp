@@ -1,0 +1,416 @@
+// The children and their records driven through the whole program: a child chosen on the register with the
+// picker, added, renamed and removed on the adult's screen from 設定, each counted change saved for the child
+// who plays, a save that fails kept from the child, and the report's CSV written.
+
+#include "app_fixture.h"
+#include "change_screen.h"
+#include "child_chooser.h"
+#include "children_screen.h"
+#include "own_home.h"
+#include "records_store.h"
+#include "register_screen.h"
+#include "registration_screen.h"
+#include "report_screen.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+class TestChildrenRecords : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> m_app;
+
+    ScreenRegistry& screens() { return *m_app->registry; }
+    RegisterScreen& till() { return screens().registerScreen(); }
+    ChangeScreen& change() { return screens().changeScreen(); }
+    RegistrationScreen& settings() { return screens().registrationScreen(); }
+    QDir shop() const { return QDir(m_app->path()); }
+
+    // Children laid into the shop's file before the program starts.
+    QList<Records::Child> addChildren(const QStringList& names)
+    {
+        RecordsStore store;
+        QList<Records::Child> added;
+        if (!store.open(shop()))
+            return added;
+        for (const QString& name : names)
+            if (const Outcome<Records::Child> child = store.addChild(name, 0xFFB3BA, QStringLiteral("cat"));
+                child)
+                added << *child;
+        return added;
+    }
+
+    QList<Records::Attempt> attempts(std::optional<qint64> child = std::nullopt)
+    {
+        RecordsStore store;
+        if (!store.open(shop()))
+            return {};
+        const Outcome<QList<Records::Attempt>> all = store.attempts(child);
+        return all ? *all : QList<Records::Attempt>{};
+    }
+
+    qint64 chosenInFile()
+    {
+        RecordsStore store;
+        if (!store.open(shop()))
+            return -1;
+        const Outcome<qint64> id = store.chosenChild();
+        return id ? *id : -1;
+    }
+
+    // Six products: 120, 150, 350, 252, 1000, 80 yen.
+    void registerShop()
+    {
+        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
+                                                                {"べんとう", "350"}, {"ケーキ", "252"},
+                                                                {"ほん", "1000"},    {"あめ", "80"}};
+        for (int k = 1; k <= 6; ++k) {
+            settings().controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
+            settings().controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
+        }
+        QVERIFY(settings().confirm());
+        AppFixture::settle();
+    }
+
+    // Practice on, a sale of the slots pressed ("12"), the money handed over, けいさん, and the child's
+    // steps:
+    // "+100" a piece from the drawer, "-100" one back out of the tray, "d" できた, "a" こたえ.
+    void countChange(const QString& slots, const QList<int>& money, const QString& script)
+    {
+        till().setCountChange(true);
+        for (const QChar k : slots)
+            till().controls().slotButton(k.digitValue())->click();
+        till().controls().checkoutButton->click();
+        for (int yen : money)
+            change().controls().moneyButtonFor(yen)->click();
+        change().controls().calculateButton->click();
+        for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+            const ChangeControls& c = change().controls();
+            const int yen = step.mid(1).toInt();
+            QWidget* target = step == u"d"            ? c.doneButton
+                              : step == u"a"          ? c.answerButton
+                              : step.startsWith(u'+') ? c.drawerButtonFor(yen)
+                                                      : c.trayButtonFor(yen);
+            QVERIFY2(target->isVisible(), qPrintable(step));
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+    }
+
+    void startApp()
+    {
+        m_app = std::make_unique<AppFixture>();
+        QVERIFY(m_app->shop.isValid());
+    }
+
+private Q_SLOTS:
+    void init() { startApp(); }
+    void cleanup()
+    {
+        if (m_app)
+            m_app->stop();
+        m_app.reset();
+    }
+
+    // The register shows who plays; one press in the picker chooses, and the next start finds the same child.
+    void childChosenOnTheRegister()
+    {
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        QCOMPARE(children.size(), 2);
+        m_app->start();
+        QPushButton* button = till().controls().childButton;
+        QVERIFY(button->isVisible());
+        QCOMPARE(button->text(), Records::GuestName);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        ChildPicker* picker = till().controls().childChooser->picker();
+        QVERIFY(picker && picker->isVisible());
+        QVERIFY(picker->buttonFor(Records::Guest));
+        QTest::mouseClick(picker->buttonFor(children.at(1).id), Qt::LeftButton);
+        AppFixture::settle();
+        QVERIFY(!till().controls().childChooser->picker());
+        QCOMPARE(button->text(), QStringLiteral("たろう"));
+        QCOMPARE(chosenInFile(), children.at(1).id);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+
+        m_app->stop();
+        m_app->start();
+        QCOMPARE(till().controls().childButton->text(), QStringLiteral("たろう"));
+
+        // Back to the guest: nobody chosen.
+        QTest::mouseClick(till().controls().childButton, Qt::LeftButton);
+        QTest::mouseClick(till().controls().childChooser->picker()->buttonFor(Records::Guest),
+                          Qt::LeftButton);
+        QCOMPARE(till().controls().childButton->text(), Records::GuestName);
+        QCOMPARE(chosenInFile(), Records::Guest);
+    }
+
+    // The chooser keeps off the register's own controls: it overlaps none of them.
+    void chooserCoversNothing()
+    {
+        m_app->start();
+        const RegisterControls& c = till().controls();
+        const QRect chooser = c.childButton->geometry();
+        for (QWidget* w : c.inSight)
+            if (w != c.childButton)
+                QVERIFY2(!chooser.intersects(w->geometry()), qPrintable(w->objectName()));
+    }
+
+    // 設定 → 子ども: adding, a refused name that changes nothing, renaming, and removing after asking.
+    void childrenAddedRenamedRemoved()
+    {
+        m_app->start();
+        QTest::mouseClick(settings().controls().childrenButton, Qt::LeftButton);
+        ChildrenScreen* adult = settings().childrenScreen();
+        QVERIFY(adult && adult->isVisible());
+        const ChildrenScreen::Controls& c = adult->controls();
+
+        c.nameBox->setText(QStringLiteral("はなこ"));
+        c.stickers->button(2)->click(); // うさぎ
+        QTest::mouseClick(c.addButton, Qt::LeftButton);
+        QCOMPARE(adult->children().size(), 1);
+        QCOMPARE(adult->children().at(0).sticker, QStringLiteral("rabbit"));
+        const qint64 hanako = adult->children().at(0).id;
+
+        // A name taken: refused with a message, nothing added.
+        adult->select(Records::Guest);
+        c.nameBox->setText(QStringLiteral("はなこ"));
+        QTest::mouseClick(c.addButton, Qt::LeftButton);
+        QCOMPARE(m_app->dialogs->messages.size(), 1);
+        QVERIFY(m_app->dialogs->messages.at(0).stop);
+        QCOMPARE(adult->children().size(), 1);
+
+        adult->select(hanako);
+        c.nameBox->setText(QStringLiteral("はな"));
+        QTest::mouseClick(c.renameButton, Qt::LeftButton);
+        QCOMPARE(adult->children().at(0).name, QStringLiteral("はな"));
+        QCOMPARE(c.list->item(0)->text(), QStringLiteral("はな"));
+
+        // A counted change for her, so that removing has records to take.
+        {
+            RecordsStore store;
+            QVERIFY(store.open(shop()));
+            Records::Attempt a;
+            a.child = hanako;
+            a.when = QDateTime::currentDateTimeUtc();
+            a.lesson = QStringLiteral("count");
+            QVERIFY(store.record(a));
+        }
+        // いいえ keeps her; はい removes her with her records, and the question said so.
+        m_app->dialogs->questionAnswers = {false, true};
+        adult->select(hanako);
+        QTest::mouseClick(c.removeButton, Qt::LeftButton);
+        QCOMPARE(adult->children().size(), 1);
+        QVERIFY(m_app->dialogs->messages.last().question);
+        QVERIFY(m_app->dialogs->messages.last().text.contains(QStringLiteral("記録")));
+        QCOMPARE(attempts(hanako).size(), 1);
+        QTest::mouseClick(c.removeButton, Qt::LeftButton);
+        QVERIFY(adult->children().isEmpty());
+        QVERIFY(attempts().isEmpty());
+    }
+
+    // A class is forty: the 41st is refused on the screen, and the add button is off at forty.
+    void fortyChildren()
+    {
+        QStringList names;
+        for (int i = 1; i <= RecordsStore::ChildLimit - 1; ++i)
+            names << QStringLiteral("こ%1").arg(i);
+        QCOMPARE(addChildren(names).size(), RecordsStore::ChildLimit - 1);
+        m_app->start();
+        settings().openChildren();
+        ChildrenScreen* adult = settings().childrenScreen();
+        adult->controls().nameBox->setText(QStringLiteral("さいご"));
+        QTest::mouseClick(adult->controls().addButton, Qt::LeftButton);
+        QCOMPARE(adult->children().size(), RecordsStore::ChildLimit);
+        QVERIFY(!adult->controls().addButton->isEnabled());
+        adult->select(Records::Guest);
+        adult->controls().nameBox->setText(QStringLiteral("もうひとり"));
+        QVERIFY(!adult->add());
+        QCOMPARE(adult->children().size(), RecordsStore::ChildLimit);
+    }
+
+    // Each counted change is saved for the child who plays: what she laid on the first try, the try that
+    // was right (0 when the answer was shown), and the sale's amounts.
+    void countedChangeRecorded_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QList<int>>("laidOut");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<bool>("answerShown");
+        // 120 + 150 = 270 yen, 500 handed over: 230 yen change.
+        QTest::newRow("right at once")
+            << "+100 +100 +10 +10 +10 d" << QList<int>{100, 100, 10, 10, 10} << 1 << false;
+        QTest::newRow("a piece taken back before the check")
+            << "+100 +100 +50 -50 +10 +10 +10 d" << QList<int>{100, 100, 10, 10, 10} << 1 << false;
+        QTest::newRow("right on the second try")
+            << "+100 +100 +10 d +10 +10 d" << QList<int>{100, 100, 10} << 2 << false;
+        QTest::newRow("answer shown") << "+100 d a" << QList<int>{100} << 0 << true;
+    }
+    void countedChangeRecorded()
+    {
+        QFETCH(QString, script);
+        QFETCH(QList<int>, laidOut);
+        QFETCH(int, tries);
+        QFETCH(bool, answerShown);
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        m_app->start();
+        registerShop();
+        till().controls().childChooser->choose(children.at(1).id);
+
+        countChange(QStringLiteral("12"), {500}, script);
+        QVERIFY(!change().recorder().lastFailure());
+        QCOMPARE(attempts(children.at(0).id).size(), 0);
+        const QList<Records::Attempt> saved = attempts(children.at(1).id);
+        QCOMPARE(saved.size(), 1);
+        const Records::Attempt& a = saved.at(0);
+        QCOMPARE(a.lesson, QStringLiteral("count"));
+        QCOMPARE(a.total, 270);
+        QCOMPARE(a.tendered, 500);
+        QCOMPARE(a.rightChange, 230);
+        QCOMPARE(a.laidOut, laidOut);
+        QCOMPARE(a.tries, tries);
+        QCOMPARE(a.answerShown, answerShown);
+        QVERIFY(a.when.isValid());
+        QVERIFY(a.durationMs >= 0);
+        // The child's screen shows no score: nothing but the change and what the character says.
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // A counted change is recorded at the level the menu shows for counting the change: the chosen child's
+    // own (1 until she has one), or the shop's with the guest.
+    void countedChangeAtTheMenusLevel_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("menuLevel"); // 0: none chosen on the menu
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("a child at her level") << true << 5 << 5;
+        QTest::newRow("a child who never chose one") << true << 0 << 1;
+        QTest::newRow("the guest at the shop's level") << false << 3 << 3;
+    }
+    void countedChangeAtTheMenusLevel()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, menuLevel);
+        QFETCH(int, recorded);
+        const QList<Records::Child> children = addChildren({QStringLiteral("はなこ")});
+        m_app->start();
+        registerShop();
+        // The shop's level is 2 before anyone is chosen: a child's level never comes from it.
+        till().controls().levelCommands.at(0).at(1)->trigger();
+        const qint64 who = child ? children.at(0).id : Records::Guest;
+        till().controls().childChooser->choose(who);
+        if (menuLevel > 0)
+            till().controls().levelCommands.at(0).at(menuLevel - 1)->trigger();
+        countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 +10 +10 d"));
+        const QList<Records::Attempt> saved = attempts(who);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.at(0).lesson, Records::CountLesson);
+        QCOMPARE(saved.at(0).level, recorded);
+    }
+
+    // Nobody chosen: the attempt is the guest's. クリア before the check saves nothing.
+    void guestAndDroppedAttempts()
+    {
+        m_app->start();
+        registerShop();
+        countChange(QStringLiteral("1"), {500}, QStringLiteral("+100"));
+        change().controls().clearButton->click();
+        QVERIFY(attempts().isEmpty());
+        change().controls().moneyButtonFor(500)->click();
+        change().controls().calculateButton->click();
+        for (int yen : {100, 100, 100, 50, 10, 10, 10})
+            QTest::mouseClick(change().controls().drawerButtonFor(yen), Qt::LeftButton);
+        QTest::mouseClick(change().controls().doneButton, Qt::LeftButton);
+        const QList<Records::Attempt> saved = attempts(Records::Guest);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.at(0).rightChange, 380);
+        QCOMPARE(saved.at(0).tries, 1);
+    }
+
+    // A save that fails never reaches the child: no message, the change shown as always; it is logged.
+    void failedSaveKeptFromTheChild()
+    {
+        addChildren({QStringLiteral("はなこ")});
+        {
+            // The records' table takes no row (a trigger refuses it), whoever runs the test.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("block"));
+            db.setDatabaseName(shop().filePath(QStringLiteral("pipora.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TRIGGER block BEFORE INSERT ON 記録 BEGIN SELECT RAISE(ABORT, "
+                                      "'full'); END")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("block"));
+        m_app->start();
+        registerShop();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("an attempt could not be saved")));
+        countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 +10 +10 d"));
+        QVERIFY(change().recorder().lastFailure());
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+        QCOMPARE(form::text(change().controls().changeDisplay).remove(u' '), QStringLiteral("230"));
+        QVERIFY(attempts().isEmpty());
+    }
+
+    // 設定 → きろく: the report shows the chosen child; the CSV goes into the documents folder, with a BOM
+    // and the Japanese header, one line an attempt.
+    void reportAndCsv()
+    {
+        OwnHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(home.path(QStringLiteral("書類"))));
+        QVERIFY(home.setDocuments(QStringLiteral("$HOME/書類")));
+        const QList<Records::Child> children = addChildren({QStringLiteral("はなこ")});
+        m_app->start();
+        registerShop();
+        till().controls().childChooser->choose(children.at(0).id);
+        countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 d +10 +10 d"));
+
+        QTest::mouseClick(settings().controls().reportButton, Qt::LeftButton);
+        ReportScreen* report = settings().reportScreen();
+        QVERIFY(report && report->isVisible());
+        QCOMPARE(report->data().child.child.id, children.at(0).id);
+        QCOMPARE(report->data().child.recent.size(), 1);
+        QCOMPARE(report->controls().recent->rowCount(), 1);
+        QCOMPARE(report->controls().recent->item(0, 1)->text(), QStringLiteral("おつり"));
+        QCOMPARE(report->data().child.mistakes.tooLittle, 1);
+        QCOMPARE(report->controls().overview->rowCount(), 1);
+
+        QTest::mouseClick(report->controls().csvButton, Qt::LeftButton);
+        QCOMPARE(m_app->dialogs->messages.size(), 1);
+        QVERIFY(!m_app->dialogs->messages.at(0).stop);
+        const QStringList files =
+            QDir(home.path(QStringLiteral("書類"))).entryList({QStringLiteral("*.csv")});
+        QCOMPARE(files.size(), 1);
+        QFile csv(home.path(QStringLiteral("書類/") + files.at(0)));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines =
+            QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), RecordsStore::csvHeader().join(u','));
+        QVERIFY(lines.at(1).contains(QStringLiteral("はなこ")));
+
+        // A second export never overwrites the first.
+        QTest::mouseClick(report->controls().csvButton, Qt::LeftButton);
+        QCOMPARE(QDir(home.path(QStringLiteral("書類"))).entryList({QStringLiteral("*.csv")}).size(), 2);
+        // A folder that cannot take it: refused with a message, no file left.
+        const Outcome<QString> refused = report->exportCsv(home.path(QStringLiteral("ない")));
+        QVERIFY(!refused);
+    }
+};
+
+QTEST_MAIN(TestChildrenRecords)
+#include "tst_children_records.moc"
