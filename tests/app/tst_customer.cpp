@@ -9,6 +9,7 @@
 #include "change_screen.h"
 #include "customer_lesson.h"
 #include "receipt_screen.h"
+#include "records_store.h"
 #include "register_screen.h"
 #include "registration_screen.h"
 #include "texts.h"
@@ -216,6 +217,17 @@ private Q_SLOTS:
         round(top, true);
         QCOMPARE(m_app->state().LessonLevels.at(1), top);
         QCOMPARE(keptLevel(), top);
+        // Each customer's change is an attempt of the customer lesson, at the level it was served at (the
+        // first levels, where the child only watches, record nothing).
+        RecordsStore records;
+        QVERIFY(records.open(QDir(m_app->folder)));
+        const Outcome<QList<Records::Attempt>> attempts = records.attempts();
+        QVERIFY(attempts);
+        QCOMPARE(attempts->size(), qsizetype(Lessons::RoundLength));
+        for (const Records::Attempt& attempt : *attempts) {
+            QCOMPARE(attempt.lesson, Records::CustomerLesson);
+            QCOMPARE(attempt.level, top);
+        }
         QVERIFY(noScolding(said(QStringLiteral("register")) + said(QStringLiteral("change"))));
     }
 
