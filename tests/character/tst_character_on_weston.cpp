@@ -51,6 +51,15 @@ QRect boxOf(const QImage& image, const QColor& colour, int tolerance, QRect area
     return box;
 }
 
+// Asks a helper screen to quit, and kills it if it does not.
+void quitHelper(QProcess& helper)
+{
+    helper.write("quit\n");
+    if (!helper.waitForFinished(5000))
+        helper.kill();
+    helper.waitForFinished(5000);
+}
+
 QRect rectFrom(const QString& line)
 {
     const QStringList n = line.split(u' ');
@@ -252,12 +261,7 @@ void TestCharacterOnWeston::besideItsScreen()
     QProcess helper;
     startHelper(helper, platform, QStringLiteral(PIPORA_BESIDE_HELPER));
     QVERIFY(helper.waitForStarted(10000));
-    const auto finish = qScopeGuard([&helper] {
-        helper.write("quit\n");
-        if (!helper.waitForFinished(5000))
-            helper.kill();
-        helper.waitForFinished(5000);
-    });
+    const auto finish = qScopeGuard([&helper] { quitHelper(helper); });
     QCOMPARE(waitForLine(helper, u"ready"_s), u"ready "_s + platform);
     QTest::qWait(500);
 
@@ -342,12 +346,7 @@ void TestCharacterOnWeston::programOnWeston()
     QProcess helper;
     startHelper(helper, platform, QStringLiteral(PIPORA_PROGRAM_HELPER));
     QVERIFY(helper.waitForStarted(10000));
-    const auto finish = qScopeGuard([&helper] {
-        helper.write("quit\n");
-        if (!helper.waitForFinished(5000))
-            helper.kill();
-        helper.waitForFinished(5000);
-    });
+    const auto finish = qScopeGuard([&helper] { quitHelper(helper); });
     QCOMPARE(waitForLine(helper, u"ready"_s), u"ready "_s + platform);
 
     // A window is found in the screenshot by a button face of a colour only it has, and read from there on
