@@ -42,8 +42,9 @@ struct ChangeCount
         Counting, // the child lays the change into the tray; the change is not shown
         Shown,    // the change is shown: worked out by the till, counted right, or the answer shown
     };
-    // The money that goes into the tray, smallest first; the tray keeps a count of each.
-    static constexpr std::array<int, 7> Pieces = {1, 5, 10, 50, 100, 500, 1000};
+    // The money that goes into the tray, smallest first; the tray keeps a count of each. A count offers the
+    // kinds of its level only (`kinds`); the 5000- and 10000-yen bills belong to the lessons' top levels.
+    static constexpr std::array<int, 9> Pieces = {1, 5, 10, 50, 100, 500, 1000, 5000, 10000};
 
     Stage stage = Stage::None;
     Amount change;                         // Tendered - SaleTotal, once worked out
@@ -51,6 +52,10 @@ struct ChangeCount
     Amount tendered;                       // the Tendered it was worked out for
     std::array<int, Pieces.size()> tray{}; // pieces in the tray, in the order of Pieces
     Amount traySum;                        // what the tray holds, in yen
+    // The kinds of Pieces the tray offers for this count, smallest first (Lessons::TrayMoney), and whether
+    // the count asks for the fewest pieces of them: both from the level the child counts at.
+    QList<int> kinds;
+    bool fewestAsked = false;
     // Shown because the child counted it right ("できた"), not laid out by the till: the tray stays in view
     // as she laid it.
     bool countedRight = false;

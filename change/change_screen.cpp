@@ -118,6 +118,16 @@ constexpr Control Controls[] = {
     {.name = "trayButton5", .kind = Kind::Button, .left = 510, .top = 6930, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
     {.name = "trayButton6", .kind = Kind::Button, .left = 1890, .top = 6930, .width = 1260, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
     {.name = "trayButton7", .kind = Kind::Button, .left = 3690, .top = 6930, .width = 1800, .height = 405, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    // The 5000- and 10000-yen bills of the lessons' top levels, which show only in the tray's wide arrangement
+    // (WideTray); the table has them where it puts them.
+    {.name = "drawerPicture8", .kind = Kind::Image, .left = 1210, .top = 3040, .width = 1240, .height = 620, .flags = Clickable | Hidden},
+    {.name = "drawerPicture9", .kind = Kind::Image, .left = 3970, .top = 3040, .width = 1240, .height = 620, .flags = Clickable | Hidden},
+    {.name = "drawerButton8", .kind = Kind::Button, .caption = "５０００円", .left = 930, .top = 3680, .width = 1800, .height = 330, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "drawerButton9", .kind = Kind::Button, .caption = "１００００円", .left = 3690, .top = 3680, .width = 1800, .height = 330, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayPicture8", .kind = Kind::Image, .left = 1210, .top = 6490, .width = 1240, .height = 620, .flags = Clickable | Hidden},
+    {.name = "trayPicture9", .kind = Kind::Image, .left = 3970, .top = 6490, .width = 1240, .height = 620, .flags = Clickable | Hidden},
+    {.name = "trayButton8", .kind = Kind::Button, .left = 930, .top = 7130, .width = 1800, .height = 330, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
+    {.name = "trayButton9", .kind = Kind::Button, .left = 3690, .top = 7130, .width = 1800, .height = 330, .font = PieceFont, .back = Grey, .flags = Graphical | Hidden},
     {.name = "doneButton", .kind = Kind::Button, .caption = "できた", .left = 600, .top = 7620, .width = 2415, .height = 615, .font = ButtonFont, .back = Cream, .flags = Graphical | Hidden},
     {.name = "answerButton", .kind = Kind::Button, .caption = "こたえ", .left = 3330, .top = 7620, .width = 2415, .height = 615, .font = ButtonFont, .back = Cream, .flags = Graphical | Hidden},
 };
@@ -140,9 +150,9 @@ constexpr Money MoneyKinds[] = {
 static_assert(std::size(MoneyKinds) == ChangeControls::MoneyCount);
 
 // The pictures of the drawer's and the tray's money, in the order of ChangeCount::Pieces.
-constexpr const char* PieceArt[] = {":/money/1yen.svg",   ":/money/5yen.svg",   ":/money/10yen.svg",
-                                    ":/money/50yen.svg",  ":/money/100yen.svg", ":/money/500yen.svg",
-                                    ":/money/1000yen.svg"};
+constexpr const char* PieceArt[] = {":/money/1yen.svg",    ":/money/5yen.svg",    ":/money/10yen.svg",
+                                    ":/money/50yen.svg",   ":/money/100yen.svg",  ":/money/500yen.svg",
+                                    ":/money/1000yen.svg", ":/money/5000yen.svg", ":/money/10000yen.svg"};
 static_assert(std::size(PieceArt) == ChangeControls::PieceCount);
 static_assert([] {
     for (int i = 0; i < ChangeControls::MoneyCount; ++i)
@@ -150,6 +160,44 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// The tray's wide arrangement, for a count whose tray offers the 5000- or 10000-yen bill: the drawer and the
+// tray each in three rows instead of two, smaller, in the design's four columns (1, 5, 10, 50 yen; 100, 500
+// yen and the 1000-yen bill; the 5000- and 10000-yen bills), inside the same frame above できた and こたえ.
+struct Rect
+{
+    int left, top, width, height;
+};
+struct WidePiece
+{
+    Rect drawerPicture, drawerButton, trayPicture, trayButton;
+};
+constexpr int WideRowPitch = 980;
+constexpr int WideDrawerTop = 1080;
+constexpr int WideTrayTop = 4530;
+constexpr qreal WideButtonPoints = 12;
+// A piece's column (0..3) and row (0..2) of the wide arrangement; bills span two columns.
+constexpr WidePiece widePiece(int column, int row, bool bill)
+{
+    const int centre = bill ? 1830 + column / 2 * 2760 : 1140 + column * 1380;
+    const int picture = bill ? 1240 : 620;
+    const int button = bill ? 1800 : 1260;
+    const int drawer = WideDrawerTop + row * WideRowPitch;
+    const int tray = WideTrayTop + row * WideRowPitch;
+    return {{centre - picture / 2, drawer, picture, 620},
+            {centre - button / 2, drawer + 640, button, 330},
+            {centre - picture / 2, tray, picture, 620},
+            {centre - button / 2, tray + 640, button, 330}};
+}
+// In the order of ChangeCount::Pieces.
+constexpr WidePiece WideTray[] = {
+    widePiece(0, 0, false), widePiece(1, 0, false), widePiece(2, 0, false),
+    widePiece(3, 0, false), widePiece(0, 1, false), widePiece(1, 1, false),
+    widePiece(2, 1, true),  widePiece(0, 2, true),  widePiece(2, 2, true),
+};
+static_assert(std::size(WideTray) == ChangeControls::PieceCount);
+constexpr Rect WideTrayHeading = {450, 4020, 1800, 420};
+constexpr Rect WideTrayFrame = {420, 4470, 5640, 3090};
 
 // The coins of the change layout that have picture files in the shop folder, and the same pictures built
 // into the program, shown when a file is missing or cannot be read. The bill and the 5- and 1-yen coins show
@@ -224,9 +272,10 @@ ChangeScreen::ChangeScreen(ShopState& shop, screens::Navigator& navigator, Dialo
     setFocusOrder(
         {c.moneyButton(1),   c.moneyButton(2),   c.moneyButton(3),   c.moneyButton(4),   c.moneyButton(5),
          c.moneyButton(6),   c.drawerButtons[0], c.drawerButtons[1], c.drawerButtons[2], c.drawerButtons[3],
-         c.drawerButtons[4], c.drawerButtons[5], c.drawerButtons[6], c.trayButtons[0],   c.trayButtons[1],
-         c.trayButtons[2],   c.trayButtons[3],   c.trayButtons[4],   c.trayButtons[5],   c.trayButtons[6],
-         c.doneButton,       c.answerButton,     c.calculateButton,  c.clearButton,      c.receiptButton});
+         c.drawerButtons[4], c.drawerButtons[5], c.drawerButtons[6], c.drawerButtons[7], c.drawerButtons[8],
+         c.trayButtons[0],   c.trayButtons[1],   c.trayButtons[2],   c.trayButtons[3],   c.trayButtons[4],
+         c.trayButtons[5],   c.trayButtons[6],   c.trayButtons[7],   c.trayButtons[8],   c.doneButton,
+         c.answerButton,     c.calculateButton,  c.clearButton,      c.receiptButton});
     c.notice->setWordWrap(true);
     for (PictureBox* slot : c.coinSlots) // the grid above the money it overlaps; its slots let clicks through
         slot->raise();
@@ -472,11 +521,15 @@ void ChangeScreen::showView(const std::optional<Counting::Calculation>& laidOut)
     const bool grid = view == View::LaidOut;
     const bool money = view == View::HandingOver;
 
+    if (tray)
+        arrangeTray(std::any_of(count.kinds.begin(), count.kinds.end(), [](int yen) { return yen > 1000; }));
     c.doneButton->setVisible(drawer);
     c.answerButton->setVisible(drawer);
+    // The drawer offers the money of the level the child counts at.
     for (int i = 0; i < ChangeControls::PieceCount; ++i) {
-        c.drawerPictures.at(i)->setVisible(drawer);
-        c.drawerButtons.at(i)->setVisible(drawer);
+        const bool offered = drawer && Counting::Offered(count, ChangeCount::Pieces.at(i));
+        c.drawerPictures.at(i)->setVisible(offered);
+        c.drawerButtons.at(i)->setVisible(offered);
     }
     c.trayHeading->setVisible(tray);
     c.trayFrame->setVisible(tray);
@@ -505,6 +558,45 @@ void ChangeScreen::showView(const std::optional<Counting::Calculation>& laidOut)
         setText(button, texts::changeScreen::piecesInTray(pieces));
         picture->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
         button->setAccessibleName(texts::changeScreen::trayGroup(yen, pieces));
+    }
+}
+
+void ChangeScreen::arrangeTray(bool wide)
+{
+    if (wide == m_wideTray)
+        return;
+    m_wideTray = wide;
+    const ChangeControls& c = m_controls;
+    const auto put = [this](QWidget* control, const Rect& r, qreal points = 0) {
+        place(control, r.left, r.top, r.width, r.height, points);
+    };
+    const auto designed = [&put](QWidget* control, std::size_t at) {
+        const Control& r = Controls[at];
+        put(control, Rect{r.left, r.top, r.width, r.height}, r.font.points);
+    };
+    constexpr auto drawerPictures = rows<ChangeControls::PieceCount>(Controls, "drawerPicture");
+    constexpr auto drawerButtons = rows<ChangeControls::PieceCount>(Controls, "drawerButton");
+    constexpr auto trayPictures = rows<ChangeControls::PieceCount>(Controls, "trayPicture");
+    constexpr auto trayButtons = rows<ChangeControls::PieceCount>(Controls, "trayButton");
+    for (std::size_t i = 0; i < std::size_t(ChangeControls::PieceCount); ++i) {
+        if (wide) {
+            put(c.drawerPictures.at(i), WideTray[i].drawerPicture);
+            put(c.drawerButtons.at(i), WideTray[i].drawerButton, WideButtonPoints);
+            put(c.trayPictures.at(i), WideTray[i].trayPicture);
+            put(c.trayButtons.at(i), WideTray[i].trayButton, WideButtonPoints);
+        } else {
+            designed(c.drawerPictures.at(i), drawerPictures.at(i));
+            designed(c.drawerButtons.at(i), drawerButtons.at(i));
+            designed(c.trayPictures.at(i), trayPictures.at(i));
+            designed(c.trayButtons.at(i), trayButtons.at(i));
+        }
+    }
+    if (wide) {
+        put(c.trayHeading, WideTrayHeading);
+        put(c.trayFrame, WideTrayFrame);
+    } else {
+        designed(c.trayHeading, row(Controls, "trayHeading"));
+        designed(c.trayFrame, row(Controls, "trayFrame"));
     }
 }
 

@@ -12,10 +12,13 @@
 // this screen changes its display first and then lets its own character say what changed.
 //
 // Practice (ShopState::CountChange): けいさん shows "？" for the change and, in place of the coin grid, a
-// drawer of money (1 to 1000 yen) and the tray "おつり". Each piece pressed in the drawer goes into the tray,
-// where each kind has a place of its own with its count, so any change fits; a press on a kind in the tray
-// takes one back. "できた" asks the character to check the tray, "こたえ" shows the change as the till works
-// it out. The receipt waits until the change was counted right or shown.
+// drawer of money and the tray "おつり". The drawer offers the money of the level the child counts at
+// (Counting: the practice's level in the menu, or the customer's), 1 to 1000 yen in the design's two rows;
+// the top levels' trays, which offer the 5000- and 10000-yen bills too, take a wide arrangement of three
+// smaller rows. Each piece pressed in the drawer goes into the tray, where each kind has a place of its own
+// with its count, so any change fits; a press on a kind in the tray takes one back. "できた" asks the
+// character to check the tray, "こたえ" shows the change as the till works it out. The receipt waits until
+// the change was counted right or shown.
 //
 // A customer (ShopState::Customer, "a customer comes") hands its own money over when the screen opens: seen
 // in あずかりきん and said; the money controls take nothing more, and クリア hands the same money over again.
@@ -58,7 +61,7 @@ struct Tried;
 
 // The change screen's controls by role. The money controls are numbered 1..6 for 5, 10, 50, 100, 500 and
 // 1000 yen; the coin slots 1..9 in reading order of the 3 x 3 grid; the drawer's and the tray's controls
-// 1..7 for 1, 5, 10, 50, 100, 500 and 1000 yen (ChangeCount::Pieces).
+// 1..9 for 1, 5, 10, 50, 100, 500, 1000, 5000 and 10000 yen (ChangeCount::Pieces).
 struct ChangeControls
 {
     static constexpr int MoneyCount = int(Tendering::Money.size());
@@ -105,7 +108,7 @@ struct ChangeControls
                 return i + 1;
         return 0; // no such money: at() refuses it
     }
-    // The drawer's and the tray's controls of `yen` (1, 5, 10, 50, 100, 500 or 1000).
+    // The drawer's and the tray's controls of `yen` (1, 5, 10, 50, 100, 500, 1000, 5000 or 10000).
     QPushButton* drawerButtonFor(int yen) const { return drawerButtons.at(pieceIndex(yen)); }
     form::PictureBox* drawerPictureFor(int yen) const { return drawerPictures.at(pieceIndex(yen)); }
     QPushButton* trayButtonFor(int yen) const { return trayButtons.at(pieceIndex(yen)); }
@@ -176,6 +179,9 @@ private:
     // できた and こたえ and the tray, the tray alone once counted right, or the grid, laid out from `laidOut`
     // when given. The tray shows what the child laid.
     void showView(const std::optional<Counting::Calculation>& laidOut = std::nullopt);
+    // The drawer and the tray as the design has them, or in the wide arrangement of the top levels, whose
+    // trays offer the 5000- and 10000-yen bills too.
+    void arrangeTray(bool wide);
     // A step refused: too little money or a count still to finish on the notice line and said, anything
     // else in a stop box.
     void refuse(const Refusal& refusal);
@@ -188,6 +194,7 @@ private:
     std::unique_ptr<Characters> m_agent;
     Character* m_character = nullptr;
     Amount m_shownTotal; // the total on "だいきん"
+    bool m_wideTray = false;
     // Every counted change saved for the child who plays (attempt_recorder.h).
     AttemptRecorder m_recorder;
 };

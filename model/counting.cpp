@@ -1,6 +1,7 @@
 #include "counting.h"
 
 #include "customer_lesson.h"
+#include "lessons.h"
 #include "tendering.h"
 #include "texts.h"
 
@@ -27,7 +28,9 @@ Calculation shown(ShopState& m, Amount change)
     out.change = change;
     out.changeText = change.spaced();
     out.speech = texts::changeScreen::changeIs(change);
-    out.places = Tendering::LayoutChange(change);
+    // A count's answer in the money its tray offered; the till's own money otherwise.
+    out.places = m.Count.kinds.isEmpty() ? Tendering::LayoutChange(change)
+                                         : Tendering::LayoutChange(change, m.Count.kinds);
     return out;
 }
 
@@ -73,6 +76,14 @@ Outcome<Calculation> Calculate(ShopState& m)
         // A customer's change is the child's to count too, once she is past watching it worked out.
         const bool childCounts = m.CountChange || (m.Customer && CustomerLesson::ChildCounts(*m.Customer));
         count.stage = childCounts ? Stage::Counting : Stage::None;
+        if (childCounts) {
+            // The level the child counts at: the customer's, or the counting practice's own in the menu.
+            const Lessons::Level& level = m.Customer && CustomerLesson::ChildCounts(*m.Customer)
+                                              ? CustomerLesson::LevelOf(*m.Customer)
+                                              : Lessons::LevelNumbered(m.LessonLevels.at(CountingLesson));
+            count.kinds = Lessons::TrayMoney(level, change->value());
+            count.fewestAsked = level.fewestPieces;
+        }
     }
     if (count.stage == Stage::Counting)
         return countIt(m);
@@ -86,6 +97,19 @@ std::optional<Calculation> ShowAnswer(ShopState& m)
     return shown(m, m.Count.change);
 }
 
+Lessons::Level TrayLevel(const ChangeCount& count)
+{
+    Lessons::Level level;
+    level.money = count.kinds;
+    level.fewestPieces = count.fewestAsked;
+    return level;
+}
+
+bool Offered(const ChangeCount& count, int yen)
+{
+    return pieceIndex(yen) >= 0 && count.kinds.contains(yen);
+}
+
 int pieceIndex(int yen)
 {
     const auto& pieces = ChangeCount::Pieces;
@@ -97,7 +121,7 @@ Outcome<Amount> Put(ShopState& m, int yen)
 {
     ChangeCount& count = m.Count;
     const int i = pieceIndex(yen);
-    if (!counting(m) || i < 0)
+    if (!counting(m) || !Offered(count, yen))
         return count.traySum;
     const std::optional<Amount> sum = count.traySum.plus(static_cast<qint16>(yen));
     if (!sum)
@@ -124,24 +148,33 @@ std::optional<Check> CheckTray(ShopState& m)
     ChangeCount& count = m.Count;
     if (!counting(m))
         return std::nullopt;
-    // Change and tray both lie in 0..32767, so their difference fits.
-    const int difference = count.traySum.value() - count.change.value();
+    Lessons::Pieces pieces{};
+    for (std::size_t i = 0; i < ChangeCount::Pieces.size(); ++i)
+        pieces.at(std::size_t(Lessons::moneyIndex(ChangeCount::Pieces.at(i)))) = count.tray.at(i);
+    // The tray's sum is an amount (Put keeps it one), so the check is never refused.
+    const Outcome<Lessons::Check> checked = Lessons::CheckChange(count.change, TrayLevel(count), pieces);
+    if (!checked)
+        return std::nullopt;
     Check out;
-    out.difference = static_cast<qint16>(std::abs(difference));
-    if (difference == 0) {
+    out.difference = checked->difference;
+    out.speech = checked->speech;
+    out.changeText = texts::changeScreen::Unknown;
+    switch (checked->result) {
+    case Lessons::Check::Result::Right:
         out.result = Check::Result::Exact;
-        out.speech = texts::changeScreen::countedRight(count.change);
         out.changeText = count.change.spaced();
         count.stage = Stage::Shown;
         count.countedRight = true;
-    } else if (difference < 0) {
+        break;
+    case Lessons::Check::Result::TooLittle:
         out.result = Check::Result::TooLittle;
-        out.speech = texts::shopModel::stillMissing(out.difference);
-        out.changeText = texts::changeScreen::Unknown;
-    } else {
+        break;
+    case Lessons::Check::Result::TooMuch:
         out.result = Check::Result::TooMuch;
-        out.speech = texts::changeScreen::tooMuch(out.difference);
-        out.changeText = texts::changeScreen::Unknown;
+        break;
+    case Lessons::Check::Result::NotFewest:
+        out.result = Check::Result::NotFewest;
+        break;
     }
     return out;
 }

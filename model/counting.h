@@ -4,14 +4,18 @@
 //
 // With ShopState::CountChange off, けいさん works the change out, shows it, says it and lays it out as coins.
 // With it on, けいさん keeps the change to itself ("？") and the child builds it in a tray from the pieces of
-// ChangeCount::Pieces: each piece put in or taken back changes the tray's sum, which the character says;
-// "できた" checks the tray against the change, and "こたえ" shows the change as the till would have. Either
+// ChangeCount::Pieces that her level offers (the counting practice's level in the menu, or the customer's:
+// Lessons::TrayMoney): each piece put in or taken back changes the tray's sum, which the character says;
+// "できた" checks the tray against the change as the lessons check a change (too little, too much, and at
+// the levels that ask for it not the fewest pieces of the offered money), and "こたえ" shows the change as
+// the till would have, in the offered money. Either
 // way ShopState::Count remembers the change and what it was worked out for, so that a receipt in practice
 // waits until the change was counted right or shown (ShopModel::FinishSale).
 //
 // Like the sale, everything here works on a ShopState and answers data: the texts to show and the words to
 // say. Nothing here knows about widgets.
 
+#include "lessons.h"
 #include "outcome.h"
 #include "shop_state.h"
 #include "tendering.h"
@@ -53,13 +57,21 @@ Outcome<Calculation> Calculate(ShopState& m);
 // Nothing while no count is under way.
 std::optional<Calculation> ShowAnswer(ShopState& m);
 
+// Where ShopState::LessonLevels keeps the counting practice's level (then the customer's, the paying's).
+inline constexpr std::size_t CountingLesson = 0;
+
+// The level a count is checked at: the money its tray offers, and whether it asks for the fewest pieces.
+Lessons::Level TrayLevel(const ChangeCount& count);
+// Whether the count's tray offers pieces of `yen`.
+bool Offered(const ChangeCount& count, int yen);
+
 // Index of `yen` in ChangeCount::Pieces, or -1.
 int pieceIndex(int yen);
 
 // One piece of `yen` into the tray, while the child counts; answers the tray's new sum. Refused
 // (TrayOutOfRange), with the tray unchanged, when the sum would leave the amount range. Nothing changes, and
-// the sum as it stands is answered, for a piece that is not one of ChangeCount::Pieces or while no count is
-// under way.
+// the sum as it stands is answered, for a piece the count's tray does not offer or while no count is under
+// way.
 Outcome<Amount> Put(ShopState& m, int yen);
 // One piece of `yen` taken back out of the tray; answers the tray's new sum. Nothing changes while the tray
 // has no such piece or no count is under way.
@@ -73,6 +85,7 @@ struct Check
         Exact,     // counted right: the change is shown and the receipt can be made
         TooLittle, // `difference` yen still missing; the child goes on
         TooMuch,   // `difference` yen too many; the child goes on
+        NotFewest, // it adds up, but the level asks for fewer pieces; the child goes on
     };
     Result result;
     Amount difference;

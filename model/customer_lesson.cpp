@@ -40,8 +40,9 @@ Checked answer(State& state, ShopState& shop, const Lessons::Tried& tried)
     out.answerShown = true;
     state.stage = Stage::Served;
     out.laidOut = Counting::ShowAnswer(shop);
+    // Said in the money the tray offered, as the answer is laid out.
     const std::optional<Lessons::CountingOn> on =
-        Lessons::CountOn(shop.SaleTotal, shop.Tendered, TrayLevel(LevelOf(state)).money);
+        Lessons::CountOn(shop.SaleTotal, shop.Tendered, Counting::TrayLevel(shop.Count).money);
     out.speech = texts::lessons::ChangeCountedOn +
                  (on ? on->speech : texts::changeScreen::changeIs(shop.Count.change));
     return out;
@@ -163,7 +164,7 @@ std::optional<Checked> CheckTray(State& state, ShopState& shop)
     if (!counting(state, shop))
         return std::nullopt;
     const Outcome<Lessons::Check> check =
-        Lessons::CheckChange(shop.Count.change, TrayLevel(LevelOf(state)), piecesOf(shop.Count));
+        Lessons::CheckChange(shop.Count.change, Counting::TrayLevel(shop.Count), piecesOf(shop.Count));
     // The tray's sum is an amount already (Counting::Put keeps it one): a refusal cannot come, and would
     // count as nothing tried.
     if (!check)

@@ -10,7 +10,8 @@
 // hands its money over (HandOver: the shop's Tendered becomes the customer's coin or bill).
 //
 // On the change screen the child counts the change into the practice tray and できた checks it as the
-// lessons check a change (Lessons::CheckChange: too little, too much, not the fewest); the second miss
+// lessons check a change (Lessons::CheckChange in the money the tray offers: too little, too much, not the
+// fewest); the second miss
 // shows the answer laid out, said with the counting-on (Lessons::CountOn). At the first levels (Watching)
 // the child only presses けいさん and watches the till lay the change out. Each finished task moves the
 // child's Progress (Lessons::Record), whose level the caller keeps. The receipt sends the customer away
@@ -54,8 +55,9 @@ struct State
 bool Watching(const Lessons::Level& level);
 // The level of the customer under way.
 const Lessons::Level& LevelOf(const State& state);
-// The level as the practice tray can answer it: only the kinds of money the tray holds (its largest is the
-// 1000-yen bill), so that "the fewest pieces" is the fewest the child can lay.
+// The level as the practice tray can answer it: only the kinds of money the tray holds (every kind of the
+// lessons, to the 10000-yen bill), so that "the fewest pieces" is the fewest the child can lay. A count
+// offers these kinds of its level (Counting::TrayLevel).
 Lessons::Level TrayLevel(const Lessons::Level& level);
 
 // A customer arrives at `level` (held to the levels there are) and asks for its products: the words it says.

@@ -279,6 +279,22 @@ std::optional<Pieces> FewestPieces(int yen, const QList<int>& kinds)
     return pieces;
 }
 
+QList<int> TrayMoney(const Level& level, int change)
+{
+    if (change < 0)
+        return {};
+    if (change <= level.maxTotal && FewestPieces(change, level.money))
+        return level.money;
+    QList<int> kinds = level.money;
+    // Every change has its fewest pieces in the whole of Money (it holds the 1-yen coin).
+    const Pieces needed = *FewestPieces(change, AllMoney);
+    for (std::size_t i = 0; i < Money.size(); ++i)
+        if (needed.at(i) > 0 && !kinds.contains(Money.at(i)))
+            kinds.append(Money.at(i));
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
 Outcome<Check> CheckChange(Amount change, const Level& level, const Pieces& tray)
 {
     const std::optional<Amount> sum = Amount::fromWide(sumOf(tray));

@@ -169,6 +169,14 @@ std::array<int, 6> BuiltInPrices(const Level& level);
 // The fewest pieces of the `kinds` (values of Money) that make `yen` exactly; nothing when they cannot.
 std::optional<Pieces> FewestPieces(int yen, const QList<int>& kinds);
 
+// The kinds of money the practice tray offers for counting out `change` at `level`, smallest first: the
+// level's own money where it can make the change and the change lies within the level's amounts (a
+// customer's change always does). A change of the child's own sale may not: then the tray offers the level's
+// money and, beside it, the kinds the fewest pieces of that change take (a 5-yen coin at the 10-yen coins'
+// level, a 1000-yen bill for a change of 3000円 there), so that every change can be laid and "the fewest"
+// is counted in money the tray offers. Nothing for a change below 0.
+QList<int> TrayMoney(const Level& level, int change);
+
 // A check of the child's answer.
 struct Check
 {

@@ -2,8 +2,6 @@
 
 #include "texts.h"
 
-#include <numeric>
-
 namespace Tendering {
 
 namespace {
@@ -41,11 +39,11 @@ Outcome<Amount> ComputeChange(const ShopState& m)
     return *change;
 }
 
-std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen)
+std::array<int, TillPieces.size()> PiecesOf(int yen)
 {
-    std::array<int, ChangeCount::Pieces.size()> pieces{};
+    std::array<int, TillPieces.size()> pieces{};
     for (std::size_t i = pieces.size(); i-- > 0 && yen > 0;) {
-        const int kind = ChangeCount::Pieces.at(i);
+        const int kind = TillPieces.at(i);
         pieces.at(i) = yen / kind;
         yen %= kind;
     }
@@ -54,19 +52,34 @@ std::array<int, ChangeCount::Pieces.size()> PiecesOf(int yen)
 
 QList<Place> LayoutChange(Amount change)
 {
+    return LayoutChange(change, QList<int>(TillPieces.begin(), TillPieces.end()));
+}
+
+QList<Place> LayoutChange(Amount change, const QList<int>& kinds)
+{
     QList<Place> places;
     if (change.value() < 0)
         return places;
-    const std::array<int, ChangeCount::Pieces.size()> pieces = PiecesOf(change.value());
-    const bool oneEach = std::accumulate(pieces.begin(), pieces.end(), 0) <= PlaceCount;
-    for (std::size_t i = pieces.size(); i-- > 0;) {
-        const int yen = ChangeCount::Pieces.at(i);
-        if (pieces.at(i) == 0)
+    // Largest first, each kind's count; what the kinds cannot make is left over.
+    QList<Place> groups;
+    int rest = change.value();
+    int count = 0;
+    for (qsizetype i = kinds.size(); i-- > 0;) {
+        const int yen = kinds.at(i);
+        if (yen <= 0 || rest < yen)
             continue;
+        groups.append(Place{yen, rest / yen});
+        count += rest / yen;
+        rest %= yen;
+    }
+    if (rest != 0)
+        return places;
+    const bool oneEach = count <= PlaceCount;
+    for (const Place& group : groups) {
         if (oneEach)
-            places.append(QList<Place>(pieces.at(i), Place{yen, 1}));
+            places.append(QList<Place>(group.count, Place{group.yen, 1}));
         else
-            places.append(Place{yen, pieces.at(i)});
+            places.append(group);
     }
     return places;
 }

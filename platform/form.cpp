@@ -113,6 +113,23 @@ void Form::layOut(const Built& built)
     styleAtScale(c, w, s);
 }
 
+void Form::place(QWidget* control, int left, int top, int width, int height, qreal points)
+{
+    for (Built& built : m_built) {
+        if (built.widget != control)
+            continue;
+        built.row.left = left;
+        built.row.top = top;
+        built.row.width = width;
+        built.row.height = height;
+        if (points > 0)
+            built.points = points;
+        layOut(built);
+        TextFit::refit(control);
+        return;
+    }
+}
+
 void Form::setScale(double scale)
 {
     scale = std::clamp(scale, SmallestScale, LargestScale);

@@ -118,6 +118,11 @@ public:
 
     QWidget* client() const { return m_client; }
 
+    // Moves a control `build` made to another twips rectangle, with its font at `points` at scale 1 (0 keeps
+    // the row's), laid out there at this scale and every later one: a screen that shows one of two
+    // arrangements of the same controls.
+    void place(QWidget* control, int left, int top, int width, int height, qreal points = 0);
+
     // The scale the form is laid out at now (see the top of this file).
     double scale() const { return m_scale; }
     // Lays every control out again at `scale` (clamped to a sane range). 1 gives exactly the design.

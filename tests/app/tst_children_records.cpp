@@ -245,11 +245,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("laidOut");
         QTest::addColumn<int>("tries");
         QTest::addColumn<bool>("answerShown");
-        // 120 + 150 = 270 yen, 500 handed over: 230 yen change.
+        // 120 + 150 = 270 yen, 500 handed over: 230 yen change, past the first level's amounts, so its tray
+        // offers the 100-yen coin beside its 10-yen coins.
         QTest::newRow("right at once")
             << "+100 +100 +10 +10 +10 d" << QList<int>{100, 100, 10, 10, 10} << 1 << false;
         QTest::newRow("a piece taken back before the check")
-            << "+100 +100 +50 -50 +10 +10 +10 d" << QList<int>{100, 100, 10, 10, 10} << 1 << false;
+            << "+100 +100 +100 -100 +10 +10 +10 d" << QList<int>{100, 100, 10, 10, 10} << 1 << false;
         QTest::newRow("right on the second try")
             << "+100 +100 +10 d +10 +10 d" << QList<int>{100, 100, 10} << 2 << false;
         QTest::newRow("answer shown") << "+100 d a" << QList<int>{100} << 0 << true;

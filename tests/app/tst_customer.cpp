@@ -235,20 +235,21 @@ private Q_SLOTS:
     void answerAfterTwoMisses()
     {
         comeAt(9);
-        // A customer whose change is at least 2円, so that one yen laid out is too little (tasks are random;
-        // an exact payment has no change to count).
-        for (int i = 0; i < 100 && customer().task.change.value() < 2; ++i) {
+        // A customer whose change is at least 20円, so that one 10-yen coin laid out is too little (tasks are
+        // random; an exact payment has no change to count). The level's tray has no 1-yen coin.
+        for (int i = 0; i < 100 && customer().task.change.value() < 20; ++i) {
             till().controls().customerCommand->trigger(); // away
             till().controls().customerCommand->trigger(); // and another comes
         }
-        QVERIFY(customer().task.change.value() >= 2);
+        QVERIFY(customer().task.change.value() >= 20);
         bringProducts();
         const Lessons::Task task = customer().task;
         controls().calculateButton->click();
-        controls().drawerButtonFor(1)->click();
+        QVERIFY(controls().drawerButtonFor(1)->isHidden());
+        controls().drawerButtonFor(10)->click();
         controls().doneButton->click();
         QCOMPARE(lastSaid(QStringLiteral("change")),
-                 texts::shopModel::stillMissing(static_cast<qint16>(task.change.value() - 1)));
+                 texts::shopModel::stillMissing(static_cast<qint16>(task.change.value() - 10)));
         QVERIFY(controls().doneButton->isVisible());
         controls().doneButton->click();
         const std::optional<Lessons::CountingOn> on = Lessons::CountOn(

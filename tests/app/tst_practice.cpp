@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "catalogue_store.h"
 #include "change_screen.h"
+#include "counting.h"
 #include "receipt_screen.h"
 #include "register_screen.h"
 #include "registration_screen.h"
@@ -16,6 +17,7 @@
 namespace {
 
 const QString CountFirst = QStringLiteral("おつりを かぞえてから レシートを だしてね");
+constexpr int AllCoinsLevel = 10;
 
 } // namespace
 
@@ -119,12 +121,15 @@ class TestPractice : public QObject
         return groups;
     }
 
+    // The drawer shows the kinds its count offers, all or none of them, and never another kind.
     bool drawerShown()
     {
         bool shown = controls().doneButton->isVisible();
-        for (QWidget* w : controls().drawerButtons)
-            if (w->isVisible() != shown)
-                return !shown; // all or nothing: a mixture fails the caller's comparison
+        for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+            const bool offered = Counting::Offered(m_app->state().Count, ChangeCount::Pieces.at(i));
+            if (controls().drawerButtons.at(i)->isVisible() != (shown && offered))
+                return !shown; // a mixture fails the caller's comparison
+        }
         return shown;
     }
 
@@ -135,6 +140,9 @@ private Q_SLOTS:
         QVERIFY(m_app->shop.isValid());
         m_app->start();
         registerShop();
+        // The cases below count the changes of the child's own sales in any coin and the 1000-yen bill: the
+        // level whose tray offers them all, in the design's two rows, and does not ask for the fewest.
+        till().controls().levelCommands.at(0).at(AllCoinsLevel - 1)->trigger();
     }
 
     void cleanup()

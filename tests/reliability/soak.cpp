@@ -23,6 +23,7 @@
 #include "app_fixture.h"
 #include "catalogue_store.h"
 #include "change_screen.h"
+#include "lessons.h"
 #include "name_cleanup.h"
 #include "own_home.h"
 #include "price_parse.h"
@@ -607,8 +608,7 @@ private:
         }
         if (m.Count.stage == ChangeCount::Stage::Counting) {
             expect(shown(change().controls().changeDisplay) == texts::changeScreen::Unknown &&
-                       m.Count.change == Amount(qint16(wide)) &&
-                       change().controls().drawerButtonFor(1000)->isVisible() &&
+                       m.Count.change == Amount(qint16(wide)) && drawerOffersTheLevelsMoney(m) &&
                        !change().controls().coinSlot(1)->isVisible(),
                    m_last + QStringLiteral(": practice does not show the tray instead of the change"));
             return;
@@ -617,8 +617,11 @@ private:
                m_last + QStringLiteral(": the change shows %1, not %2")
                             .arg(shown(change().controls().changeDisplay))
                             .arg(wide));
-        // Every change is laid out whole, and the grid shows exactly that layout.
-        const QList<Tendering::Place> places = Tendering::LayoutChange(qint16(wide));
+        // Every change is laid out whole, and the grid shows exactly that layout: the till's, or once a count
+        // was under way, in the money its tray offered.
+        const QList<Tendering::Place> places = m.Count.kinds.isEmpty()
+                                                   ? Tendering::LayoutChange(qint16(wide))
+                                                   : Tendering::LayoutChange(qint16(wide), m.Count.kinds);
         int laidOut = 0;
         for (const Tendering::Place& place : places)
             laidOut += place.yen * place.count;
@@ -651,11 +654,25 @@ private:
                m_last + QStringLiteral(": the switch did not turn"));
     }
 
-    // A piece from the drawer into the tray, or one taken back from it.
+    // The drawer shows exactly the kinds its count's level offers, and they can lay the change.
+    bool drawerOffersTheLevelsMoney(const ShopState& m)
+    {
+        for (const int yen : ChangeCount::Pieces)
+            if (change().controls().drawerButtonFor(yen)->isVisible() != m.Count.kinds.contains(yen))
+                return false;
+        return bool(Lessons::FewestPieces(m.Count.change.value(), m.Count.kinds));
+    }
+
+    // A piece from the drawer into the tray, or one taken back from it: a kind the tray offers.
     void tray(bool put)
     {
         ShopState& m = m_app.state();
-        const int yen = ChangeCount::Pieces.at(std::size_t(uniform(0, int(ChangeCount::Pieces.size()) - 1)));
+        const QList<int>& kinds = m.Count.kinds;
+        if (kinds.isEmpty()) {
+            expect(change().controls().doneButton->isHidden(), QStringLiteral("a count offers no money"));
+            return;
+        }
+        const int yen = kinds.at(uniform(0, int(kinds.size()) - 1));
         const std::size_t i = ChangeControls::pieceIndex(yen);
         const ChangeControls& c = change().controls();
         QWidget* target =

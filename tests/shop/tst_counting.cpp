@@ -10,13 +10,17 @@ namespace {
 
 using Stage = ChangeCount::Stage;
 
-// A sale of `total` with `tendered` handed over, practice on, けいさん pressed.
-ShopState counting(int total, int tendered)
+// A level whose tray offers every kind of money and does not ask for the fewest pieces.
+constexpr int EveryKind = 14;
+
+// A sale of `total` with `tendered` handed over, practice on at `level`, けいさん pressed.
+ShopState counting(int total, int tendered, int level = EveryKind)
 {
     ShopState m;
     m.SaleTotal = static_cast<qint16>(total);
     m.Tendered = static_cast<qint16>(tendered);
     m.CountChange = true;
+    m.LessonLevels.at(Counting::CountingLesson) = level;
     const Outcome<Counting::Calculation> out = Counting::Calculate(m);
     Q_ASSERT(out && out->counting);
     return m;
@@ -46,16 +50,16 @@ private Q_SLOTS:
     void trayKeepsCountsAndSum_data()
     {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<QList<int>>("tray"); // counts of 1, 5, 10, 50, 100, 500, 1000
+        QTest::addColumn<QList<int>>("tray"); // counts of 1, 5, 10, 50, 100, 500, 1000, 5000, 10000
         QTest::addColumn<int>("sum");
-        QTest::newRow("nothing") << "" << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0;
-        QTest::newRow("every kind") << "+1 +5 +10 +50 +100 +500 +1000" << QList<int>{1, 1, 1, 1, 1, 1, 1}
-                                    << 1666;
-        QTest::newRow("grouped") << "+100 +10 +100 +10 +100" << QList<int>{0, 0, 2, 0, 3, 0, 0} << 320;
-        QTest::newRow("taken back") << "+100 +100 -100" << QList<int>{0, 0, 0, 0, 1, 0, 0} << 100;
-        QTest::newRow("taken back to none") << "+50 -50" << QList<int>{0, 0, 0, 0, 0, 0, 0} << 0;
-        QTest::newRow("nothing to take back") << "+10 -100 -5" << QList<int>{0, 0, 1, 0, 0, 0, 0} << 10;
-        QTest::newRow("no such money") << "+2 +10000 +10" << QList<int>{0, 0, 1, 0, 0, 0, 0} << 10;
+        QTest::newRow("nothing") << "" << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0} << 0;
+        QTest::newRow("every kind") << "+1 +5 +10 +50 +100 +500 +1000 +5000 +10000"
+                                    << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1} << 16666;
+        QTest::newRow("grouped") << "+100 +10 +100 +10 +100" << QList<int>{0, 0, 2, 0, 3, 0, 0, 0, 0} << 320;
+        QTest::newRow("taken back") << "+100 +100 -100" << QList<int>{0, 0, 0, 0, 1, 0, 0, 0, 0} << 100;
+        QTest::newRow("taken back to none") << "+50 -50" << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0} << 0;
+        QTest::newRow("nothing to take back") << "+10 -100 -5" << QList<int>{0, 0, 1, 0, 0, 0, 0, 0, 0} << 10;
+        QTest::newRow("no such money") << "+2 +20000 +10" << QList<int>{0, 0, 1, 0, 0, 0, 0, 0, 0} << 10;
     }
     void trayKeepsCountsAndSum()
     {
@@ -85,6 +89,130 @@ private Q_SLOTS:
         QCOMPARE(m.Count.traySum, Amount(32767));
         QCOMPARE(m.Count.tray.at(0), 2);
         QCOMPARE(Counting::CheckTray(m)->result, Counting::Check::Result::Exact);
+    }
+
+    // The tray offers the money of the level the child counts at: its own where it makes the change and the
+    // change is within the level's amounts; beside it, for a change of her own sale past them, the kinds the
+    // fewest pieces of that change take. A piece the tray does not offer is not taken.
+    void trayOffersTheLevelsMoney_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("tendered");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::newRow("10-yen coins") << 1 << 70 << 100 << QList<int>{10};
+        QTest::newRow("and 50") << 2 << 30 << 100 << QList<int>{10, 50};
+        QTest::newRow("with 1 and 5 yen") << 3 << 37 << 100 << QList<int>{1, 5, 10, 50};
+        QTest::newRow("to 500") << 5 << 120 << 500 << QList<int>{10, 50, 100};
+        QTest::newRow("the 1000-yen bill") << 9 << 300 << 1000 << QList<int>{10, 50, 100, 500, 1000};
+        QTest::newRow("the 5000-yen bill") << 12 << 1200 << 5000 << QList<int>{10, 50, 100, 500, 1000, 5000};
+        QTest::newRow("every kind at the top")
+            << 15 << 1083 << 10000 << QList<int>{1, 5, 10, 50, 100, 500, 1000, 5000, 10000};
+        QTest::newRow("no change") << 1 << 100 << 100 << QList<int>{10};
+        QTest::newRow("a 5-yen change at the 10-yen level") << 1 << 95 << 100 << QList<int>{5, 10};
+        QTest::newRow("a change past the level") << 1 << 620 << 1000 << QList<int>{10, 50, 100};
+        QTest::newRow("3000 at the 10-yen level") << 1 << 1000 << 4000 << QList<int>{10, 1000};
+        QTest::newRow("9000 at the bill's level")
+            << 9 << 1000 << 10000 << QList<int>{10, 50, 100, 500, 1000, 5000};
+    }
+    void trayOffersTheLevelsMoney()
+    {
+        QFETCH(int, level);
+        QFETCH(int, total);
+        QFETCH(int, tendered);
+        QFETCH(QList<int>, kinds);
+        ShopState m = counting(total, tendered, level);
+        QCOMPARE(m.Count.kinds, kinds);
+        QCOMPARE(m.Count.fewestAsked, Lessons::LevelNumbered(level).fewestPieces);
+        // The level's change can be laid in what is offered.
+        QVERIFY(Lessons::FewestPieces(m.Count.change.value(), kinds));
+        int sum = 0;
+        for (const int yen : ChangeCount::Pieces) {
+            const bool offered = kinds.contains(yen);
+            QCOMPARE(Counting::Offered(m.Count, yen), offered);
+            QCOMPARE(*Counting::Put(m, yen), Amount(static_cast<qint16>(sum += offered ? yen : 0)));
+        }
+    }
+
+    // できた at a level: too little, too much, and at the levels that ask for it, the fewest pieces of the
+    // money the tray offers (the top levels' bills among them); right is praised there for the fewest.
+    void checkAtLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("tendered");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("speech");
+        using R = Counting::Check::Result;
+        const QString praise = QStringLiteral(" いちばん すくない まいすうだね。すごい！");
+        const QString fewer = QStringLiteral("もっと すくない まいすうでも できるよ");
+        QTest::newRow("fewest asked, fewest laid")
+            << 4 << 37 << 100 << "+50 +10 +1 +1 +1" << int(R::Exact)
+            << QStringLiteral("ぴったり！ おつりは 63円。よくできました") + praise;
+        QTest::newRow("fewest asked, more laid")
+            << 4 << 37 << 100 << "+10 +10 +10 +10 +10 +10 +1 +1 +1" << int(R::NotFewest) << fewer;
+        QTest::newRow("fewest not asked, more laid")
+            << 3 << 37 << 100 << "+10 +10 +10 +10 +10 +10 +1 +1 +1" << int(R::Exact)
+            << "ぴったり！ おつりは 63円。よくできました";
+        QTest::newRow("too little") << 4 << 37 << 100 << "+50" << int(R::TooLittle) << "あと 13円 たりないよ";
+        QTest::newRow("too much") << 4 << 37 << 100 << "+50 +50" << int(R::TooMuch) << "37円 おおいよ";
+        QTest::newRow("top level, with the 5000-yen bill")
+            << 15 << 1083 << 10000 << "+5000 +1000 +1000 +1000 +500 +100 +100 +100 +100 +10 +5 +1 +1"
+            << int(R::Exact) << QStringLiteral("ぴったり！ おつりは 8917円。よくできました") + praise;
+        QTest::newRow("top level, 1000-yen bills for the 5000")
+            << 15 << 1083 << 10000
+            << "+1000 +1000 +1000 +1000 +1000 +1000 +1000 +1000 +500 +100 +100 +100 +100 +10 +5 +1 +1"
+            << int(R::NotFewest) << fewer;
+        QTest::newRow("own change past the level, in the bills offered")
+            << 8 << 1000 << 4000 << "+1000 +1000 +1000" << int(R::Exact)
+            << QStringLiteral("ぴったり！ おつりは 3000円。よくできました") + praise;
+        QTest::newRow("own change past the level, in its coins")
+            << 8 << 1000 << 4000 << "+500 +500 +500 +500 +500 +500" << int(R::NotFewest) << fewer;
+    }
+    void checkAtLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(int, total);
+        QFETCH(int, tendered);
+        QFETCH(QString, script);
+        QFETCH(int, result);
+        ShopState m = counting(total, tendered, level);
+        lay(m, script);
+        const std::optional<Counting::Check> check = Counting::CheckTray(m);
+        QVERIFY(check);
+        QCOMPARE(int(check->result), result);
+        QTEST(check->speech, "speech");
+        const bool exact = result == int(Counting::Check::Result::Exact);
+        QCOMPARE(check->changeText, exact ? m.Count.change.spaced() : QStringLiteral("？"));
+        QCOMPARE(m.Count.stage, exact ? Stage::Shown : Stage::Counting);
+    }
+
+    // こたえ lays the change out in the money the tray offered, as the child could have laid it.
+    void answerInTheLevelsMoney_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("tendered");
+        QTest::addColumn<QList<Tendering::Place>>("places");
+        const Tendering::Place ten{10, 1}, fifty{50, 1};
+        QTest::newRow("10-yen coins") << 1 << 20 << 100 << QList<Tendering::Place>(8, ten);
+        QTest::newRow("and 50") << 2 << 20 << 100 << (QList<Tendering::Place>{fifty, ten, ten, ten});
+        QTest::newRow("the 5000-yen bill")
+            << 15 << 1000 << 10000
+            << (QList<Tendering::Place>{{5000, 1}, {1000, 1}, {1000, 1}, {1000, 1}, {1000, 1}});
+        QTest::newRow("more than the grid: a place a kind")
+            << 1 << 0 << 100 << (QList<Tendering::Place>{{10, 10}});
+    }
+    void answerInTheLevelsMoney()
+    {
+        QFETCH(int, level);
+        QFETCH(int, total);
+        QFETCH(int, tendered);
+        ShopState m = counting(total, tendered, level);
+        const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m);
+        QVERIFY(answer);
+        QTEST(answer->places, "places");
     }
 
     void check_data()

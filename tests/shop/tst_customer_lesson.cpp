@@ -276,11 +276,12 @@ private Q_SLOTS:
         QCOMPARE(state.progress.level, 9);
     }
 
-    // The tray holds money up to the 1000-yen bill: the fewest pieces are counted in that money.
-    void trayLevelWithoutTheLargeBills()
+    // The tray holds the top levels' 5000- and 10000-yen bills too: the fewest pieces are counted in the
+    // level's own money.
+    void trayLevelWithTheLargeBills()
     {
         const Lessons::Level top = TrayLevel(Lessons::LevelNumbered(int(Lessons::Levels().size())));
-        QCOMPARE(top.money, (QList<int>{1, 5, 10, 50, 100, 500, 1000}));
+        QCOMPARE(top.money, (QList<int>{1, 5, 10, 50, 100, 500, 1000, 5000, 10000}));
         QVERIFY(top.fewestPieces);
     }
 
