@@ -315,6 +315,115 @@ private Q_SLOTS:
         QCOMPARE(form::text(till().controls().totalDisplay), "0");
     }
 
+    // The counting practice at the level chosen in the menu: the drawer offers the level's money (the
+    // kinds a change of the child's own sale past the level's amounts takes beside it), the character checks
+    // the tray as the level asks (the fewest pieces at the levels that ask for them), and the top levels'
+    // tray, with the 5000- and 10000-yen bills, stands in three rows inside the same frame.
+    void atTheMenusLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("slots");
+        QTest::addColumn<QList<int>>("money");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("checks"); // what できた said, in order
+        const QString praise = QStringLiteral(" いちばん すくない まいすうだね。すごい！");
+        const QString fewer = QStringLiteral("もっと すくない まいすうでも できるよ");
+        QTest::newRow("10-yen coins") << 1 << "6" << QList<int>{100} << QList<int>{10} << "+10 +10 d"
+                                      << QStringList{"ぴったり！ おつりは 20円。よくできました"};
+        QTest::newRow("the fewest asked")
+            << 4 << "6" << QList<int>{50, 50} << QList<int>{1, 5, 10, 50} << "+10 +5 +5 d -5 -5 +10 d"
+            << QStringList{fewer, QStringLiteral("ぴったり！ おつりは 20円。よくできました") + praise};
+        QTest::newRow("own change past the level")
+            << 1 << "1" << QList<int>{500} << QList<int>{10, 50, 100} << "+100 +100 +100 +50 +10 +10 +10 d"
+            << QStringList{"ぴったり！ おつりは 380円。よくできました"};
+        QTest::newRow("top level, 1000-yen bills for the 5000")
+            << 15 << "5" << QList<int>(10, 1000)
+            << QList<int>(ChangeCount::Pieces.begin(), ChangeCount::Pieces.end())
+            << "+1000 +1000 +1000 +1000 +1000 +1000 +1000 +1000 +1000 d -1000 -1000 -1000 -1000 -1000 +5000 d"
+            << QStringList{fewer, QStringLiteral("ぴったり！ おつりは 9000円。よくできました") + praise};
+        QTest::newRow("top level, the 10000-yen bill")
+            << 15 << "6" << QList<int>(10, 1000) + QList<int>{50, 10, 10, 10}
+            << QList<int>(ChangeCount::Pieces.begin(), ChangeCount::Pieces.end()) << "+10000 d"
+            << QStringList{QStringLiteral("ぴったり！ おつりは 10000円。よくできました") + praise};
+    }
+    void atTheMenusLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, slots);
+        QFETCH(QList<int>, money);
+        QFETCH(QList<int>, offered);
+        QFETCH(QString, steps);
+        till().controls().levelCommands.at(0).at(level - 1)->trigger();
+        till().controls().countChangeCommand->trigger();
+        sell(slots, money);
+        lay(QStringLiteral("c"));
+        QVERIFY(drawerShown());
+        for (const int yen : ChangeCount::Pieces)
+            QCOMPARE(controls().drawerButtonFor(yen)->isVisible(), offered.contains(yen));
+        // Everything the child presses stands apart: the drawer above the tray, the tray's pieces in its
+        // frame, できた and こたえ below it.
+        const QRect frame = controls().trayFrame->geometry();
+        for (int i = 0; i < ChangeControls::PieceCount; ++i) {
+            for (QWidget* w : {static_cast<QWidget*>(controls().drawerPictures.at(i)),
+                               static_cast<QWidget*>(controls().drawerButtons.at(i))})
+                if (w->isVisible())
+                    QVERIFY2(w->geometry().bottom() < controls().trayHeading->geometry().top(),
+                             qPrintable(w->objectName()));
+        }
+        QVERIFY(controls().trayHeading->geometry().bottom() < frame.top());
+        QVERIFY(frame.bottom() < controls().doneButton->geometry().top());
+
+        m_app->characters.clear();
+        lay(steps);
+        for (int i = 0; i < ChangeControls::PieceCount; ++i)
+            for (QWidget* w : {static_cast<QWidget*>(controls().trayPictures.at(i)),
+                               static_cast<QWidget*>(controls().trayButtons.at(i))})
+                if (w->isVisible())
+                    QVERIFY2(frame.contains(w->geometry()), qPrintable(w->objectName()));
+        QStringList checks;
+        for (const QString& words : said())
+            if (!words.startsWith(u' ')) // the tray's running sums
+                checks << words;
+        QTEST(checks, "checks");
+        QCOMPARE(m_app->state().Count.stage, ChangeCount::Stage::Shown);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // The drawer and the tray stand as designed below the top levels, and come back there on the same
+    // screen after a count in the top level's wide tray (the level chosen anew while the sale is open).
+    void designedTrayComesBack()
+    {
+        const auto geometries = [this] {
+            QList<QRect> out;
+            for (int i = 0; i < ChangeControls::PieceCount; ++i)
+                out << controls().drawerPictures.at(i)->geometry()
+                    << controls().drawerButtons.at(i)->geometry() << controls().trayPictures.at(i)->geometry()
+                    << controls().trayButtons.at(i)->geometry();
+            return out << controls().trayHeading->geometry() << controls().trayFrame->geometry();
+        };
+        const auto countAt = [this](int level) {
+            till().controls().levelCommands.at(0).at(level - 1)->trigger();
+            controls().clearButton->click();
+            controls().moneyButtonFor(1000)->click();
+            lay(QStringLiteral("c"));
+        };
+        till().controls().countChangeCommand->trigger();
+        sell(QStringLiteral("6"), {1000});
+        lay(QStringLiteral("c"));
+        const QList<QRect> designed = geometries();
+        // The 1000-yen bill's controls as the design has them: beside the 100- and 500-yen coins.
+        QCOMPARE(controls().drawerButtonFor(1000)->geometry().top(),
+                 controls().drawerButtonFor(100)->geometry().top());
+        QVERIFY(controls().drawerButtonFor(5000)->isHidden());
+        countAt(15);
+        QVERIFY(controls().drawerButtonFor(5000)->isVisible());
+        QVERIFY(geometries() != designed);
+        countAt(AllCoinsLevel);
+        QVERIFY(controls().drawerButtonFor(5000)->isHidden());
+        QCOMPARE(geometries(), designed);
+    }
+
     // While the child counts, the drawer and the tray stand where the money was, and the coin grid stays
     // away; once counted right only the tray stays; こたえ and クリア put everything back as outside
     // practice.

@@ -231,6 +231,43 @@ private Q_SLOTS:
         QVERIFY(!t.builtInPrices);
     }
 
+    // The money the practice tray offers at a level: the level's own for a change it can lay within its
+    // amounts (every customer's task), and beside it the kinds the fewest pieces of a change of the child's
+    // own sale take when the level's money cannot lay it or it lies past the level's amounts.
+    void trayMoney_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::newRow("band 1, 10-yen coins") << 1 << 90 << QList<int>{10};
+        QTest::newRow("band 1, at its largest") << 1 << 100 << QList<int>{10};
+        QTest::newRow("band 1, just past it") << 1 << 110 << QList<int>{10, 100};
+        QTest::newRow("band 1, a 1-yen change") << 2 << 1 << QList<int>{1, 10, 50};
+        QTest::newRow("band 1, 5 and 1 yen") << 4 << 63 << QList<int>{1, 5, 10, 50};
+        QTest::newRow("band 2") << 6 << 380 << QList<int>{10, 50, 100, 500};
+        QTest::newRow("band 2, odd yen past it") << 6 << 2746 << QList<int>{1, 5, 10, 50, 100, 500, 1000};
+        QTest::newRow("band 3, the 1000-yen bill") << 11 << 1000 << QList<int>{1, 5, 10, 50, 100, 500, 1000};
+        QTest::newRow("band 3, past it") << 11 << 9000 << QList<int>{1, 5, 10, 50, 100, 500, 1000, 5000};
+        QTest::newRow("band 4, the 5000-yen bill") << 12 << 4000 << QList<int>{10, 50, 100, 500, 1000, 5000};
+        QTest::newRow("band 4, 10000 past step 1")
+            << 12 << 10000 << QList<int>{10, 50, 100, 500, 1000, 5000, 10000};
+        QTest::newRow("band 4, 5 yen in whole tens' money")
+            << 13 << 8995 << QList<int>{5, 10, 50, 100, 500, 1000, 5000, 10000};
+        QTest::newRow("top, the largest change") << 15 << 32767 << QList<int>(Money.begin(), Money.end());
+        QTest::newRow("no change") << 1 << 0 << QList<int>{10};
+        QTest::newRow("below 0") << 15 << -10 << QList<int>{};
+    }
+    void trayMoney()
+    {
+        QFETCH(int, level);
+        QFETCH(int, change);
+        const QList<int> kinds = TrayMoney(LevelNumbered(level), change);
+        QTEST(kinds, "kinds");
+        // Whatever is offered can lay the change.
+        if (change >= 0)
+            QVERIFY(FewestPieces(change, kinds));
+    }
+
     // The change the child counted out, as the customer checks it.
     void checkChange_data()
     {

@@ -103,6 +103,33 @@ private Q_SLOTS:
         QVERIFY(Tendering::LayoutChange(static_cast<qint16>(Amount::Min)).isEmpty());
     }
 
+    // A count's answer in the kinds its tray offered: the fewest of them, the till's own largest bill kept
+    // apart; kinds that cannot make the change lay nothing out.
+    void layoutInOtherKinds_data()
+    {
+        using Places = QList<Tendering::Place>;
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<Places>("places");
+        QTest::newRow("the till's money for 9000")
+            << 9000 << QList<int>{1, 5, 10, 50, 100, 500, 1000} << Places(9, {1000, 1});
+        QTest::newRow("with the 5000-yen bill")
+            << 9000 << QList<int>{1000, 5000}
+            << Places{{5000, 1}, {1000, 1}, {1000, 1}, {1000, 1}, {1000, 1}};
+        QTest::newRow("10000 and odd yen") << 15016 << QList<int>{1, 5, 10, 50, 100, 500, 1000, 5000, 10000}
+                                           << Places{{10000, 1}, {5000, 1}, {10, 1}, {5, 1}, {1, 1}};
+        QTest::newRow("only 10-yen coins") << 30 << QList<int>{10} << Places{{10, 1}, {10, 1}, {10, 1}};
+        QTest::newRow("more pieces than places") << 150 << QList<int>{10} << Places{{10, 15}};
+        QTest::newRow("cannot be made") << 25 << QList<int>{10, 50} << Places{};
+        QTest::newRow("too little money") << -10 << QList<int>{10} << Places{};
+    }
+    void layoutInOtherKinds()
+    {
+        QFETCH(int, change);
+        QFETCH(QList<int>, kinds);
+        QTEST(Tendering::LayoutChange(static_cast<qint16>(change), kinds), "places");
+    }
+
     void tooLittleChangesNothing()
     {
         ShopState m;
