@@ -19,12 +19,20 @@ void CharacterStage::warmUpOnceDrawn()
 {
     if (std::exchange(m_warmUpStarted, true))
         return;
-    whenEveryWindowDrawn(qApp, [] {
-        if (SpeechModule* speech = speechModule())
+    const bool realVoice = !m_clock;
+    whenEveryWindowDrawn(qApp, [realVoice] {
+        if (SpeechModule* speech = realVoice ? speechModule() : nullptr)
             speech->warmUp();
         FigureWindow::warmUp();
         BalloonWindow::warmUp();
     });
+}
+
+std::unique_ptr<AnimatedCharacter> CharacterStage::make(const QString& id)
+{
+    if (m_clock)
+        return std::make_unique<AnimatedCharacter>(id, &m_turn, *m_clock, m_makeVoice);
+    return std::make_unique<AnimatedCharacter>(id, &m_turn);
 }
 
 bool CharacterStage::firstMention(const QString& file)
@@ -52,7 +60,7 @@ void CharacterHost::Load(const QString& id, const QString& file)
     }
     if (m_characters.count(id))
         return;
-    auto character = std::make_unique<AnimatedCharacter>(id, &m_stage->turn());
+    std::unique_ptr<AnimatedCharacter> character = m_stage->make(id);
     if (m_screen)
         character->standBeside(m_screen, m_keepClear);
     m_stage->warmUpOnceDrawn();

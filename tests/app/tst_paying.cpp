@@ -7,7 +7,9 @@
 #include "animated_character.h"
 #include "app_fixture.h"
 #include "catalogue_store.h"
+#include "character_host.h"
 #include "child_chooser.h"
+#include "fake_pacing.h"
 #include "lessons.h"
 #include "paying_screen.h"
 #include "register_screen.h"
@@ -89,8 +91,8 @@ class TestPaying : public QObject
         return *Lessons::FewestPieces(total, level().money);
     }
 
-    // Lets the counting on run to its end.
-    void waitForCounting() { QTRY_VERIFY(!shop().counting()); }
+    // Lets the counting on run to its end: it goes on as the event loop comes round, checked at each turn.
+    void waitForCounting() { QVERIFY(QTest::qWaitFor([this] { return !shop().counting(); })); }
 
     // Pays enough, lets the change be counted on, and goes on to the next task.
     void payRight()
@@ -277,11 +279,23 @@ private Q_SLOTS:
     }
 
     // The real character: every phrase of the counting on is said, none dropped from its queue, each begun
-    // only once the phrase before has finished.
+    // only once the phrase before has finished. Its pacing is what is checked, not the sound: the program's
+    // own characters run on a clock and a voice of the test's, moved on by hand.
     void realCharacterSaysEveryStep()
     {
+        FakePacingClock clock;
+        FakeVoice::Log voiced;
+        auto stage = std::make_shared<CharacterStage>(clock, FakeVoice::maker(clock, voiced));
         m_app->stop();
-        m_app->start(Agent::realCharacters());
+        m_app->start([stage](const QString& host) { return std::make_unique<CharacterHost>(host, stage); });
+        // The clock moved on with the event loop: the screen goes on from the character's signals.
+        const auto paced = [&clock](const std::function<bool()>& done) {
+            for (int ms = 0; ms < 120000 && !done(); ms += 10) {
+                clock.advance(10);
+                QCoreApplication::processEvents();
+            }
+            return done();
+        };
         openAt(6);
         auto* character = dynamic_cast<AnimatedCharacter*>(shop().character());
         QVERIFY(character);
@@ -291,21 +305,27 @@ private Q_SLOTS:
             if (request.startsWith(QStringLiteral("Speak ")))
                 begun << request.mid(6);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!character->isBusy(), 20000);
+        QVERIFY(paced([&] { return !character->isBusy(); }));
         begun.clear();
         const Pieces payment = enough();
         pay(payment);
-        QTRY_VERIFY_WITH_TIMEOUT(!character->isBusy(), 20000);
+        QVERIFY(paced([&] { return !character->isBusy(); }));
         begun.clear();
         controls().payButton->click();
         const std::optional<Lessons::CountingOn> expected = Lessons::CountOn(
             shop().task().total, static_cast<qint16>(Lessons::sumOf(payment)), level().money);
-        QTRY_VERIFY_WITH_TIMEOUT(!shop().counting(), 60000);
+        QVERIFY(paced([&] { return !shop().counting(); }));
         QStringList counted;
         for (const Lessons::CountStep& step : expected->steps)
             counted << step.phrase;
         counted << expected->closing;
-        QTRY_COMPARE_WITH_TIMEOUT(begun.mid(1), counted, 20000);
+        QVERIFY(paced([&] { return begun.mid(1) == counted; }));
+        QCOMPARE(begun.mid(1), counted);
+        // Every phrase reached the voice, in order.
+        for (const QString& phrase : counted)
+            QVERIFY2(voiced.contains(phrase), qPrintable(phrase));
+        // The characters go before the clock and the voices they use.
+        m_app->stop();
     }
 
     // A level chosen on the menu while the lesson is open holds from its next task.
