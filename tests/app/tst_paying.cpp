@@ -92,7 +92,10 @@ class TestPaying : public QObject
     }
 
     // Lets the counting on run to its end: it goes on as the event loop comes round, checked at each turn.
-    void waitForCounting() { QVERIFY(QTest::qWaitFor([this] { return !shop().counting(); })); }
+    void waitForCounting()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !shop().counting(); }));
+    }
 
     // Pays enough, lets the change be counted on, and goes on to the next task.
     void payRight()
