@@ -19,12 +19,18 @@ void CharacterStage::warmUpOnceDrawn()
 {
     if (std::exchange(m_warmUpStarted, true))
         return;
-    whenEveryWindowDrawn(qApp, [] {
-        if (SpeechModule* speech = speechModule())
+    // Characters made otherwise (a test's, on a fake clock) do not speak with the speech module.
+    whenEveryWindowDrawn(qApp, [speaks = !m_make] {
+        if (SpeechModule* speech = speaks ? speechModule() : nullptr)
             speech->warmUp();
         FigureWindow::warmUp();
         BalloonWindow::warmUp();
     });
+}
+
+std::unique_ptr<AnimatedCharacter> CharacterStage::makeCharacter(const QString& id)
+{
+    return m_make ? m_make(id, &m_turn) : std::make_unique<AnimatedCharacter>(id, &m_turn);
 }
 
 bool CharacterStage::firstMention(const QString& file)
@@ -52,7 +58,7 @@ void CharacterHost::Load(const QString& id, const QString& file)
     }
     if (m_characters.count(id))
         return;
-    auto character = std::make_unique<AnimatedCharacter>(id, &m_stage->turn());
+    std::unique_ptr<AnimatedCharacter> character = m_stage->makeCharacter(id);
     if (m_screen)
         character->standBeside(m_screen, m_keepClear);
     m_stage->warmUpOnceDrawn();

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -13,14 +15,23 @@
 class CharacterStage
 {
 public:
+    // How the stage's characters are made. None given: paced by the real clock, with the speech module's
+    // voice.
+    using CharacterMaker =
+        std::function<std::unique_ptr<AnimatedCharacter>(const QString& id, SpeakingTurn* turn)>;
+
+    explicit CharacterStage(CharacterMaker make = {}) : m_make(std::move(make)) {}
+
     // Loading the speech module and starting its engine and audio output, once, as soon as every window on
     // the screen has been drawn.
     void warmUpOnceDrawn();
     // True the first time `file` is named here.
     bool firstMention(const QString& file);
     SpeakingTurn& turn() { return m_turn; }
+    std::unique_ptr<AnimatedCharacter> makeCharacter(const QString& id);
 
 private:
+    CharacterMaker m_make;
     SpeakingTurn m_turn;
     bool m_warmUpStarted = false;
     QSet<QString> m_mentionedFiles;
