@@ -61,6 +61,24 @@ QStringList changeAmounts()
             u"changeYen"_s,       u"notice"_s};
 }
 
+// In practice the drawer and the tray stand in the money's place; the tray's counts are amounts.
+QStringList practiceControls()
+{
+    QStringList names = changeControls();
+    names << u"trayHeading"_s << u"doneButton"_s << u"answerButton"_s;
+    for (int i = 1; i <= 7; ++i)
+        names << u"drawerPicture%1"_s.arg(i) << u"drawerButton%1"_s.arg(i) << u"trayPicture%1"_s.arg(i);
+    return names;
+}
+
+QStringList practiceAmounts()
+{
+    QStringList names = changeAmounts();
+    for (int i = 1; i <= 7; ++i)
+        names << u"trayButton%1"_s.arg(i);
+    return names;
+}
+
 // The global rectangle of every named control shown on `screen`.
 QList<std::pair<QString, QRect>> shownControls(const QWidget& screen, const QStringList& names)
 {
@@ -134,7 +152,7 @@ void TestCharacterPlacement::besideTheScreen_data()
     // or beside the register or the change screen keeps the figure and its balloon, shrunk as far as they go,
     // off every control; they stand over the lesser ones (the money, the lists, the shop's name), never over
     // an amount. The change screen's phrases, by their number: the total (1), the money handed over (2),
-    // the change (4).
+    // the change (4), the practice's check (8).
     QTest::addColumn<bool>("registerShort");
     QTest::addColumn<int>("changeShort");
     QTest::newRow("centred") << u"home"_s << QPointF(0.5, 0.5) << false << false << 0;
@@ -283,6 +301,30 @@ void TestCharacterPlacement::besideTheScreen()
         m_clock.advanceUntil([&] { return cashier->balloon()->text().startsWith(u"おつり"_s); }, kPatience));
     checkClear(change, cashier, changeControls(), changeAmounts(), change.besideTwips(10500, 500),
                changeShort & 4);
+
+    // The next sale counted out in practice: the character checks the tray, and neither the tray's counts nor
+    // the notice that says how the count went are covered.
+    change.controls().receiptButton->click();
+    AppFixture::settle();
+    till.controls().countChangeCommand->trigger();
+    QVERIFY(m_app->state().CountChange);
+    till.controls().slotButton(1)->click();
+    till.controls().checkoutButton->click();
+    ChangeScreen& practice = m_app->registry->changeScreen();
+    AnimatedCharacter* checker = realCharacter(practice.character());
+    QVERIFY(checker);
+    standAt(practice);
+    AppFixture::settle();
+    const ChangeControls& c = practice.controls();
+    c.moneyButtonFor(1000)->click();
+    c.calculateButton->click();
+    for (const int yen : {500, 100, 100, 100})
+        c.drawerButtonFor(yen)->click();
+    c.doneButton->click();
+    QVERIFY(m_clock.advanceUntil([&] { return checker->balloon()->text().startsWith(u"ぴったり"_s); },
+                                 kPatience));
+    checkClear(practice, checker, practiceControls(), practiceAmounts(), practice.besideTwips(10500, 500),
+               changeShort & 8);
 }
 
 QTEST_MAIN(TestCharacterPlacement)
