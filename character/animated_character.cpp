@@ -302,7 +302,8 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
         display = m_screen->screen();
         for (const QPointer<QWidget>& control : m_keepClear)
             if (control && control->isVisible())
-                request.keepClear.append(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+                (form::neverCovered(control) ? request.neverCover : request.keepClear)
+                    .append(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
     }
     if (!display)
         display = QGuiApplication::screenAt(anchor);
@@ -320,8 +321,8 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
     // A screen larger than its desktop (or a desktop that tells no positions) keeps nothing off the desktop.
     if (!request.screen.isEmpty() && !request.desktop.contains(request.screen))
         request.desktop = request.desktop.united(request.screen);
-    request.balloonSize = [this, &text](int textWidth, placement::Side side) {
-        return m_balloon->sizeFor(text, textWidth, side);
+    request.balloonSize = [this, &text](int textWidth, placement::Side side, double textScale) {
+        return m_balloon->sizeFor(text, textWidth, side, textScale);
     };
     return placement::choose(request);
 }
@@ -345,8 +346,9 @@ void AnimatedCharacter::layOut()
     const placement::Choice choice = placementFor(m_drawingAt + m_position, text);
     m_figure->setFigureSize(choice.figure.width());
     m_figure->placeWindow(choice.figure.topLeft() + moved);
-    if (m_balloon->text() != text || m_balloon->width() != choice.balloon.width())
-        m_balloon->setText(text, choice.textWidth);
+    if (m_balloon->text() != text || m_balloon->width() != choice.balloon.width() ||
+        m_balloon->textScale() != choice.textScale)
+        m_balloon->setText(text, choice.textWidth, choice.textScale);
     m_balloon->placeAt(choice.balloon.translated(moved), choice.side, choice.figure.translated(moved));
 }
 

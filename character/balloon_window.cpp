@@ -6,6 +6,9 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
+#include <cmath>
+
 using placement::Side;
 
 namespace {
@@ -20,14 +23,16 @@ const QColor kFill(0xff, 0xfd, 0xf4);
 const QColor kInk(0x7a, 0x4a, 0x24);
 const QColor kTextColour(0x3b, 0x2a, 0x1c);
 
-QFont balloonFont()
+constexpr int kTextPixels = 24;
+
+QFont balloonFont(double textScale = 1.0)
 {
     QFont font;
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Yu Gothic UI"),
                       QStringLiteral("Meiryo UI")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(24);
+    font.setPixelSize(std::max(1, int(std::lround(kTextPixels * textScale))));
     font.setBold(true);
     return font;
 }
@@ -88,9 +93,9 @@ void BalloonWindow::warmUp()
     QFontMetrics(balloonFont()).height();
 }
 
-QSize BalloonWindow::sizeFor(const QString& text, int textWidth, Side side) const
+QSize BalloonWindow::sizeFor(const QString& text, int textWidth, Side side, double textScale) const
 {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(textScale == m_textScale ? font() : balloonFont(textScale));
     const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap,
                                               keepPhrasesWhole(text, metrics, textWidth));
     // A pixel to spare each way, so that the text laid out again in the bubble wraps exactly as measured.
@@ -101,12 +106,16 @@ QSize BalloonWindow::sizeFor(const QString& text, int textWidth, Side side) cons
     return sideways(side) ? bubble + QSize(kTail, 0) : bubble + QSize(0, kTail);
 }
 
-void BalloonWindow::setText(const QString& text, int textWidth)
+void BalloonWindow::setText(const QString& text, int textWidth, double textScale)
 {
     m_text = text;
     m_textWidth = textWidth;
+    if (textScale != m_textScale) {
+        m_textScale = textScale;
+        setFont(balloonFont(textScale));
+    }
     setAccessibleName(text);
-    setFixedSize(sizeFor(text, textWidth, m_side));
+    setFixedSize(sizeFor(text, textWidth, m_side, textScale));
     redraw();
 }
 
@@ -118,7 +127,9 @@ void BalloonWindow::placeBeside(const QRect& figure)
     placement::Request request;
     request.anchor = figure.topLeft();
     request.desktop = screen ? screen->availableGeometry() : QRect();
-    request.balloonSize = [this](int, Side side) { return sizeFor(m_text, m_textWidth, side); };
+    request.balloonSize = [this](int, Side side, double) {
+        return sizeFor(m_text, m_textWidth, side, m_textScale);
+    };
     const placement::Choice choice = placement::choose(request);
     placeAt(choice.balloon, choice.side, figure);
 }

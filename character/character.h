@@ -48,8 +48,9 @@ public:
     virtual ~Characters() = default;
 
     // The screen window the characters stand beside: they belong to it, move with it, stop and hide when it
-    // is minimised, hidden or closed, and never cover the controls of `keepClear` (its children) with their
-    // figure or balloon. Both must outlive the collection.
+    // is minimised, hidden or closed, and keep their figure and balloon off the controls of `keepClear` (its
+    // children). Those of them built from a row marked form::NeverCovered they never cover: short of room,
+    // they rather cover the others, as little as they can. Both must outlive the collection.
     virtual void standBeside(QWidget* screen, const QList<QWidget*>& keepClear) = 0;
 
     // Loads the character of `file` under `id`. A file that does not exist loads the built-in character.

@@ -19,20 +19,18 @@ void CharacterStage::warmUpOnceDrawn()
 {
     if (std::exchange(m_warmUpStarted, true))
         return;
-    const bool realVoice = !m_clock;
-    whenEveryWindowDrawn(qApp, [realVoice] {
-        if (SpeechModule* speech = realVoice ? speechModule() : nullptr)
+    // Characters made otherwise (a test's, on a fake clock) do not speak with the speech module.
+    whenEveryWindowDrawn(qApp, [speaks = !m_make] {
+        if (SpeechModule* speech = speaks ? speechModule() : nullptr)
             speech->warmUp();
         FigureWindow::warmUp();
         BalloonWindow::warmUp();
     });
 }
 
-std::unique_ptr<AnimatedCharacter> CharacterStage::make(const QString& id)
+std::unique_ptr<AnimatedCharacter> CharacterStage::makeCharacter(const QString& id)
 {
-    if (m_clock)
-        return std::make_unique<AnimatedCharacter>(id, &m_turn, *m_clock, m_makeVoice);
-    return std::make_unique<AnimatedCharacter>(id, &m_turn);
+    return m_make ? m_make(id, &m_turn) : std::make_unique<AnimatedCharacter>(id, &m_turn);
 }
 
 bool CharacterStage::firstMention(const QString& file)
@@ -60,7 +58,7 @@ void CharacterHost::Load(const QString& id, const QString& file)
     }
     if (m_characters.count(id))
         return;
-    std::unique_ptr<AnimatedCharacter> character = m_stage->make(id);
+    std::unique_ptr<AnimatedCharacter> character = m_stage->makeCharacter(id);
     if (m_screen)
         character->standBeside(m_screen, m_keepClear);
     m_stage->warmUpOnceDrawn();

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -13,28 +15,24 @@
 class CharacterStage
 {
 public:
-    // The program's stage: its characters paced by the real clock, with the speech module's voice.
-    CharacterStage() = default;
-    // A stage whose characters are paced by `clock` (which outlives them) with the voices `makeVoice`
-    // makes, and no speech module started: the program's own characters on a test's clock and voice, which
-    // tests move on by hand instead of waiting for speech to be said.
-    CharacterStage(PacingClock& clock, AnimatedCharacter::VoiceMaker makeVoice)
-        : m_clock(&clock), m_makeVoice(std::move(makeVoice))
-    {}
+    // How the stage's characters are made. None given: paced by the real clock, with the speech module's
+    // voice.
+    using CharacterMaker =
+        std::function<std::unique_ptr<AnimatedCharacter>(const QString& id, SpeakingTurn* turn)>;
+
+    explicit CharacterStage(CharacterMaker make = {}) : m_make(std::move(make)) {}
 
     // Loading the speech module and starting its engine and audio output, once, as soon as every window on
-    // the screen has been drawn (the speech module only on the real clock).
+    // the screen has been drawn.
     void warmUpOnceDrawn();
-    // A character of this stage.
-    std::unique_ptr<AnimatedCharacter> make(const QString& id);
     // True the first time `file` is named here.
     bool firstMention(const QString& file);
     SpeakingTurn& turn() { return m_turn; }
+    std::unique_ptr<AnimatedCharacter> makeCharacter(const QString& id);
 
 private:
+    CharacterMaker m_make;
     SpeakingTurn m_turn;
-    PacingClock* m_clock = nullptr; // null: the real clock and voice
-    AnimatedCharacter::VoiceMaker m_makeVoice;
     bool m_warmUpStarted = false;
     QSet<QString> m_mentionedFiles;
 };

@@ -1,5 +1,8 @@
 #include "fake_pacing.h"
 
+#include "animated_character.h"
+#include "character_host.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -119,3 +122,15 @@ std::function<std::unique_ptr<Voice>()> FakeVoice::maker(FakePacingClock& clock,
 {
     return [&clock, &log, startMs] { return std::make_unique<FakeVoice>(clock, log, startMs); };
 }
+
+namespace Agent {
+
+Factory charactersOn(FakePacingClock& clock, FakeVoice::Log& said)
+{
+    auto stage = std::make_shared<CharacterStage>([&clock, &said](const QString& id, SpeakingTurn* turn) {
+        return std::make_unique<AnimatedCharacter>(id, turn, clock, FakeVoice::maker(clock, said));
+    });
+    return [stage](const QString& hostName) { return std::make_unique<CharacterHost>(hostName, stage); };
+}
+
+} // namespace Agent

@@ -15,6 +15,7 @@
 // ended early at the start of each gap. It tells that a clip has begun from the clock (at once, or after
 // the delay it is given), as the real voice does from its synthesis thread.
 
+#include "character.h"
 #include "pacing_clock.h"
 #include "voice.h"
 
@@ -98,3 +99,12 @@ private:
     int m_startCall = 0;
     int m_endCall = 0;
 };
+
+namespace Agent {
+
+// The real characters, windows and all, paced by `clock` with fake voices that log to `said`: their
+// placement and pop-up are checked without waiting for the animation or a voice. Both outlive the
+// collections.
+Factory charactersOn(FakePacingClock& clock, FakeVoice::Log& said);
+
+} // namespace Agent

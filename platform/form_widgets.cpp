@@ -208,9 +208,7 @@ QWidget* makeShape(const Control& c, QWidget* parent)
     return new ShapeBox(border, c.borderWidth, fill, c.flags & InsideBorder, parent);
 }
 
-} // namespace
-
-QWidget* makeControl(const Control& row, QWidget* parent)
+QWidget* makeKind(const Control& row, QWidget* parent)
 {
     switch (row.kind) {
     case Kind::Label:
@@ -225,6 +223,24 @@ QWidget* makeControl(const Control& row, QWidget* parent)
         return makeShape(row, parent);
     }
     return nullptr;
+}
+
+// The dynamic property that carries a row's NeverCovered flag to whoever is handed the widget.
+constexpr const char* AmountProperty = "piporaAmount";
+
+} // namespace
+
+QWidget* makeControl(const Control& row, QWidget* parent)
+{
+    QWidget* widget = makeKind(row, parent);
+    if (widget && (row.flags & NeverCovered))
+        widget->setProperty(AmountProperty, true);
+    return widget;
+}
+
+bool neverCovered(const QWidget* widget)
+{
+    return widget && widget->property(AmountProperty).toBool();
 }
 
 void applyFont(QWidget* w, const Font& font)

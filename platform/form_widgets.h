@@ -67,6 +67,10 @@ enum Flag : unsigned
     InsideBorder = 1u << 9, // a shape whose border lies inside its rectangle
     Clickable = 1u << 10,   // an image that reacts to clicks (others let clicks through)
     NoFocus = 1u << 11,     // a text box the Tab key skips (the order below still lists the others)
+    // An amount the child reads (a total, the money handed over, the change, a count of coins) or its
+    // heading: what stands beside the screen (the speaking character) never covers it, whatever else it
+    // must cover for want of room.
+    NeverCovered = 1u << 12,
 };
 
 inline constexpr int DefaultColour = -1;
@@ -84,6 +88,9 @@ struct Control
     int borderWidth = 1; // shapes, in pixels
     const char* tooltip = nullptr;
 };
+
+// Whether `widget` was built from a row marked NeverCovered.
+bool neverCovered(const QWidget* widget);
 
 // The widget of `row`'s kind on `parent`, with the row's caption, flags and colours (not yet its font,
 // place or size: the form gives those at its scale).

@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "balloon_window.h"
 #include "change_screen.h"
+#include "fake_pacing.h"
 #include "register_screen.h"
 #include "registration_screen.h"
 
@@ -13,10 +14,13 @@
 #include <QScreen>
 #include <QTest>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// In milliseconds of the characters' clock.
 constexpr int kPatience = 20000;
 
 // What the child reads or presses, named here as a child sees it rather than taken from the screens.
@@ -43,6 +47,38 @@ QStringList changeControls()
     return names;
 }
 
+// The amounts among them, with their headings and the notice that says what is missing or how a count
+// went: never covered, even where the screen leaves no room for the character beside it.
+QStringList registerAmounts()
+{
+    return {u"totalHeading"_s, u"totalDisplay"_s, u"totalYen"_s};
+}
+
+QStringList changeAmounts()
+{
+    return {u"totalHeading"_s,    u"totalDisplay"_s, u"totalYen"_s,      u"tenderedHeading"_s,
+            u"tenderedDisplay"_s, u"tenderedYen"_s,  u"changeHeading"_s, u"changeDisplay"_s,
+            u"changeYen"_s,       u"notice"_s};
+}
+
+// In practice the drawer and the tray stand in the money's place; the tray's counts are amounts.
+QStringList practiceControls()
+{
+    QStringList names = changeControls();
+    names << u"trayHeading"_s << u"doneButton"_s << u"answerButton"_s;
+    for (int i = 1; i <= 9; ++i)
+        names << u"drawerPicture%1"_s.arg(i) << u"drawerButton%1"_s.arg(i) << u"trayPicture%1"_s.arg(i);
+    return names;
+}
+
+QStringList practiceAmounts()
+{
+    QStringList names = changeAmounts();
+    for (int i = 1; i <= 9; ++i)
+        names << u"trayButton%1"_s.arg(i);
+    return names;
+}
+
 // The global rectangle of every named control shown on `screen`.
 QList<std::pair<QString, QRect>> shownControls(const QWidget& screen, const QStringList& names)
 {
@@ -57,10 +93,7 @@ QList<std::pair<QString, QRect>> shownControls(const QWidget& screen, const QStr
 
 AnimatedCharacter* realCharacter(Character* character)
 {
-    auto* animated = dynamic_cast<AnimatedCharacter*>(character);
-    if (animated)
-        animated->silenceVoice();
-    return animated;
+    return dynamic_cast<AnimatedCharacter*>(character);
 }
 
 } // namespace
@@ -79,8 +112,12 @@ private:
     // Checks, while `character` speaks beside `screen`, that neither of its windows covers a control of
     // `names` and that the figure stands at `anchor` or just outside the screen.
     void checkClear(const form::Form& screen, AnimatedCharacter* character, const QStringList& names,
-                    const QPoint& anchor, bool shortOfRoom = false);
+                    const QStringList& amounts, const QPoint& anchor, bool shortOfRoom = false);
 
+    // The characters' windows are the real ones, paced by a clock of the test's own: the pop-up and the
+    // phrases play out without being waited for.
+    FakePacingClock m_clock;
+    FakeVoice::Log m_said;
     std::unique_ptr<AppFixture> m_app;
 };
 
@@ -88,7 +125,7 @@ void TestCharacterPlacement::init()
 {
     m_app = std::make_unique<AppFixture>();
     QVERIFY(m_app->shop.isValid());
-    m_app->start(Agent::realCharacters());
+    m_app->start(Agent::charactersOn(m_clock, m_said));
     RegistrationScreen& list = m_app->registry->registrationScreen();
     list.controls().nameBox(1)->setText(u"ぎゅうにゅう"_s);
     list.controls().priceBox(1)->setText(u"200"_s);
@@ -111,34 +148,39 @@ void TestCharacterPlacement::besideTheScreen_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QPointF>("place");
     QTest::addColumn<bool>("fullScreen");
-    // Known short of room: no place at or beside the register (on a desktop it fills), or beside the
-    // full-screen change screen for its first, longer phrase, keeps the figure and its balloon off every
-    // control yet.
+    // Known short of room: on the smallest desktops the screens fill (683x400, 512x300, 683x384), no place at
+    // or beside the register or the change screen keeps the figure and its balloon, shrunk as far as they go,
+    // off every control; they stand over the lesser ones (the money, the lists, the shop's name), never over
+    // an amount. The change screen's phrases, by their number: the total (1), the money handed over (2),
+    // the change (4), the practice's check (8).
     QTest::addColumn<bool>("registerShort");
-    QTest::addColumn<bool>("changeShort");
-    QTest::newRow("centred") << u"home"_s << QPointF(0.5, 0.5) << false << false << false;
-    QTest::newRow("desktop's top-left corner") << u"home"_s << QPointF(0, 0) << false << false << false;
-    QTest::newRow("desktop's right edge") << u"home"_s << QPointF(1, 0.5) << false << false << false;
-    QTest::newRow("desktop's bottom-right corner") << u"home"_s << QPointF(1, 1) << false << false << false;
-    const QStringList filled{u"1024x600@1"_s,   u"1024x600@1.5"_s, u"1024x600@2"_s,
-                             u"1366x768@1.5"_s, u"1366x768@2"_s,   u"1920x1080@2"_s};
+    QTest::addColumn<int>("changeShort");
+    QTest::newRow("centred") << u"home"_s << QPointF(0.5, 0.5) << false << false << 0;
+    QTest::newRow("desktop's top-left corner") << u"home"_s << QPointF(0, 0) << false << false << 0;
+    QTest::newRow("desktop's right edge") << u"home"_s << QPointF(1, 0.5) << false << false << 0;
+    QTest::newRow("desktop's bottom-right corner") << u"home"_s << QPointF(1, 1) << false << false << 0;
+    const std::map<QString, int> filled{
+        {u"1024x600@1.5"_s, 1 | 2 | 4}, {u"1024x600@2"_s, 1 | 2 | 4}, {u"1366x768@2"_s, 1 | 4}};
     for (const char* size : {"1024x600", "1366x768", "1920x1080", "3840x2160"})
         for (const char* scale : {"0.6", "1", "1.5", "2"}) {
             const QString display = u"%1@%2"_s.arg(size, scale);
-            const bool isFilled = filled.contains(display);
+            const auto short_ = filled.find(display);
+            const int changeShort = short_ == filled.end() ? 0 : short_->second;
             QTest::addRow("%s at %s", size, scale)
-                << display << QPointF(0.5, 0.5) << false << isFilled << isFilled;
+                << display << QPointF(0.5, 0.5) << false << (changeShort != 0) << changeShort;
         }
     // A projector and a 4K display, the screens full screen: the character is drawn as large as they are.
-    QTest::newRow("1920x1080 full screen") << u"1920x1080@1"_s << QPointF(0.5, 0.5) << true << false << true;
-    QTest::newRow("3840x2160 full screen") << u"3840x2160@1"_s << QPointF(0.5, 0.5) << true << false << true;
+    QTest::newRow("1920x1080 full screen") << u"1920x1080@1"_s << QPointF(0.5, 0.5) << true << false << 0;
+    QTest::newRow("3840x2160 full screen") << u"3840x2160@1"_s << QPointF(0.5, 0.5) << true << false << 0;
 }
 
 void TestCharacterPlacement::checkClear(const form::Form& screen, AnimatedCharacter* character,
-                                        const QStringList& names, const QPoint& anchor, bool shortOfRoom)
+                                        const QStringList& names, const QStringList& amounts,
+                                        const QPoint& anchor, bool shortOfRoom)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(character->balloon()->isVisible(), kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(character->figure()->scale() == 1.0, kPatience);
+    QVERIFY(m_clock.advanceUntil([&] { return character->balloon()->isVisible(); }, kPatience));
+    QVERIFY(m_clock.advanceUntil([&] { return character->figure()->scale() == 1.0; }, kPatience));
+    AppFixture::settle();
     const QRect figure = character->figure()->frameGeometry();
     const QRect balloon = character->balloon()->frameGeometry();
     const QString where = u"figure %1,%2 %3x%4, balloon %5,%6 %7x%8"_s.arg(figure.x())
@@ -166,12 +208,28 @@ void TestCharacterPlacement::checkClear(const form::Form& screen, AnimatedCharac
                                     .arg(frame.y())
                                     .arg(frame.width())
                                     .arg(frame.height())));
+    // Balloon and figure on the desktop, where the child sees them whole.
+    const QRect desktop = screen.screen()->geometry();
+    QVERIFY2(screen.isFullScreen() || (desktop.contains(figure) && desktop.contains(balloon)),
+             qPrintable(where));
+    QStringList all = names;
+    for (const QString& name : amounts)
+        if (!all.contains(name))
+            all << name;
     QStringList covered;
-    for (const auto& [name, rect] : shownControls(screen, names))
+    for (const auto& [name, rect] : shownControls(screen, all))
         if (figure.intersects(rect) || balloon.intersects(rect))
             covered << name;
+    QStringList amountsCovered;
+    for (const QString& name : covered)
+        if (amounts.contains(name))
+            amountsCovered << name;
+    QVERIFY2(amountsCovered.isEmpty(), qPrintable(where + u" covers "_s + amountsCovered.join(u", "_s)));
     if (shortOfRoom)
-        QEXPECT_FAIL("", "no place keeps every control clear on a desktop the screen fills", Abort);
+        QEXPECT_FAIL("",
+                     "a screen that fills the desktop leaves the character no place clear of every "
+                     "control: it covers a lesser one, never an amount",
+                     Abort);
     QVERIFY2(covered.isEmpty(), qPrintable(where + u" covers "_s + covered.join(u", "_s)));
 }
 
@@ -181,7 +239,7 @@ void TestCharacterPlacement::besideTheScreen()
     QFETCH(QPointF, place);
     QFETCH(bool, fullScreen);
     QFETCH(bool, registerShort);
-    QFETCH(bool, changeShort);
+    QFETCH(int, changeShort);
     QScreen* target = nullptr;
     for (QScreen* s : QGuiApplication::screens())
         if (s->name() == display)
@@ -218,7 +276,7 @@ void TestCharacterPlacement::besideTheScreen()
     AppFixture::settle();
 
     till.controls().slotButton(1)->click();
-    checkClear(till, seller, registerControls(), till.besideTwips(75, 840), registerShort);
+    checkClear(till, seller, registerControls(), registerAmounts(), till.besideTwips(75, 840), registerShort);
 
     till.controls().checkoutButton->click();
     ChangeScreen& change = m_app->registry->changeScreen();
@@ -226,15 +284,47 @@ void TestCharacterPlacement::besideTheScreen()
     QVERIFY(cashier);
     standAt(change);
     AppFixture::settle();
+    // The design's place beside the change screen, wherever it stands now: for the total, said as the screen
+    // opens, and for the money handed over.
+    checkClear(change, cashier, changeControls(), changeAmounts(), change.besideTwips(10500, 500),
+               changeShort & 1);
+    const QString total = cashier->balloon()->text();
     change.controls().moneyButtonFor(1000)->click();
-    // The design's place beside the change screen, wherever it stands now.
-    checkClear(change, cashier, changeControls(), change.besideTwips(10500, 500), changeShort);
+    QVERIFY(m_clock.advanceUntil([&] { return cashier->balloon()->text() != total; }, kPatience));
+    checkClear(change, cashier, changeControls(), changeAmounts(), change.besideTwips(10500, 500),
+               changeShort & 2);
     QVERIFY(!seller->figure()->isVisible());
     // The change laid out as coins.
     change.controls().calculateButton->click();
     QVERIFY(change.controls().coinSlot(1)->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(cashier->balloon()->text().startsWith(u"おつり"_s), kPatience);
-    checkClear(change, cashier, changeControls(), change.besideTwips(10500, 500), changeShort && !fullScreen);
+    QVERIFY(
+        m_clock.advanceUntil([&] { return cashier->balloon()->text().startsWith(u"おつり"_s); }, kPatience));
+    checkClear(change, cashier, changeControls(), changeAmounts(), change.besideTwips(10500, 500),
+               changeShort & 4);
+
+    // The next sale counted out in practice: the character checks the tray, and neither the tray's counts nor
+    // the notice that says how the count went are covered.
+    change.controls().receiptButton->click();
+    AppFixture::settle();
+    till.controls().countChangeCommand->trigger();
+    QVERIFY(m_app->state().CountChange);
+    till.controls().slotButton(1)->click();
+    till.controls().checkoutButton->click();
+    ChangeScreen& practice = m_app->registry->changeScreen();
+    AnimatedCharacter* checker = realCharacter(practice.character());
+    QVERIFY(checker);
+    standAt(practice);
+    AppFixture::settle();
+    const ChangeControls& c = practice.controls();
+    c.moneyButtonFor(1000)->click();
+    c.calculateButton->click();
+    for (const int yen : {500, 100, 100, 100})
+        c.drawerButtonFor(yen)->click();
+    c.doneButton->click();
+    QVERIFY(m_clock.advanceUntil([&] { return checker->balloon()->text().startsWith(u"ぴったり"_s); },
+                                 kPatience));
+    checkClear(practice, checker, practiceControls(), practiceAmounts(), practice.besideTwips(10500, 500),
+               changeShort & 8);
 }
 
 QTEST_MAIN(TestCharacterPlacement)

@@ -288,9 +288,8 @@ private Q_SLOTS:
     {
         FakePacingClock clock;
         FakeVoice::Log voiced;
-        auto stage = std::make_shared<CharacterStage>(clock, FakeVoice::maker(clock, voiced));
         m_app->stop();
-        m_app->start([stage](const QString& host) { return std::make_unique<CharacterHost>(host, stage); });
+        m_app->start(Agent::charactersOn(clock, voiced));
         // The clock moved on with the event loop: the screen goes on from the character's signals.
         const auto paced = [&clock](const std::function<bool()>& done) {
             for (int ms = 0; ms < 120000 && !done(); ms += 10) {
