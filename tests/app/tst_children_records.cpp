@@ -3,6 +3,7 @@
 // who plays, a save that fails kept from the child, and the report's CSV written.
 
 #include "app_fixture.h"
+#include "attempt_saver.h"
 #include "change_screen.h"
 #include "child_chooser.h"
 #include "children_screen.h"
@@ -11,6 +12,7 @@
 #include "register_screen.h"
 #include "registration_screen.h"
 #include "report_screen.h"
+#include "texts.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -48,8 +50,10 @@ class TestChildrenRecords : public QObject
         return added;
     }
 
+    // The attempts saved so far: the screens hand them over to the saving thread, which is waited for.
     QList<Records::Attempt> attempts(std::optional<qint64> child = std::nullopt)
     {
+        AttemptSaver::waitForAll();
         RecordsStore store;
         if (!store.open(shop()))
             return {};
@@ -402,6 +406,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), RecordsStore::csvHeader().join(u','));
         QVERIFY(lines.at(1).contains(QStringLiteral("はなこ")));
+        // The lesson as the menu names it, never its id.
+        QVERIFY(lines.at(1).contains(u',' + texts::registerScreen::CountChangeCommand + u','));
 
         // A second export never overwrites the first.
         QTest::mouseClick(report->controls().csvButton, Qt::LeftButton);

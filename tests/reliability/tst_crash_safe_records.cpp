@@ -1,7 +1,7 @@
 // An attempt's save cut off at any moment loses that attempt at most, never the ones before it nor the file.
-// A child process records attempts numbered 1, 2, 3 ... as fast as it can and is killed with SIGKILL at
-// random moments; after each kill the file must open, the attempts must be 1..n without a gap and n must not
-// be below the count before that writer started. PIPORA_KILLS sets the number of kills (20 by default).
+// A child process records attempts numbered 1, 2, 3 ... as fast as it can (through the store, or through the
+// screens' saving thread) and is killed with SIGKILL at random moments; after each kill the file must open,
+// the attempts must be 1..n without a gap and n must not be below the count before that writer started. PIPORA_KILLS sets the number of kills (20 by default).
 
 #include "catalogue_store.h"
 #include "records_store.h"
@@ -23,8 +23,17 @@ class TestCrashSafeRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The store's saves one after another, and the screens' saving thread with the next attempt handed over
+    // while the one before is being saved.
+    void killedWhileRecording_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("the store") << QStringList();
+        QTest::newRow("the saving thread") << QStringList{QStringLiteral("saver")};
+    }
     void killedWhileRecording()
     {
+        QFETCH(QStringList, mode);
 #ifdef Q_OS_UNIX
         const int kills =
             qEnvironmentVariableIsSet("PIPORA_KILLS") ? qEnvironmentVariableIntValue("PIPORA_KILLS") : 20;
@@ -38,7 +47,7 @@ private Q_SLOTS:
         for (int i = 0; i < kills; ++i) {
             QProcess writer;
             writer.setProgram(QStringLiteral(PIPORA_RECORDS_WRITER));
-            writer.setArguments({dir.path()});
+            writer.setArguments(QStringList{dir.path()} + mode);
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start();
             QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
