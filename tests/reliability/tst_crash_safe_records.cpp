@@ -1,7 +1,8 @@
 // An attempt's save cut off at any moment loses that attempt at most, never the ones before it nor the file.
 // A child process records attempts numbered 1, 2, 3 ... as fast as it can (through the store, or through the
 // screens' saving thread) and is killed with SIGKILL at random moments; after each kill the file must open,
-// the attempts must be 1..n without a gap and n must not be below the count before that writer started. PIPORA_KILLS sets the number of kills (20 by default).
+// the attempts must be 1..n without a gap and n must not be below the count before that writer started.
+// PIPORA_KILLS sets the number of kills (20 by default).
 
 #include "catalogue_store.h"
 #include "records_store.h"
