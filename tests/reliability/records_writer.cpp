@@ -15,12 +15,13 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2 || argc > 3 || (argc == 3 && qstrcmp(argv[2], "saver") != 0)) {
-        std::fprintf(stderr, "usage: records_writer DIR [saver]\n");
+    const bool saver = argc == 3 && qstrcmp(argv[2], "saver") == 0;
+    const bool end = argc == 4 && qstrcmp(argv[2], "end") == 0;
+    if (argc < 2 || (argc > 2 && !saver && !end)) {
+        std::fprintf(stderr, "usage: records_writer DIR [saver | end N]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const bool saver = argc == 3;
     RecordsStore store;
     if (const Outcome<void> opened = store.open(folder); !opened) {
         std::fprintf(stderr, "%s\n", qPrintable(opened.refusal().message));
@@ -38,6 +39,14 @@ int main(int argc, char* argv[])
     a.tendered = 1000;
     a.rightChange = 230;
     a.laidOut = {100, 100, 10, 10, 10};
+    if (end) {
+        const qint64 count = QByteArray(argv[3]).toLongLong();
+        for (qint64 n = before->size() + 1; n <= before->size() + count; ++n) {
+            a.durationMs = n;
+            AttemptSaver::save(folder, a);
+        }
+        return 0;
+    }
     quint64 previous = 0;
     for (qint64 n = before->size() + 1;; ++n) {
         a.durationMs = n;

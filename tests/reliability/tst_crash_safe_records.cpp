@@ -87,6 +87,29 @@ private Q_SLOTS:
         QSKIP("killing a process at random moments needs POSIX signals");
 #endif
     }
+
+    // Attempts handed over to the saving thread are saved before the program ends, in the order handed over,
+    // though the program never waits for them.
+    void savedBeforeTheEnd()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        constexpr int Count = 40;
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(PIPORA_RECORDS_WRITER),
+                     {dir.path(), QStringLiteral("end"), QString::number(Count)});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        RecordsStore store;
+        QVERIFY(store.open(QDir(dir.path())));
+        const Outcome<QList<Records::Attempt>> attempts = store.attempts();
+        QVERIFY(attempts);
+        QCOMPARE(attempts->size(), qsizetype(Count));
+        for (qsizetype n = 0; n < attempts->size(); ++n)
+            QCOMPARE(attempts->at(n).durationMs, qint64(n + 1));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCrashSafeRecords)
