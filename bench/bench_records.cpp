@@ -52,12 +52,16 @@ void line(const char* what, Spread s, double target)
                 target, s.max <= target ? "met" : (s.median <= target ? "met by the median" : "MISSED"));
 }
 
-// With the 99th percentile too, for the saves, whose worst is one slow sync of the disk among many.
+// With the 99th percentile too, for the saves, whose worst is one slow sync of the disk among many. A
+// target of 0: a figure told beside the one that has the target.
 void saveLine(const char* what, Spread s, double target)
 {
-    std::printf("  %-36s median %7.2f ms   p99 %7.2f ms   max %7.2f ms   target <= %g ms  %s\n", what,
-                s.median, s.p99, s.max, target,
-                s.max <= target ? "met" : (s.p99 <= target ? "met by 99 in 100" : "MISSED"));
+    std::printf("  %-36s median %7.2f ms   p99 %7.2f ms   max %7.2f ms   ", what, s.median, s.p99, s.max);
+    if (target <= 0)
+        std::printf("(the disk's; no target)\n");
+    else
+        std::printf("target <= %g ms  %s\n", target,
+                    s.max <= target ? "met" : (s.p99 <= target ? "met by 99 in 100" : "MISSED"));
 }
 
 } // namespace
@@ -213,7 +217,7 @@ int main(int argc, char* argv[])
     }
     saveLine("an attempt saved (the store)", spreadOf(saves), 5);
     saveLine("an attempt saved (the screen waits)", spreadOf(screenSaves), 5);
-    saveLine("  the saving thread's own time", spreadOf(threadSaves), 5);
+    saveLine("  the saving thread's own time", spreadOf(threadSaves), 0);
     line("the class overview", spreadOf(overviews), 300);
     line("a child's report", spreadOf(reports), 300);
     {
