@@ -5,11 +5,15 @@
 // Fills a fresh pipora.mdb in a temporary folder with CHILDREN children (30) and ATTEMPTS attempts (300,000)
 // spread over 200 school days, made the way the store makes them (the tables by the store's first write, the
 // rows in one bulk transaction, since a year of one-by-one saves is what is being stood in for). Then
-// prints the file's size, the time of one attempt saved through RecordsStore::record (median and max of
-// 200, each its own transaction on the disk), of the class overview and of a child's report (median and max
-// of 9 each, every one from a store opened afresh, as the report screen would), and of the CSV export. Each
-// figure is printed beside its target; nothing fails on a slow machine.
+// prints the file's size, the time of one attempt saved through RecordsStore::record, each its own
+// transaction on the disk, and through the child's screen's AttemptRecorder: how long the screen waits
+// (the hand-over to the saving thread) and how long that thread takes, a store opened afresh each time
+// (median, 99th percentile and max of 1000 each); then the time of the class overview and of a child's
+// report (median and max of 9 each, every one from a store opened afresh, as the report screen would), and of
+// the CSV export. Each figure is printed beside its target; nothing fails on a slow machine.
 
+#include "attempt_recorder.h"
+#include "attempt_saver.h"
 #include "records_store.h"
 
 #include <QCoreApplication>
@@ -25,23 +29,39 @@
 #include <cstdio>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+constexpr int Saves = 1000;
 
 struct Spread
 {
-    double median = 0, max = 0;
+    double median = 0, p99 = 0, max = 0;
 };
 
 Spread spreadOf(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.back()};
+    return {ms.at(ms.size() / 2), ms.at(ms.size() * 99 / 100), ms.back()};
 }
 
 void line(const char* what, Spread s, double target)
 {
     std::printf("  %-34s median %7.2f ms   max %7.2f ms   target <= %g ms  %s\n", what, s.median, s.max,
                 target, s.max <= target ? "met" : (s.median <= target ? "met by the median" : "MISSED"));
+}
+
+// With the 99th percentile too, for the saves, whose worst is one slow sync of the disk among many. A
+// target of 0: a figure told beside the one that has the target.
+void saveLine(const char* what, Spread s, double target)
+{
+    std::printf("  %-36s median %7.2f ms   p99 %7.2f ms   max %7.2f ms   ", what, s.median, s.p99, s.max);
+    if (target <= 0)
+        std::printf("(the disk's; no target)\n");
+    else
+        std::printf("target <= %g ms  %s\n", target,
+                    s.max <= target ? "met" : (s.p99 <= target ? "met by 99 in 100" : "MISSED"));
 }
 
 } // namespace
@@ -129,18 +149,22 @@ int main(int argc, char* argv[])
     const double mb = QFileInfo(file).size() / (1024.0 * 1024.0);
     std::printf("  %-34s %7.1f MB   target < 50 MB  %s\n", "file size", mb, mb < 50 ? "met" : "MISSED");
 
-    std::vector<double> saves, overviews, reports;
+    // The fill leaves its 30 MB in the page cache, unwritten; the first commit's sync would write all of
+    // it and time the fill, not a save. A year of saves made one by one reached the disk as they were made.
+    ::sync();
+
+    std::vector<double> saves, screenSaves, threadSaves, overviews, reports;
     {
         RecordsStore store;
         if (!store.open(QDir(dir.path())))
             return 1;
         Records::Attempt a;
-        a.lesson = QStringLiteral("coins");
+        a.lesson = Records::CountLesson;
         a.total = 770;
         a.tendered = 1000;
         a.rightChange = 230;
         a.laidOut = {100, 100, 10, 10, 10};
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < Saves; ++i) {
             a.child = ids.at(i % children);
             a.when = QDateTime::currentDateTimeUtc();
             QElapsedTimer t;
@@ -149,6 +173,28 @@ int main(int argc, char* argv[])
                 return 1;
             saves.push_back(t.nsecsElapsed() / 1e6);
         }
+    }
+    {
+        // What the child's screen does when she is right: the recorder hands the attempt over to the saving
+        // thread (AttemptSaver), which opens the store afresh and saves it. The screen's time is the
+        // hand-over; the saving thread's own time is reported beside it. Each save is waited for before the
+        // next task starts, as a child's next attempt comes seconds later.
+        AttemptRecorder recorder{QDir(dir.path())};
+        for (int i = 0; i < Saves; ++i) {
+            recorder.started(Records::CountLesson, ids.at(i % children), 1, 770, 1000, 230);
+            for (int piece : {100, 100, 10, 10, 10})
+                recorder.laid(piece);
+            QElapsedTimer t;
+            t.start();
+            recorder.checked(true);
+            screenSaves.push_back(t.nsecsElapsed() / 1e6);
+            if (const std::optional<Refusal> failed = recorder.lastFailure()) {
+                std::fprintf(stderr, "%s\n", qPrintable(failed->message));
+                return 1;
+            }
+        }
+        for (double ms : AttemptSaver::saveTimes())
+            threadSaves.push_back(ms);
     }
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
@@ -169,7 +215,9 @@ int main(int argc, char* argv[])
             return 1;
         reports.push_back(t.nsecsElapsed() / 1e6);
     }
-    line("an attempt saved", spreadOf(saves), 5);
+    saveLine("an attempt saved (the store)", spreadOf(saves), 5);
+    saveLine("an attempt saved (the screen waits)", spreadOf(screenSaves), 5);
+    saveLine("  the saving thread's own time", spreadOf(threadSaves), 0);
     line("the class overview", spreadOf(overviews), 300);
     line("a child's report", spreadOf(reports), 300);
     {

@@ -2,6 +2,7 @@
 
 #include "catalogue_store.h"
 #include "name_cleanup.h"
+#include "texts.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -213,6 +214,25 @@ QString lessonName(const QString& id)
     if (id == PayingLesson)
         return QStringLiteral("おかいもの");
     return id;
+}
+
+QString lessonMenuName(const QString& id)
+{
+    if (id.isEmpty() || id == CountLesson)
+        return texts::registerScreen::CountChangeCommand;
+    if (id == CustomerLesson)
+        return texts::registerScreen::CustomerCommand;
+    if (id == PayingLesson)
+        return texts::registerScreen::PayingCommand;
+    return id;
+}
+
+QString lessonOfMenuName(const QString& name)
+{
+    for (const QString& id : {CountLesson, CustomerLesson, PayingLesson})
+        if (name == lessonMenuName(id))
+            return id;
+    return name;
 }
 
 } // namespace Records
@@ -811,9 +831,10 @@ Outcome<QByteArray> RecordsStore::exportCsv() const
     line(csvHeader());
     const QString yes = QStringLiteral("はい"), no = QStringLiteral("いいえ");
     for (const Attempt& a : *rows)
-        line({names.value(a.child, QString::number(a.child)), isoTime(a.when), a.lesson,
-              QString::number(a.level), QString::number(a.total), QString::number(a.tendered),
-              QString::number(a.rightChange), Records::piecesText(a.laidOut), QString::number(a.tries),
-              a.firstTry() ? yes : no, QString::number(a.durationMs), a.answerShown ? yes : no});
+        line({names.value(a.child, QString::number(a.child)), isoTime(a.when),
+              Records::lessonMenuName(a.lesson), QString::number(a.level), QString::number(a.total),
+              QString::number(a.tendered), QString::number(a.rightChange), Records::piecesText(a.laidOut),
+              QString::number(a.tries), a.firstTry() ? yes : no, QString::number(a.durationMs),
+              a.answerShown ? yes : no});
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

@@ -61,6 +61,11 @@ inline const QString PayingLesson = QStringLiteral("pay");        // she pays at
 // The name an adult reads for a lesson id (おつり, おきゃくさん, おかいもの); an id of no lesson known here
 // is shown as it is.
 QString lessonName(const QString& id);
+// The lesson as the register's menu names it (おつりを じぶんで かぞえる …), as the CSV export writes it for
+// a spreadsheet's reader; an id of no lesson known here is written as it is. lessonOfMenuName reads such a
+// name back to its id (the till's counting of older files, "", comes back as CountLesson).
+QString lessonMenuName(const QString& id);
+QString lessonOfMenuName(const QString& name);
 
 struct Child
 {
@@ -229,7 +234,8 @@ public:
     Outcome<QList<Records::OverviewRow>> overview() const;
 
     // Every attempt (of all children) as CSV: UTF-8 with a byte-order mark, CRLF line ends, Japanese column
-    // names (csvHeader()), fields quoted where they hold a comma, a quote or a line break.
+    // names (csvHeader()), the lessons by the menu's names (Records::lessonMenuName), fields quoted where
+    // they hold a comma, a quote or a line break.
     Outcome<QByteArray> exportCsv() const;
     static QStringList csvHeader();
 

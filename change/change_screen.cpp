@@ -432,15 +432,13 @@ void ChangeScreen::calculate()
     }
     // The attempt is timed from the first けいさん; one again while counting goes on with the same attempt.
     if (!wasCounting) {
-        // A customer's change is an attempt of the customer lesson, at its level, for whoever plays.
-        if (customer())
-            m_recorder.started(Records::CustomerLesson, m_shop.LevelsOf,
-                               m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer)),
-                               m_shop.Count.total.value(), m_shop.Count.tendered.value(),
-                               m_shop.Count.change.value());
-        else
-            m_recorder.started(m_shop.Count.total.value(), m_shop.Count.tendered.value(),
-                               m_shop.Count.change.value());
+        // A customer's change is an attempt of the customer lesson, her own change one of counting, each at
+        // the level the register's menu shows for it, for whoever plays.
+        const PracticeSettings::Lesson lesson =
+            customer() ? PracticeSettings::Lesson::Customer : PracticeSettings::Lesson::CountChange;
+        m_recorder.started(customer() ? Records::CustomerLesson : Records::CountLesson, m_shop.LevelsOf,
+                           m_shop.LessonLevels.at(std::size_t(lesson)), m_shop.Count.total.value(),
+                           m_shop.Count.tendered.value(), m_shop.Count.change.value());
     }
     setText(m_controls.changeDisplay, out->changeText);
     setNotice(out->speech);

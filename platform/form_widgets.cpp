@@ -166,14 +166,18 @@ private:
 // desktop's style: a dark style paints its faces dark whatever the palette says, under black captions.
 QString buttonStyle(QColor face, double scale)
 {
+    // A checked button (the register's sticker of the child who plays) stands pressed in with a thick warm
+    // border, which the focus's blue does not hide: it is the one chosen, whichever has the focus.
     return QStringLiteral("QPushButton { background-color: %1; color: black;"
                           " border: %4px solid %2; border-radius: %5px; }"
                           "QPushButton:pressed { background-color: %3; }"
-                          "QPushButton:focus { border: %6px solid #1a5fd0; }")
+                          "QPushButton:focus { border: %6px solid #1a5fd0; }"
+                          "QPushButton:checked { background-color: %3; border: %7px solid #e07800; }")
         .arg(face.name(), face.darker(150).name(), face.darker(115).name())
         .arg(lineAt(2, scale))
         .arg(lineAt(6, scale))
-        .arg(lineAt(3, scale));
+        .arg(lineAt(3, scale))
+        .arg(lineAt(4, scale));
 }
 
 // A button that shows its back colour has that face; the others the light palette's.

@@ -5,10 +5,13 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,12 +79,23 @@ QToolButton* ChildPicker::buttonFor(qint64 id) const
     return nullptr;
 }
 
-ChildChooser::ChildChooser(QPushButton* button, QDir folder, Dialogs& dialogs)
-    : QObject(button), m_button(button), m_folder(std::move(folder)), m_dialogs(dialogs)
+ChildChooser::ChildChooser(QPushButton* button, QList<QPushButton*> stickers, QList<QLabel*> names,
+                           QDir folder, Dialogs& dialogs)
+    : QObject(button), m_button(button), m_stickers(std::move(stickers)), m_names(std::move(names)),
+      m_folder(std::move(folder)), m_dialogs(dialogs)
 {
     // The button is a slim strip on the register: a small badge, the picker shows the big ones.
     m_button->setIconSize(QSize(22, 22));
     connect(m_button, &QAbstractButton::clicked, this, &ChildChooser::openPicker);
+    for (qsizetype i = 0; i < m_stickers.size(); ++i) {
+        QPushButton* sticker = m_stickers.at(i);
+        sticker->setCheckable(true);
+        sticker->installEventFilter(this);
+        connect(sticker, &QAbstractButton::clicked, this, [this, i] {
+            if (i < m_shown.size())
+                choose(m_shown.at(i));
+        });
+    }
     if (QWidget* window = m_button->window())
         window->installEventFilter(this);
     refresh();
@@ -91,6 +105,9 @@ bool ChildChooser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && watched == m_button->window())
         refresh();
+    else if (event->type() == QEvent::Resize)
+        if (auto* sticker = qobject_cast<QPushButton*>(watched); sticker && m_stickers.contains(sticker))
+            fitIcon(sticker);
     return QObject::eventFilter(watched, event);
 }
 
@@ -98,15 +115,66 @@ void ChildChooser::refresh()
 {
     RecordsStore store;
     Records::Child child{Records::Guest, Records::GuestName, 0, {}};
-    if (store.open(m_folder))
+    QList<Records::Child> children;
+    if (store.open(m_folder)) {
+        if (const Outcome<QList<Records::Child>> all = store.children(); all)
+            children = *all;
         if (const Outcome<qint64> id = store.chosenChild(); id)
-            if (const Outcome<Records::Child> found = store.child(*id); found)
-                child = *found;
+            for (const Records::Child& c : children)
+                if (c.id == *id)
+                    child = c;
+    }
     const bool changed = child.id != m_chosen;
     m_chosen = child.id;
     show(child);
+    showRow(children);
     if (changed)
         Q_EMIT chosenChanged(m_chosen);
+}
+
+void ChildChooser::showRow(const QList<Records::Child>& children)
+{
+    // A shop without children keeps its register as it was: nobody to choose but the guest.
+    QList<Records::Child> row;
+    if (!children.isEmpty())
+        row << Records::Child{Records::Guest, Records::GuestName, 0, {}};
+    for (const Records::Child& c : children)
+        if (row.size() < m_stickers.size())
+            row << c;
+    // A class: the chosen child is always on the row, in its last place when she is not one of the first.
+    const auto onRow = [&] {
+        return std::any_of(row.cbegin(), row.cend(), [&](const auto& c) { return c.id == m_chosen; });
+    };
+    if (!onRow() && row.size() > 1)
+        for (const Records::Child& c : children)
+            if (c.id == m_chosen)
+                row.last() = c;
+    m_shown.clear();
+    for (qsizetype i = 0; i < m_stickers.size(); ++i) {
+        QPushButton* sticker = m_stickers.at(i);
+        QLabel* name = i < m_names.size() ? m_names.at(i) : nullptr;
+        const bool used = i < row.size();
+        sticker->setVisible(used);
+        if (name)
+            name->setVisible(used);
+        if (!used)
+            continue;
+        const Records::Child& c = row.at(i);
+        m_shown << c.id;
+        sticker->setIcon(Stickers::badgeIcon(c, 96));
+        sticker->setChecked(c.id == m_chosen);
+        sticker->setAccessibleName(c.name);
+        sticker->setToolTip(c.name);
+        fitIcon(sticker);
+        if (name)
+            name->setText(c.name);
+    }
+}
+
+void ChildChooser::fitIcon(QPushButton* sticker)
+{
+    const int side = qMax(8, qMin(sticker->width(), sticker->height()) * 4 / 5);
+    sticker->setIconSize(QSize(side, side));
 }
 
 void ChildChooser::show(const Records::Child& child)

@@ -73,6 +73,18 @@ constexpr Control Controls[] = {
     // Not of the design: who is playing, in the free strip under the shop's sign, clear of the character and
     // of the places its balloon takes beside it.
     {.name = "childButton", .kind = Kind::Button, .left = 6480, .top = 2205, .width = 3915, .height = 405, .font = {PGothic, 12, Bold}},
+    // The stickers that choose who plays with one press, each with the child's name under it, in the free
+    // band under the user's banner and left of the shop's sign, below the character's corner.
+    {.name = "childSticker1", .kind = Kind::Button, .left = 1200, .top = 1395, .width = 960, .height = 855, .flags = Hidden},
+    {.name = "childSticker2", .kind = Kind::Button, .left = 2220, .top = 1395, .width = 960, .height = 855, .flags = Hidden},
+    {.name = "childSticker3", .kind = Kind::Button, .left = 3240, .top = 1395, .width = 960, .height = 855, .flags = Hidden},
+    {.name = "childSticker4", .kind = Kind::Button, .left = 4260, .top = 1395, .width = 960, .height = 855, .flags = Hidden},
+    {.name = "childSticker5", .kind = Kind::Button, .left = 5280, .top = 1395, .width = 960, .height = 855, .flags = Hidden},
+    {.name = "childName1", .kind = Kind::Label, .left = 1170, .top = 2265, .width = 1020, .height = 330, .font = {PGothic, 10.5, Bold}, .flags = AlignCentre | Hidden},
+    {.name = "childName2", .kind = Kind::Label, .left = 2190, .top = 2265, .width = 1020, .height = 330, .font = {PGothic, 10.5, Bold}, .flags = AlignCentre | Hidden},
+    {.name = "childName3", .kind = Kind::Label, .left = 3210, .top = 2265, .width = 1020, .height = 330, .font = {PGothic, 10.5, Bold}, .flags = AlignCentre | Hidden},
+    {.name = "childName4", .kind = Kind::Label, .left = 4230, .top = 2265, .width = 1020, .height = 330, .font = {PGothic, 10.5, Bold}, .flags = AlignCentre | Hidden},
+    {.name = "childName5", .kind = Kind::Label, .left = 5250, .top = 2265, .width = 1020, .height = 330, .font = {PGothic, 10.5, Bold}, .flags = AlignCentre | Hidden},
     {.name = "checkoutButton", .kind = Kind::Button, .caption = "かいけい", .left = 11520, .top = 9360, .width = 3135, .height = 975, .font = {PGothic, 20.25, Bold}, .back = 0xFFFF80, .flags = Graphical},
 };
 // clang-format on
@@ -98,6 +110,8 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     c.backButton = built.at<QPushButton>(row(Controls, "backButton"));
     c.checkoutButton = built.at<QPushButton>(row(Controls, "checkoutButton"));
     c.childButton = built.at<QPushButton>(row(Controls, "childButton"));
+    c.childStickers = built.at<QPushButton>(rows<ChildStickerCount>(Controls, "childSticker"));
+    c.childNames = built.at<QLabel>(rows<ChildStickerCount>(Controls, "childName"));
     c.inSight = {built.at<QWidget>(row(Controls, "shopSign")),
                  built.at<QWidget>(row(Controls, "userNameBanner")),
                  built.at<QWidget>(row(Controls, "totalHeading")),
@@ -112,6 +126,8 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
                  c.childButton};
     for (int k = 1; k <= ShopState::SlotCount; ++k)
         c.inSight << c.slotPicture(k) << c.slotPrice(k) << c.slotButton(k);
+    for (std::size_t k = 0; k < ChildStickerCount; ++k)
+        c.inSight << c.childStickers.at(k) << c.childNames.at(k);
     setFocusOrder({c.totalDisplay, c.namesList, c.resetButton, c.backButton, c.checkoutButton,
                    c.slotButton(1), c.slotButton(2), c.slotButton(3), c.slotButton(4), c.slotButton(5),
                    c.slotButton(6), c.pricesList});
@@ -135,7 +151,9 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
-    c.childChooser = new ChildChooser(c.childButton, m_shop.StartDir, m_dialogs);
+    c.childChooser = new ChildChooser(
+        c.childButton, QList<QPushButton*>(c.childStickers.begin(), c.childStickers.end()),
+        QList<QLabel*>(c.childNames.begin(), c.childNames.end()), m_shop.StartDir, m_dialogs);
     // Each child has lesson levels of her own: another child chosen brings hers to the menu and the lessons.
     connect(c.childChooser, &ChildChooser::chosenChanged, this, &RegisterScreen::readLessonLevels);
 

@@ -32,6 +32,9 @@ class RandomSource;
 struct ShopState;
 struct TallyOutput;
 
+// The stickers on the register's row of who plays: the guest and four children.
+inline constexpr std::size_t ChildStickerCount = 5;
+
 // The register's controls by role; slots are numbered 1..6 as everywhere in the shop.
 struct RegisterControls
 {
@@ -45,7 +48,10 @@ struct RegisterControls
     QPushButton* resetButton = nullptr;
     QPushButton* backButton = nullptr;
     QPushButton* checkoutButton = nullptr;
-    QPushButton* childButton = nullptr;    // who is playing: her sticker and name, a press opens the picker
+    QPushButton* childButton = nullptr; // who is playing: her sticker and name, a press opens the picker
+    // The row of stickers that choose with one press (the guest first), each with its child's name.
+    std::array<QPushButton*, ChildStickerCount> childStickers{};
+    std::array<QLabel*, ChildStickerCount> childNames{};
     ChildChooser* childChooser = nullptr;  // drives childButton
     QAction* settingsCommand = nullptr;    // 設定(&S) on the menu bar
     QAction* practiceMenu = nullptr;       // れんしゅう(&R), between the two

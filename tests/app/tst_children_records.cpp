@@ -3,6 +3,7 @@
 // who plays, a save that fails kept from the child, and the report's CSV written.
 
 #include "app_fixture.h"
+#include "attempt_saver.h"
 #include "change_screen.h"
 #include "child_chooser.h"
 #include "children_screen.h"
@@ -11,6 +12,7 @@
 #include "register_screen.h"
 #include "registration_screen.h"
 #include "report_screen.h"
+#include "texts.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -48,8 +50,10 @@ class TestChildrenRecords : public QObject
         return added;
     }
 
+    // The attempts saved so far: the screens hand them over to the saving thread, which is waited for.
     QList<Records::Attempt> attempts(std::optional<qint64> child = std::nullopt)
     {
+        AttemptSaver::waitForAll();
         RecordsStore store;
         if (!store.open(shop()))
             return {};
@@ -153,15 +157,110 @@ private Q_SLOTS:
         QCOMPARE(chosenInFile(), Records::Guest);
     }
 
-    // The chooser keeps off the register's own controls: it overlaps none of them.
+    // One press on a child's sticker on the register chooses her: she stands pressed in, the strip under the
+    // sign and the lessons' levels follow, the file keeps her for the next start; the guest's sticker
+    // chooses nobody.
+    void childChosenWithOnePress()
+    {
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        m_app->start();
+        registerShop();
+        const RegisterControls& c = till().controls();
+        QCOMPARE(till().controls().childChooser->shown(),
+                 (QList<qint64>{Records::Guest, children.at(0).id, children.at(1).id}));
+        QVERIFY(c.childStickers.at(2)->isVisible());
+        QVERIFY(!c.childStickers.at(3)->isVisible());
+        QVERIFY(!c.childNames.at(3)->isVisible());
+        QCOMPARE(c.childNames.at(2)->text(), QStringLiteral("たろう"));
+        QVERIFY(c.childStickers.at(0)->isChecked());
+
+        QTest::mouseClick(c.childStickers.at(2), Qt::LeftButton);
+        QVERIFY(!till().controls().childChooser->picker());
+        QCOMPARE(chosenInFile(), children.at(1).id);
+        QCOMPARE(c.childButton->text(), QStringLiteral("たろう"));
+        QCOMPARE(m_app->state().LevelsOf, children.at(1).id);
+        QVERIFY(c.childStickers.at(2)->isChecked());
+        QVERIFY(!c.childStickers.at(0)->isChecked());
+        // A second press on the one who plays keeps her.
+        QTest::mouseClick(c.childStickers.at(2), Qt::LeftButton);
+        QVERIFY(c.childStickers.at(2)->isChecked());
+        QCOMPARE(chosenInFile(), children.at(1).id);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+
+        m_app->stop();
+        m_app->start();
+        QVERIFY(till().controls().childStickers.at(2)->isChecked());
+        QTest::mouseClick(till().controls().childStickers.at(0), Qt::LeftButton);
+        QCOMPARE(chosenInFile(), Records::Guest);
+        QCOMPARE(till().controls().childButton->text(), Records::GuestName);
+    }
+
+    // Which stickers the register's row shows: none without children, the guest and every child of a family,
+    // the first four of a class with the chosen child always among them.
+    void stickersOnTheRow_data()
+    {
+        QTest::addColumn<int>("children");
+        QTest::addColumn<int>("chosen");       // index of the child chosen, -1: the guest
+        QTest::addColumn<QList<int>>("shown"); // indexes of the children shown, -1: the guest
+        QTest::newRow("no children") << 0 << -1 << QList<int>{};
+        QTest::newRow("one child") << 1 << 0 << QList<int>{-1, 0};
+        QTest::newRow("a family of four") << 4 << 3 << QList<int>{-1, 0, 1, 2, 3};
+        QTest::newRow("a class, one of the first chosen") << 30 << 1 << QList<int>{-1, 0, 1, 2, 3};
+        QTest::newRow("a class, a later one chosen") << 30 << 17 << QList<int>{-1, 0, 1, 2, 17};
+        QTest::newRow("a class, the guest") << 40 << -1 << QList<int>{-1, 0, 1, 2, 3};
+    }
+    void stickersOnTheRow()
+    {
+        QFETCH(int, children);
+        QFETCH(int, chosen);
+        QFETCH(QList<int>, shown);
+        QStringList names;
+        for (int i = 0; i < children; ++i)
+            names << QStringLiteral("こ%1").arg(i + 1);
+        const QList<Records::Child> added = addChildren(names);
+        QCOMPARE(added.size(), children);
+        if (chosen >= 0) {
+            RecordsStore store;
+            QVERIFY(store.open(shop()));
+            QVERIFY(store.choose(added.at(chosen).id));
+        }
+        m_app->start();
+        const RegisterControls& c = till().controls();
+        QList<qint64> ids;
+        for (int i : shown)
+            ids << (i < 0 ? Records::Guest : added.at(i).id);
+        QCOMPARE(c.childChooser->shown(), ids);
+        for (std::size_t k = 0; k < ChildStickerCount; ++k) {
+            QCOMPARE(c.childStickers.at(k)->isVisible(), qsizetype(k) < ids.size());
+            QCOMPARE(c.childNames.at(k)->isVisible(), qsizetype(k) < ids.size());
+            if (qsizetype(k) < ids.size())
+                QCOMPARE(c.childStickers.at(k)->isChecked(),
+                         ids.at(qsizetype(k)) == c.childChooser->chosen());
+        }
+        // The rest of a class through the picker: two presses, and she takes the row's last place.
+        if (children > int(ChildStickerCount)) {
+            QTest::mouseClick(c.childButton, Qt::LeftButton);
+            QTest::mouseClick(c.childChooser->picker()->buttonFor(added.last().id), Qt::LeftButton);
+            QCOMPARE(c.childChooser->shown().last(), added.last().id);
+            QVERIFY(c.childStickers.back()->isChecked());
+            QCOMPARE(c.childNames.back()->text(), added.last().name);
+        }
+    }
+
+    // The chooser keeps off the register's own controls: none of its buttons and names overlaps them.
     void chooserCoversNothing()
     {
         m_app->start();
         const RegisterControls& c = till().controls();
-        const QRect chooser = c.childButton->geometry();
-        for (QWidget* w : c.inSight)
-            if (w != c.childButton)
-                QVERIFY2(!chooser.intersects(w->geometry()), qPrintable(w->objectName()));
+        QList<QWidget*> chooser = {c.childButton};
+        for (std::size_t k = 0; k < ChildStickerCount; ++k)
+            chooser << c.childStickers.at(k) << c.childNames.at(k);
+        for (QWidget* mine : chooser)
+            for (QWidget* w : c.inSight)
+                if (w != mine)
+                    QVERIFY2(!mine->geometry().intersects(w->geometry()),
+                             qPrintable(mine->objectName() + u' ' + w->objectName()));
     }
 
     // 設定 → 子ども: adding, a refused name that changes nothing, renaming, and removing after asking.
@@ -403,6 +502,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), RecordsStore::csvHeader().join(u','));
         QVERIFY(lines.at(1).contains(QStringLiteral("はなこ")));
+        // The lesson as the menu names it, never its id.
+        QVERIFY(lines.at(1).contains(u',' + texts::registerScreen::CountChangeCommand + u','));
 
         // A second export never overwrites the first.
         QTest::mouseClick(report->controls().csvButton, Qt::LeftButton);

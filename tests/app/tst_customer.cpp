@@ -5,6 +5,7 @@
 // in the shop's file. The characters record what they are asked to say.
 
 #include "app_fixture.h"
+#include "attempt_saver.h"
 #include "catalogue_store.h"
 #include "change_screen.h"
 #include "customer_lesson.h"
@@ -219,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(keptLevel(), top);
         // Each customer's change is an attempt of the customer lesson, at the level it was served at (the
         // first levels, where the child only watches, record nothing).
+        AttemptSaver::waitForAll();
         RecordsStore records;
         QVERIFY(records.open(QDir(m_app->folder)));
         const Outcome<QList<Records::Attempt>> attempts = records.attempts();

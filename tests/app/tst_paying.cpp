@@ -6,6 +6,7 @@
 
 #include "animated_character.h"
 #include "app_fixture.h"
+#include "attempt_saver.h"
 #include "catalogue_store.h"
 #include "character_host.h"
 #include "child_chooser.h"
@@ -142,8 +143,10 @@ class TestPaying : public QObject
         return level ? *level : -1;
     }
 
+    // The attempts saved so far: the screens hand them over to the saving thread, which is waited for.
     QList<Records::Attempt> attempts(std::optional<qint64> child = std::nullopt)
     {
+        AttemptSaver::waitForAll();
         RecordsStore store;
         if (!store.open(QDir(m_app->path())))
             return {};

@@ -514,6 +514,56 @@ private Q_SLOTS:
         QVERIFY(csv.endsWith("\r\n"));
     }
 
+    // The lessons go out by the names the register's menu gives them, which an adult knows, and come back
+    // to their ids; every other column comes back as it was saved.
+    void csvLessonNames_data()
+    {
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("counting") << Records::CountLesson << "おつりを じぶんで かぞえる"
+                                  << Records::CountLesson;
+        QTest::newRow("older counting") << QString() << "おつりを じぶんで かぞえる" << Records::CountLesson;
+        QTest::newRow("a customer comes")
+            << Records::CustomerLesson << "おきゃくさんが くるよ" << Records::CustomerLesson;
+        QTest::newRow("paying") << Records::PayingLesson << "おかいもの" << Records::PayingLesson;
+        QTest::newRow("unknown") << "coins"
+                                 << "coins"
+                                 << "coins";
+    }
+    void csvLessonNames()
+    {
+        QFETCH(QString, lesson);
+        QFETCH(QString, written);
+        QFETCH(QString, readBack);
+        RecordsStore store;
+        QVERIFY(store.open(QDir(m_dir.path())));
+        const qint64 c = store.addChild(QStringLiteral("はな"), 0, QStringLiteral("cat"))->id;
+        const Attempt saved = attempt(c, "2025-04-01T08:00:00Z", 230, {100, 100, 10, 10}, 2, lesson, 3);
+        QVERIFY(store.record(saved));
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(store.exportCsv()->mid(3)));
+        QCOMPARE(rows.size(), 2);
+        const QStringList& row = rows.at(1);
+        QCOMPARE(row.at(2), written);
+
+        Attempt back;
+        back.child = row.at(0) == QStringLiteral("はな") ? c : -1;
+        back.when = at(row.at(1));
+        back.lesson = Records::lessonOfMenuName(row.at(2));
+        back.level = row.at(3).toInt();
+        back.total = row.at(4).toInt();
+        back.tendered = row.at(5).toInt();
+        back.rightChange = row.at(6).toInt();
+        back.laidOut = Records::parsePieces(row.at(7)).value_or(QList<int>{-1});
+        back.tries = row.at(8).toInt();
+        QCOMPARE(row.at(9), QStringLiteral("いいえ"));
+        back.durationMs = row.at(10).toLongLong();
+        back.answerShown = row.at(11) == QStringLiteral("はい");
+        Attempt expected = saved;
+        expected.lesson = readBack;
+        QCOMPARE(back, expected);
+    }
+
     // An older shop's file: reading finds nothing and writes nothing; the first write adds the tables
     // beside 所属テーブル, which the catalogue store still opens as before.
     void olderFileAndTheCatalogue()

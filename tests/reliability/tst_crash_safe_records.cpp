@@ -1,7 +1,8 @@
 // An attempt's save cut off at any moment loses that attempt at most, never the ones before it nor the file.
-// A child process records attempts numbered 1, 2, 3 ... as fast as it can and is killed with SIGKILL at
-// random moments; after each kill the file must open, the attempts must be 1..n without a gap and n must not
-// be below the count before that writer started. PIPORA_KILLS sets the number of kills (20 by default).
+// A child process records attempts numbered 1, 2, 3 ... as fast as it can (through the store, or through the
+// screens' saving thread) and is killed with SIGKILL at random moments; after each kill the file must open,
+// the attempts must be 1..n without a gap and n must not be below the count before that writer started.
+// PIPORA_KILLS sets the number of kills (20 by default).
 
 #include "catalogue_store.h"
 #include "records_store.h"
@@ -23,8 +24,17 @@ class TestCrashSafeRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The store's saves one after another, and the screens' saving thread with the next attempt handed over
+    // while the one before is being saved.
+    void killedWhileRecording_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("the store") << QStringList();
+        QTest::newRow("the saving thread") << QStringList{QStringLiteral("saver")};
+    }
     void killedWhileRecording()
     {
+        QFETCH(QStringList, mode);
 #ifdef Q_OS_UNIX
         const int kills =
             qEnvironmentVariableIsSet("PIPORA_KILLS") ? qEnvironmentVariableIntValue("PIPORA_KILLS") : 20;
@@ -38,7 +48,7 @@ private Q_SLOTS:
         for (int i = 0; i < kills; ++i) {
             QProcess writer;
             writer.setProgram(QStringLiteral(PIPORA_RECORDS_WRITER));
-            writer.setArguments({dir.path()});
+            writer.setArguments(QStringList{dir.path()} + mode);
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writer.start();
             QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
@@ -76,6 +86,29 @@ private Q_SLOTS:
 #else
         QSKIP("killing a process at random moments needs POSIX signals");
 #endif
+    }
+
+    // Attempts handed over to the saving thread are saved before the program ends, in the order handed over,
+    // though the program never waits for them.
+    void savedBeforeTheEnd()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        constexpr int Count = 40;
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(PIPORA_RECORDS_WRITER),
+                     {dir.path(), QStringLiteral("end"), QString::number(Count)});
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        RecordsStore store;
+        QVERIFY(store.open(QDir(dir.path())));
+        const Outcome<QList<Records::Attempt>> attempts = store.attempts();
+        QVERIFY(attempts);
+        QCOMPARE(attempts->size(), qsizetype(Count));
+        for (qsizetype n = 0; n < attempts->size(); ++n)
+            QCOMPARE(attempts->at(n).durationMs, qint64(n + 1));
     }
 };
 

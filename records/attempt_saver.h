@@ -1,0 +1,40 @@
+#pragma once
+
+// AttemptSaver: saves the children's attempts on a thread of its own, so that the child's screen never
+// waits for the disk. A save with the rollback journal syncs the disk four times (the journal, its folder,
+// its header, the file); a sync is a fraction of a millisecond on an idle disk but can take tens of
+// milliseconds while another program writes to the same disk, which the screen would stand still for.
+//
+// Saves are made one at a time in the order they were handed over, each in a transaction of its own with
+// a store opened for it (RecordsStore::record), so crash safety is the store's: a program killed while
+// saving loses at most the attempts not yet saved, which are the one being saved and, on a disk slow
+// enough that a second one was handed over meanwhile, that one; never the file nor the attempts before.
+// The process's saver outlives every screen: the attempts handed over are saved before the program ends
+// (when the application object goes, or at exit without one).
+//
+// A save that fails is written to the log once a run (a disk that refuses one save refuses the next ones
+// too) and told to whoever waits for it.
+
+#include "records_store.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace AttemptSaver {
+
+// Hands `attempt` over to be saved in the shop's file in `folder` and returns at once; the answer is the
+// number of this save, for wait().
+quint64 save(const QDir& folder, const Records::Attempt& attempt);
+
+// Waits until save number `number` (and every one before it) is done and answers its refusal, nothing
+// when it was saved. For the tests and the benchmark: the screens never wait.
+std::optional<Refusal> wait(quint64 number);
+// Waits until everything handed over so far is saved.
+void waitForAll();
+
+// How long the saving thread took for the saves so far, in milliseconds each, oldest first; for the
+// benchmark, which reports it beside the screen's own time.
+QList<double> saveTimes();
+
+} // namespace AttemptSaver
