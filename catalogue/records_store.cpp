@@ -1,5 +1,7 @@
 #include "records_store.h"
 
+#include "lessons.h"
+
 #include "catalogue_store.h"
 #include "name_cleanup.h"
 #include "texts.h"
@@ -194,9 +196,18 @@ std::optional<QList<int>> parsePieces(const QString& text)
     return pieces;
 }
 
-QList<int> rightPieces(int yen, const QString& lesson)
+QList<int> rightPieces(int yen, const QString& lesson, int level)
 {
-    const bool tray = lesson.isEmpty() || lesson == CountLesson;
+    const bool tray = lesson.isEmpty() || lesson == CountLesson || lesson == CustomerLesson;
+    if (!lesson.isEmpty() && tray && level > 0 && yen >= 0) {
+        const QList<int> offered = Lessons::TrayMoney(Lessons::LevelNumbered(level), yen);
+        const std::optional<Lessons::Pieces> fewest = Lessons::FewestPieces(yen, offered);
+        QList<int> pieces;
+        for (std::size_t i = Lessons::Money.size(); fewest && i-- > 0;)
+            for (int n = 0; n < fewest->at(i); ++n)
+                pieces << Lessons::Money.at(i);
+        return pieces;
+    }
     QList<int> pieces;
     for (int kind : PieceKinds)
         if (!tray || std::find(TrayKinds.begin(), TrayKinds.end(), kind) != TrayKinds.end())
@@ -695,8 +706,8 @@ Outcome<Records::ChildReport> RecordsStore::report(qint64 id) const
                               r.value(2).toInt()});
 
     // Wrong first tries are few beside the right ones; their pieces are compared here.
-    r.prepare(QStringLiteral(
-        "SELECT \"おつり\", \"並べたお金\", \"練習\" FROM \"記録\" WHERE \"子ども\" = ? AND \"回数\" <> 1"));
+    r.prepare(QStringLiteral("SELECT \"おつり\", \"並べたお金\", \"練習\", \"段階\" FROM \"記録\" WHERE "
+                             "\"子ども\" = ? AND \"回数\" <> 1"));
     r.addBindValue(id);
     if (!r.exec())
         return readFailure(r.lastError());
@@ -720,7 +731,7 @@ Outcome<Records::ChildReport> RecordsStore::report(qint64 id) const
             addTally(overBy, sum - change);
         }
         QHash<int, int> right;
-        for (int piece : Records::rightPieces(std::max(change, 0), r.value(2).toString()))
+        for (int piece : Records::rightPieces(std::max(change, 0), r.value(2).toString(), r.value(3).toInt()))
             ++right[piece];
         for (int kind : Records::PieceKinds) {
             const int d = kinds.value(kind) - right.value(kind);

@@ -105,9 +105,11 @@ struct Attempt
 // "100,100,10" and back; parsePieces answers nothing for a text that is not such a list of PieceKinds.
 QString piecesText(const QList<int>& pieces);
 std::optional<QList<int>> parsePieces(const QString& text);
-// The fewest pieces that make `yen`, largest first: of the tray's kinds for the till's counting (CountLesson,
-// ""), of every kind for the lessons, whose top levels have the two bills too.
-QList<int> rightPieces(int yen, const QString& lesson = {});
+// The fewest pieces that make `yen`, largest first. Counting into the tray (CountLesson, CustomerLesson): of
+// the money the tray offered at `level` (Lessons::TrayMoney); for the till's counting of older files ("") or
+// a record without a level, of the kinds that tray had, to the 1000-yen bill. Paying: of every kind, the two
+// bills of the top levels too.
+QList<int> rightPieces(int yen, const QString& lesson = {}, int level = 0);
 
 // ---- Reading for a report ------------------------------------------------------------------------------
 

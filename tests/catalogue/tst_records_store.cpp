@@ -327,16 +327,17 @@ private Q_SLOTS:
     }
 
     // A fixture of one child's attempts over three days and the figures a report gives for it.
-    // The fewest pieces a first try is compared with: the tray's kinds for the till's counting, the lessons'
-    // bills too for a payment.
+    // The fewest pieces a first try is compared with: the money the tray offered for that change (the
+    // 5000-yen bill for a change of 6000円), the older till's kinds to the 1000-yen bill, every kind for a
+    // payment.
     void mistakesPerLesson_data()
     {
         QTest::addColumn<QString>("lesson");
         QTest::addColumn<QList<Records::Tally>>("missing");
         QTest::addColumn<QList<Records::Tally>>("extra");
         // 6000 yen right, five 1000-yen bills laid.
-        QTest::newRow("counting") << Records::CountLesson << QList<Records::Tally>{{1000, 1}}
-                                  << QList<Records::Tally>{};
+        QTest::newRow("counting") << Records::CountLesson << QList<Records::Tally>{{5000, 1}}
+                                  << QList<Records::Tally>{{1000, 4}};
         QTest::newRow("older counting")
             << QString() << QList<Records::Tally>{{1000, 1}} << QList<Records::Tally>{};
         QTest::newRow("paying") << Records::PayingLesson << QList<Records::Tally>{{5000, 1}}
@@ -698,6 +699,36 @@ private Q_SLOTS:
             QCOMPARE(Records::piecesText(*parsed), text);
         QCOMPARE(Records::rightPieces(1666), (QList<int>{1000, 500, 100, 50, 10, 5, 1}));
         QCOMPARE(Records::rightPieces(0), QList<int>{});
+    }
+
+    // The right change a report compares a wrong count with is the fewest pieces of the money the tray
+    // offered at the attempt's level: the two bills at the top levels, only 10-yen coins at the first.
+    void rightPiecesAtTheLevel_data()
+    {
+        QTest::addColumn<QString>("lesson");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("yen");
+        QTest::addColumn<QList<int>>("right");
+        const QString count = Records::CountLesson;
+        const QString customer = Records::CustomerLesson;
+        const QString paying = Records::PayingLesson;
+        QTest::newRow("top level, the 5000-yen bill")
+            << count << 15 << 9630 << QList<int>{5000, 1000, 1000, 1000, 1000, 500, 100, 10, 10, 10};
+        QTest::newRow("no level: the tray to the 1000-yen bill")
+            << count << 0 << 6000 << QList<int>{1000, 1000, 1000, 1000, 1000, 1000};
+        QTest::newRow("10-yen coins only") << customer << 1 << 60 << QList<int>{10, 10, 10, 10, 10, 10};
+        QTest::newRow("beyond the first level's money")
+            << count << 1 << 380 << QList<int>{100, 100, 100, 50, 10, 10, 10};
+        QTest::newRow("paying: every kind") << paying << 1 << 6000 << QList<int>{5000, 1000};
+        QTest::newRow("nothing") << count << 15 << 0 << QList<int>{};
+    }
+    void rightPiecesAtTheLevel()
+    {
+        QFETCH(QString, lesson);
+        QFETCH(int, level);
+        QFETCH(int, yen);
+        QFETCH(QList<int>, right);
+        QCOMPARE(Records::rightPieces(yen, lesson, level), right);
     }
 };
 
