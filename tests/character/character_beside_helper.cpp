@@ -13,6 +13,7 @@
 #include "animated_character.h"
 #include "balloon_window.h"
 #include "character_host.h"
+#include "overlay_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,9 +32,12 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-QString relative(const QWidget& window, const QWidget& client)
+// From the client area as it is shown: under an X window manager that does not tell a client where it put it
+// (weston's for Xwayland), the toolkit's own idea of the place is off by that much.
+QString relative(const QWidget& window, QWidget& client)
 {
-    const QPoint at = window.pos() - client.mapToGlobal(QPoint(0, 0));
+    const QPoint at =
+        window.pos() - client.mapToGlobal(QPoint(0, 0)) - OverlayWindow::unreportedMove(client.window());
     return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(window.width()).arg(window.height());
 }
 

@@ -36,6 +36,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,32 @@ QString rectText(const QRect& r)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
+
+// Runs `work` once the events posted so far have been handled, the windows' repaints among them (posted at a
+// low priority; this one at the lowest).
+class AfterPosted final : public QObject
+{
+public:
+    static void run(QObject* context, std::function<void()> work)
+    {
+        QCoreApplication::postEvent(new AfterPosted(context, std::move(work)), new QEvent(QEvent::User),
+                                    std::numeric_limits<int>::min());
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_work();
+        deleteLater();
+        return true;
+    }
+
+private:
+    AfterPosted(QObject* context, std::function<void()> work) : QObject(context), m_work(std::move(work)) {}
+    std::function<void()> m_work;
+};
 
 bool copyShop(const QString& from, const QString& to)
 {
@@ -158,9 +186,9 @@ int main(int argc, char* argv[])
                 say(QStringLiteral("error: ") + QString::fromUtf8(words.join(' ')));
                 continue;
             }
-            // Once a window it opened has been drawn, and the toolkit has had the time to draw what changed.
-            whenEveryWindowDrawn(
-                &app, [&app] { QTimer::singleShot(150, &app, [] { say(QStringLiteral("done")); }); });
+            // Once what the command changed has been drawn, and any window it opened.
+            AfterPosted::run(&app,
+                             [&app] { whenEveryWindowDrawn(&app, [] { say(QStringLiteral("done")); }); });
         }
     });
     whenEveryWindowDrawn(&app, [] { say(QStringLiteral("ready ") + QGuiApplication::platformName()); });
