@@ -7,7 +7,9 @@
 //        "balloon X Y W H"
 //        "typed TEXT"      what the line edit holds after each key
 //        "clicked"         the button under the figure's top-left corner was pressed
+//        "grabbed"         the figure's drawing has been saved
 //   in:  "speak"           the character moves beside the screen, shows itself and speaks (it stays shown)
+//        "grab FILE"       the figure as it draws itself, on a clear background, saved to FILE
 //        "quit"
 
 #include "animated_character.h"
@@ -83,11 +85,14 @@ int main(int argc, char* argv[])
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char line[64] = {};
+        char line[256] = {};
         const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
         const QByteArray command = QByteArray(line, int(std::max<ssize_t>(got, 0))).trimmed();
         if (got <= 0 || command == "quit") {
             app.quit();
+        } else if (command.startsWith("grab ")) {
+            character->figure()->grab().save(QString::fromUtf8(command.mid(5)));
+            say(QStringLiteral("grabbed"));
         } else if (command == "speak") {
             const QPoint anchor = screen.mapToGlobal(QPoint(20, 20));
             character->MoveTo(anchor.x(), anchor.y());

@@ -180,9 +180,16 @@ void TestCharacterOnWeston::initTestCase()
     m_weston.setProcessEnvironment(env);
     m_weston.setProcessChannelMode(QProcess::MergedChannels);
     const QString log = m_dir.filePath(u"weston.log"_s);
-    m_weston.start(u"weston"_s, {u"--backend=x11-backend.so"_s, u"--socket="_s + m_socket, u"--xwayland"_s,
-                                 u"--width=%1"_s.arg(kDesktopWidth), u"--height=%1"_s.arg(kDesktopHeight),
-                                 u"--idle-time=0"_s, u"--log="_s + log});
+    // No input method: its on-screen keyboard would come up over the screens whenever a text box has the
+    // focus.
+    const QString config = m_dir.filePath(u"weston.ini"_s);
+    QFile ini(config);
+    QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("[input-method]\npath=\n") > 0);
+    ini.close();
+    m_weston.start(u"weston"_s,
+                   {u"--config="_s + config, u"--backend=x11-backend.so"_s, u"--socket="_s + m_socket,
+                    u"--xwayland"_s, u"--width=%1"_s.arg(kDesktopWidth), u"--height=%1"_s.arg(kDesktopHeight),
+                    u"--idle-time=0"_s, u"--log="_s + log});
     QVERIFY(m_weston.waitForStarted(10000));
     const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
     for (QDeadlineTimer deadline(30000); m_xwayland.isEmpty() && !deadline.hasExpired();) {
@@ -307,6 +314,7 @@ void TestCharacterOnWeston::besideItsScreen()
     QRect screen;
     QImage shot = shotWithScreen(&screen);
     QVERIFY2(!shot.isNull(), "the helper's screen is not on the display");
+    const QImage bare = shot; // the screen before the character comes
     if (m_noInput)
         QSKIP("weston took no input from its X server in this run: the keyboard and click checks need it");
     QVERIFY(xdotool({u"mousemove"_s, QString::number(screen.left() + 100),
@@ -360,6 +368,30 @@ void TestCharacterOnWeston::besideItsScreen()
     // Weston's X window manager tells an X client its place a title bar off (about 22 pixels): within that,
     // where the toolkit says.
     QVERIFY2(besideAsSaid(drawnBalloon), qPrintable(where));
+
+    // Round the figure, where its own drawing leaves the pixel clear, the screen under it shows unchanged: no
+    // speckled halo of an earlier frame of its growth, or of pixels left undrawn in the window's buffer.
+    const QString drawing = m_dir.filePath(u"figure.png"_s);
+    helper.write("grab " + drawing.toUtf8() + '\n');
+    QCOMPARE(waitForLine(helper, u"grabbed"_s), u"grabbed"_s);
+    const QImage own = QImage(drawing).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(own.size(), figure.size());
+    const QPoint figureAt = screen.topLeft() + figure.topLeft();
+    int clear = 0;
+    int halo = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QPoint p = figureAt + QPoint(x, y);
+            // The balloon may stand over the figure's corner.
+            if (qAlpha(own.pixel(x, y)) != 0 || expected.contains(p) || !shot.rect().contains(p))
+                continue;
+            ++clear;
+            halo += !near(shot.pixel(p), QColor(bare.pixel(p)), 24);
+        }
+    QVERIFY(clear > own.width() * own.height() / 4);
+    QVERIFY2(halo <= clear / 200, qPrintable(u"%1 of the %2 clear pixels round the figure differ from the "
+                                             u"screen under it"_s.arg(halo)
+                                                 .arg(clear)));
 
     // The screen keeps the keyboard while the character speaks.
     QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"abc"_s}));
