@@ -11,11 +11,13 @@
 //        "figure SHOWN X Y W H"      the figure and the balloon from the top-left corner of the screen they
 //        "balloon SHOWN X Y W H"     stand beside; SHOWN is 1 or 0
 //        "said TEXT"                 the character's balloon, once it has shown TEXT and the figure has grown
-//   in:  "press SCREEN CONTROL"      clicks a button (SCREEN: register, change)
+//        "frame L T R B"             the frame round the screen's window, as the toolkit has it
+//   in:  "press SCREEN CONTROL"      clicks a button (SCREEN: register, change, receipt)
 //        "rect SCREEN CONTROL"
 //        "geometry SCREEN"
 //        "grab SCREEN CONTROL FILE"  the control as the toolkit draws it, saved to FILE
 //        "figure SCREEN"
+//        "frame SCREEN"
 //        "quit"
 
 #include "animated_character.h"
@@ -34,6 +36,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -113,6 +116,8 @@ int main(int argc, char* argv[])
             return &screens.registerScreen();
         if (name == "change" && screens.isLoaded(screens::Name::Change))
             return &screens.changeScreen();
+        if (name == "receipt" && screens.isLoaded(screens::Name::Receipt))
+            return &screens.receiptScreen();
         return nullptr;
     };
     // What the figure and the balloon of `screen` show, from the screen's own top-left corner.
@@ -175,6 +180,13 @@ int main(int argc, char* argv[])
                 say(QStringLiteral("geometry ") + rectText(screen->geometry()) + u' ' +
                     rectText(screen->frameGeometry()) + u' ' +
                     rectText(QRect(OverlayWindow::unreportedMove(screen), QSize())));
+            } else if (command == "frame" && screen && screen->windowHandle()) {
+                const QMargins frame = screen->windowHandle()->frameMargins();
+                say(QStringLiteral("frame %1 %2 %3 %4")
+                        .arg(frame.left())
+                        .arg(frame.top())
+                        .arg(frame.right())
+                        .arg(frame.bottom()));
             } else if (command == "rect" && control) {
                 say(QStringLiteral("rect ") +
                     rectText(QRect(control->mapTo(screen, QPoint(0, 0)), control->size())));
