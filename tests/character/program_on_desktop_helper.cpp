@@ -144,11 +144,15 @@ int main(int argc, char* argv[])
             QWidget* screen = screenNamed(name);
             const auto* balloon =
                 screen ? screen->findChild<BalloonWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+            const auto* figure =
+                screen ? screen->findChild<FigureWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
             if (!balloon || !balloon->isVisible() || balloon->text() == lastSaid)
                 continue;
+            // The pop-up's growth overshoots and ends at full scale exactly.
+            if (figure && figure->isVisible() && figure->scale() != 1.0)
+                continue;
             lastSaid = balloon->text();
-            QTimer::singleShot(AnimatedCharacter::kShowMs + 200, &app,
-                               [text = lastSaid] { say(QStringLiteral("said ") + text); });
+            say(QStringLiteral("said ") + lastSaid);
         }
     });
     watch.start(20);
