@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef PIPORA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -98,7 +99,19 @@ void shapeOverlayWindow(QWidget* window, const QImage& painted)
             scaled += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
         region = scaled;
     }
-    window->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1);
+    // On Wayland the outline is given to the window only, as its input region: a widget's own mask also
+    // clips its painting, and the pixels left outside it (the edge of a larger frame of the pop-up's growth,
+    // the faint antialiased ones) would keep whatever the buffer held before, a speckled halo around the
+    // figure.
+    if (wayland && window->windowHandle()) {
+        if (!window->mask().isEmpty())
+            window->clearMask();
+        window->windowHandle()->setMask(region);
+        return;
+    }
+    window->setMask(region);
 }
 
 } // namespace

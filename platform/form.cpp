@@ -35,7 +35,11 @@ Form::Form(const QString& name, const QString& title, int clientWidth, int clien
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::None:
-        flags = Qt::Tool | Qt::FramelessWindowHint;
+        // Where the compositor places every window (Wayland), one without a title bar lands where it likes
+        // and nobody can move it off what it covers: there it keeps a title bar, without buttons.
+        flags = QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+                    ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                    : Qt::Tool | Qt::FramelessWindowHint;
         break;
     }
     setWindowFlags(flags);

@@ -1,8 +1,10 @@
 #include "window_frame.h"
 
-#include <QElapsedTimer>
+#include <QAbstractNativeEventFilter>
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qtgui-config.h>
 
@@ -95,6 +97,43 @@ xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// Waits, running the screens' events but the user's input, for the window manager to set `window`'s frame
+// extents (Qt's windows take their property changes), at most a fifth of a second.
+class ExtentsWatch final : public QAbstractNativeEventFilter
+{
+public:
+    ExtentsWatch(xcb_window_t window, xcb_atom_t extents) : m_window(window), m_extents(extents) {}
+
+    void exec()
+    {
+        QTimer patience;
+        patience.setSingleShot(true);
+        QObject::connect(&patience, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        patience.start(200);
+        qGuiApp->installNativeEventFilter(this);
+        m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        qGuiApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+            if (change->window == m_window && change->atom == m_extents)
+                m_loop.quit();
+        }
+        return false; // Qt learns of the frame from the same event
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_extents;
+    QEventLoop m_loop;
+};
+
 } // namespace
 #endif
 
@@ -135,13 +174,14 @@ std::optional<QMargins> expected(QWidget& window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
-    QElapsedTimer waited;
-    waited.start();
-    while (!waited.hasExpired(200)) {
-        if (const std::optional<QMargins> answer = readExtents(c, id, extents))
-            return answer;
-        QThread::msleep(2);
-    }
+    // The answer comes as a change of the window's _NET_FRAME_EXTENTS: the screens' thread goes on with its
+    // events (the character keeps moving, windows keep being drawn, no input is taken) until it comes, or
+    // for a fifth of a second when the window manager never answers.
+    const QPointer<QWidget> asked(&window);
+    ExtentsWatch watch(id, extents);
+    watch.exec();
+    if (asked)
+        return readExtents(c, id, extents);
 #else
     Q_UNUSED(window);
 #endif

@@ -16,7 +16,8 @@ class QWidget;
 namespace window_frame {
 
 // The frame the window manager will draw around `window`, a top-level widget not shown yet; creates its
-// native window when needed. Waits at most a fifth of a second for the answer.
+// native window when needed. Waits at most a fifth of a second for the answer, running the screens' events
+// (not the user's input) meanwhile: a timer or a queued call may run inside it.
 std::optional<QMargins> expected(QWidget& window);
 
 // The frame the window manager says it draws around `window` now (shown or not), when it has said so;

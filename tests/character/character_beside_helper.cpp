@@ -7,12 +7,15 @@
 //        "balloon X Y W H"
 //        "typed TEXT"      what the line edit holds after each key
 //        "clicked"         the button under the figure's top-left corner was pressed
+//        "grabbed"         the figure's drawing has been saved
 //   in:  "speak"           the character moves beside the screen, shows itself and speaks (it stays shown)
+//        "grab FILE"       the figure as it draws itself, on a clear background, saved to FILE
 //        "quit"
 
 #include "animated_character.h"
 #include "balloon_window.h"
 #include "character_host.h"
+#include "overlay_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,9 +34,12 @@ void say(const QString& line)
     std::fflush(stdout);
 }
 
-QString relative(const QWidget& window, const QWidget& client)
+// From the client area as it is shown: under an X window manager that does not tell a client where it put it
+// (weston's for Xwayland), the toolkit's own idea of the place is off by that much.
+QString relative(const QWidget& window, QWidget& client)
 {
-    const QPoint at = window.pos() - client.mapToGlobal(QPoint(0, 0));
+    const QPoint at =
+        window.pos() - client.mapToGlobal(QPoint(0, 0)) - OverlayWindow::unreportedMove(client.window());
     return QStringLiteral("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(window.width()).arg(window.height());
 }
 
@@ -79,11 +85,14 @@ int main(int argc, char* argv[])
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char line[64] = {};
+        char line[256] = {};
         const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
         const QByteArray command = QByteArray(line, int(std::max<ssize_t>(got, 0))).trimmed();
         if (got <= 0 || command == "quit") {
             app.quit();
+        } else if (command.startsWith("grab ")) {
+            character->figure()->grab().save(QString::fromUtf8(command.mid(5)));
+            say(QStringLiteral("grabbed"));
         } else if (command == "speak") {
             const QPoint anchor = screen.mapToGlobal(QPoint(20, 20));
             character->MoveTo(anchor.x(), anchor.y());

@@ -11,11 +11,13 @@
 //        "figure SHOWN X Y W H"      the figure and the balloon from the top-left corner of the screen they
 //        "balloon SHOWN X Y W H"     stand beside; SHOWN is 1 or 0
 //        "said TEXT"                 the character's balloon, once it has shown TEXT and the figure has grown
-//   in:  "press SCREEN CONTROL"      clicks a button (SCREEN: register, change)
+//        "frame L T R B"             the frame round the screen's window, as the toolkit has it
+//   in:  "press SCREEN CONTROL"      clicks a button (SCREEN: register, change, receipt)
 //        "rect SCREEN CONTROL"
 //        "geometry SCREEN"
 //        "grab SCREEN CONTROL FILE"  the control as the toolkit draws it, saved to FILE
 //        "figure SCREEN"
+//        "frame SCREEN"
 //        "quit"
 
 #include "animated_character.h"
@@ -34,8 +36,11 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +55,32 @@ QString rectText(const QRect& r)
 {
     return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
+
+// Runs `work` once the events posted so far have been handled, the windows' repaints among them (posted at a
+// low priority; this one at the lowest).
+class AfterPosted final : public QObject
+{
+public:
+    static void run(QObject* context, std::function<void()> work)
+    {
+        QCoreApplication::postEvent(new AfterPosted(context, std::move(work)), new QEvent(QEvent::User),
+                                    std::numeric_limits<int>::min());
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_work();
+        deleteLater();
+        return true;
+    }
+
+private:
+    AfterPosted(QObject* context, std::function<void()> work) : QObject(context), m_work(std::move(work)) {}
+    std::function<void()> m_work;
+};
 
 bool copyShop(const QString& from, const QString& to)
 {
@@ -85,6 +116,8 @@ int main(int argc, char* argv[])
             return &screens.registerScreen();
         if (name == "change" && screens.isLoaded(screens::Name::Change))
             return &screens.changeScreen();
+        if (name == "receipt" && screens.isLoaded(screens::Name::Receipt))
+            return &screens.receiptScreen();
         return nullptr;
     };
     // What the figure and the balloon of `screen` show, from the screen's own top-left corner.
@@ -111,11 +144,15 @@ int main(int argc, char* argv[])
             QWidget* screen = screenNamed(name);
             const auto* balloon =
                 screen ? screen->findChild<BalloonWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+            const auto* figure =
+                screen ? screen->findChild<FigureWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
             if (!balloon || !balloon->isVisible() || balloon->text() == lastSaid)
                 continue;
+            // The pop-up's growth overshoots and ends at full scale exactly.
+            if (figure && figure->isVisible() && figure->scale() != 1.0)
+                continue;
             lastSaid = balloon->text();
-            QTimer::singleShot(AnimatedCharacter::kShowMs + 200, &app,
-                               [text = lastSaid] { say(QStringLiteral("said ") + text); });
+            say(QStringLiteral("said ") + lastSaid);
         }
     });
     watch.start(20);
@@ -147,6 +184,13 @@ int main(int argc, char* argv[])
                 say(QStringLiteral("geometry ") + rectText(screen->geometry()) + u' ' +
                     rectText(screen->frameGeometry()) + u' ' +
                     rectText(QRect(OverlayWindow::unreportedMove(screen), QSize())));
+            } else if (command == "frame" && screen && screen->windowHandle()) {
+                const QMargins frame = screen->windowHandle()->frameMargins();
+                say(QStringLiteral("frame %1 %2 %3 %4")
+                        .arg(frame.left())
+                        .arg(frame.top())
+                        .arg(frame.right())
+                        .arg(frame.bottom()));
             } else if (command == "rect" && control) {
                 say(QStringLiteral("rect ") +
                     rectText(QRect(control->mapTo(screen, QPoint(0, 0)), control->size())));
@@ -158,9 +202,9 @@ int main(int argc, char* argv[])
                 say(QStringLiteral("error: ") + QString::fromUtf8(words.join(' ')));
                 continue;
             }
-            // Once a window it opened has been drawn, and the toolkit has had the time to draw what changed.
-            whenEveryWindowDrawn(
-                &app, [&app] { QTimer::singleShot(150, &app, [] { say(QStringLiteral("done")); }); });
+            // Once what the command changed has been drawn, and any window it opened.
+            AfterPosted::run(&app,
+                             [&app] { whenEveryWindowDrawn(&app, [] { say(QStringLiteral("done")); }); });
         }
     });
     whenEveryWindowDrawn(&app, [] { say(QStringLiteral("ready ") + QGuiApplication::platformName()); });

@@ -7,6 +7,11 @@
 // weston runs with its X11 backend in the test's own Xvfb rather than headless: the headless backend has no
 // seat, so nothing there could type, click or hold the keyboard focus. xdotool drives the seat as a person
 // would; ImageMagick's import takes the screenshot. Where any of them is missing the test is skipped.
+//
+// The X11 backend moves weston's pointer by how far the X pointer moved since it last entered weston's
+// window: with the X pointer inside that window from the start, weston's pointer is somewhere else and a
+// click lands on weston's own panel. So the display is a strip taller than weston's window, and the pointer
+// is brought in from that strip once, before anything is clicked.
 
 #include "stop_process.h"
 
@@ -27,6 +32,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPatience = 20000;
+// weston's window on the test's X display, above a strip of bare display.
+constexpr int kDesktopWidth = 1280;
+constexpr int kDesktopHeight = 900;
+constexpr int kStrip = 40;
 const QColor kScreenColour(0x20, 0x50, 0xc0);
 const QColor kBalloonFill(0xff, 0xfd, 0xf4);
 
@@ -110,7 +119,7 @@ private Q_SLOTS:
 
 private:
     // The next line of the helper's output that starts with `prefix`, waiting for it.
-    QString waitForLine(QProcess& helper, const QString& prefix);
+    QString waitForLine(QProcess& helper, const QString& prefix, int patienceMs = kPatience);
     QImage screenshot();
     // Starts `helper` on `platform`, as a client of weston or of its Xwayland.
     void startHelper(QProcess& helper, const QString& platform, const QString& program);
@@ -118,6 +127,11 @@ private:
     // said "done"; a null string when it said nothing of the kind.
     QString ask(QProcess& helper, const QString& command, const QString& prefix = {});
     bool xdotool(const QStringList& arguments);
+    // The pointer on the strip below weston's window, over no client: weston's pointer follows it exactly
+    // when it enters the window again.
+    bool parkPointer();
+    // The screenshot, once the helper's screen (found by its colour) is on it; a null image if it never is.
+    QImage shotWithScreen(QRect* screen);
 
     QTemporaryDir m_dir;
     QString m_display;  // the outer X display weston draws into
@@ -125,7 +139,8 @@ private:
     QString m_socket;
     QProcess m_xvfb;
     QProcess m_weston;
-    QStringList m_pending; // helper lines read but not yet asked for
+    QStringList m_pending;  // helper lines read but not yet asked for
+    bool m_noInput = false; // weston took no input from its X server in this run
 };
 
 void TestCharacterOnWeston::initTestCase()
@@ -150,8 +165,9 @@ void TestCharacterOnWeston::initTestCase()
     QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // A display number of its own, told by Xvfb once it listens.
+    const QString size = u"%1x%2x24"_s.arg(kDesktopWidth).arg(kDesktopHeight + kStrip);
     m_xvfb.start(u"Xvfb"_s,
-                 {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x900x24"_s, u"-nolisten"_s, u"tcp"_s});
+                 {u"-displayfd"_s, u"1"_s, u"-br"_s, u"-screen"_s, u"0"_s, size, u"-nolisten"_s, u"tcp"_s});
     QVERIFY(m_xvfb.waitForStarted(10000));
     QVERIFY(m_xvfb.waitForReadyRead(20000));
     m_display = u":"_s + QString::fromLatin1(m_xvfb.readAllStandardOutput().trimmed());
@@ -164,9 +180,16 @@ void TestCharacterOnWeston::initTestCase()
     m_weston.setProcessEnvironment(env);
     m_weston.setProcessChannelMode(QProcess::MergedChannels);
     const QString log = m_dir.filePath(u"weston.log"_s);
+    // No input method: its on-screen keyboard would come up over the screens whenever a text box has the
+    // focus.
+    const QString config = m_dir.filePath(u"weston.ini"_s);
+    QFile ini(config);
+    QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write("[input-method]\npath=\n") > 0);
+    ini.close();
     m_weston.start(u"weston"_s,
-                   {u"--backend=x11-backend.so"_s, u"--socket="_s + m_socket, u"--xwayland"_s,
-                    u"--width=1280"_s, u"--height=900"_s, u"--idle-time=0"_s, u"--log="_s + log});
+                   {u"--config="_s + config, u"--backend=x11-backend.so"_s, u"--socket="_s + m_socket,
+                    u"--xwayland"_s, u"--width=%1"_s.arg(kDesktopWidth), u"--height=%1"_s.arg(kDesktopHeight),
+                    u"--idle-time=0"_s, u"--log="_s + log});
     QVERIFY(m_weston.waitForStarted(10000));
     const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
     for (QDeadlineTimer deadline(30000); m_xwayland.isEmpty() && !deadline.hasExpired();) {
@@ -178,10 +201,17 @@ void TestCharacterOnWeston::initTestCase()
         }
         QVERIFY2(m_weston.state() != QProcess::NotRunning, qPrintable(u"weston ended; see "_s + log));
         if (m_xwayland.isEmpty())
-            QTest::qWait(100);
+            QTest::qWait(20);
     }
     QVERIFY2(!m_xwayland.isEmpty(), qPrintable(u"weston started no Xwayland; see "_s + log));
     QVERIFY(QFile::exists(m_dir.filePath(m_socket)));
+    QVERIFY(parkPointer());
+}
+
+bool TestCharacterOnWeston::parkPointer()
+{
+    return xdotool(
+        {u"mousemove"_s, QString::number(kDesktopWidth / 2), QString::number(kDesktopHeight + kStrip / 2)});
 }
 
 void TestCharacterOnWeston::cleanupTestCase()
@@ -190,9 +220,9 @@ void TestCharacterOnWeston::cleanupTestCase()
     stopProcess(m_xvfb);
 }
 
-QString TestCharacterOnWeston::waitForLine(QProcess& helper, const QString& prefix)
+QString TestCharacterOnWeston::waitForLine(QProcess& helper, const QString& prefix, int patienceMs)
 {
-    for (QDeadlineTimer deadline(kPatience); !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline(patienceMs); !deadline.hasExpired();) {
         while (helper.canReadLine())
             m_pending << QString::fromUtf8(helper.readLine()).trimmed();
         for (qsizetype i = 0; i < m_pending.size(); ++i)
@@ -238,6 +268,18 @@ QImage TestCharacterOnWeston::screenshot()
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage TestCharacterOnWeston::shotWithScreen(QRect* screen)
+{
+    // The compositor shows a new window a moment after the toolkit says it is drawn.
+    for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(50)) {
+        QImage shot = screenshot();
+        *screen = boxOf(shot, kScreenColour, 6);
+        if (screen->width() >= 480 && screen->height() >= 320)
+            return shot;
+    }
+    return {};
+}
+
 bool TestCharacterOnWeston::xdotool(const QStringList& arguments)
 {
     QProcess process;
@@ -261,31 +303,37 @@ void TestCharacterOnWeston::besideItsScreen()
     QProcess helper;
     startHelper(helper, platform, QStringLiteral(PIPORA_BESIDE_HELPER));
     QVERIFY(helper.waitForStarted(10000));
-    const auto finish = qScopeGuard([&helper] { quitHelper(helper); });
+    const auto finish = qScopeGuard([this, &helper] {
+        quitHelper(helper);
+        parkPointer();
+    });
     QCOMPARE(waitForLine(helper, u"ready"_s), u"ready "_s + platform);
-    QTest::qWait(500);
 
     // The screen, found in the screenshot by its colour; a click on it gives it the focus, as a child's
     // would.
-    QImage shot = screenshot();
-    const QRect screen = boxOf(shot, kScreenColour, 6);
-    QVERIFY2(screen.width() > 400 && screen.height() > 250, "the helper's screen is not on the display");
+    QRect screen;
+    QImage shot = shotWithScreen(&screen);
+    QVERIFY2(!shot.isNull(), "the helper's screen is not on the display");
+    const QImage bare = shot; // the screen before the character comes
+    if (m_noInput)
+        QSKIP("weston took no input from its X server in this run: the keyboard and click checks need it");
     QVERIFY(xdotool({u"mousemove"_s, QString::number(screen.left() + 100),
                      QString::number(screen.bottom() - 20), u"click"_s, u"1"_s}));
-    QTest::qWait(300);
 
-    // The nested desktop must take input from its X server at all: now and then weston's X11 backend takes
-    // none for a whole run (no key, no click reaches any client), which says nothing of the character.
+    // The nested desktop must take input from its X server at all: should weston's X11 backend take none
+    // (no key, no click reaches any client), that says nothing of the character. A key reaches the screen
+    // in a few milliseconds when it does.
     QVERIFY(xdotool({u"type"_s, u"x"_s}));
-    if (waitForLine(helper, u"typed x"_s) != u"typed x"_s)
+    if (waitForLine(helper, u"typed x"_s, 5000) != u"typed x"_s) {
+        m_noInput = true;
         QSKIP("weston took no input from its X server in this run: the keyboard and click checks need it");
+    }
 
     helper.write("speak\n");
     const QRect figure = rectFrom(waitForLine(helper, u"figure"_s));
     const QRect balloon = rectFrom(waitForLine(helper, u"balloon"_s));
     QVERIFY(figure.isValid());
     QVERIFY(balloon.isValid());
-    QTest::qWait(300);
 
     // Beside the screen: the balloon drawn where the toolkit says, against the screen as it is shown (a
     // balloon placed by the compositor on its own lands elsewhere, and this finds none of its fill there).
@@ -300,7 +348,7 @@ void TestCharacterOnWeston::besideItsScreen()
                drawn.width() > expected.width() / 2 && drawn.height() > expected.height() / 2;
     };
     QRect drawnBalloon;
-    for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(200)) {
+    for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(50)) {
         shot = screenshot();
         drawnBalloon = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
         if (besideAsSaid(drawnBalloon))
@@ -320,6 +368,30 @@ void TestCharacterOnWeston::besideItsScreen()
     // Weston's X window manager tells an X client its place a title bar off (about 22 pixels): within that,
     // where the toolkit says.
     QVERIFY2(besideAsSaid(drawnBalloon), qPrintable(where));
+
+    // Round the figure, where its own drawing leaves the pixel clear, the screen under it shows unchanged: no
+    // speckled halo of an earlier frame of its growth, or of pixels left undrawn in the window's buffer.
+    const QString drawing = m_dir.filePath(u"figure.png"_s);
+    helper.write("grab " + drawing.toUtf8() + '\n');
+    QCOMPARE(waitForLine(helper, u"grabbed"_s), u"grabbed"_s);
+    const QImage own = QImage(drawing).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(own.size(), figure.size());
+    const QPoint figureAt = screen.topLeft() + figure.topLeft();
+    int clear = 0;
+    int halo = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QPoint p = figureAt + QPoint(x, y);
+            // The balloon may stand over the figure's corner.
+            if (qAlpha(own.pixel(x, y)) != 0 || expected.contains(p) || !shot.rect().contains(p))
+                continue;
+            ++clear;
+            halo += !near(shot.pixel(p), QColor(bare.pixel(p)), 24);
+        }
+    QVERIFY(clear > own.width() * own.height() / 4);
+    QVERIFY2(halo <= clear / 200, qPrintable(u"%1 of the %2 clear pixels round the figure differ from the "
+                                             u"screen under it"_s.arg(halo)
+                                                 .arg(clear)));
 
     // The screen keeps the keyboard while the character speaks.
     QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"50"_s, u"abc"_s}));
@@ -375,15 +447,19 @@ void TestCharacterOnWeston::programOnWeston()
         const QImage grabbed = QImage(wanted).convertToFormat(QImage::Format_RGB32);
         QVERIFY(digitPixels(grabbed) > 200);
         int differing = -1;
-        for (QDeadlineTimer patience(2000); !patience.hasExpired(); QTest::qWait(200)) {
+        bool seen = false;
+        for (QDeadlineTimer patience(2000); !patience.hasExpired(); QTest::qWait(50)) {
             const QImage shot = screenshot();
             const std::optional<QPoint> reg =
                 windowAt(shot, u"register"_s, u"checkoutButton"_s, checkoutFace);
-            QVERIFY2(reg, "the register's かいけい is not on the display");
+            seen = reg.has_value();
+            if (!seen)
+                continue;
             differing = digitsDiffering(shot, *reg + total.topLeft(), grabbed);
             if (differing <= digitPixels(grabbed) / 50)
                 break;
         }
+        QVERIFY2(seen, "the register's かいけい is not on the display");
         QVERIFY2(differing <= digitPixels(grabbed) / 50,
                  qPrintable(
                      u"after %1 the total shows %2 of %3 digit pixels wrong"_s.arg(press).arg(differing).arg(
@@ -412,16 +488,20 @@ void TestCharacterOnWeston::programOnWeston()
                                 .arg(client.height())));
         QRect drawn;
         QRect expected;
-        for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(200)) {
+        bool changeSeen = false;
+        for (QDeadlineTimer patience(3000); !patience.hasExpired(); QTest::qWait(50)) {
             const QImage shot = screenshot();
             const std::optional<QPoint> change = windowAt(shot, u"change"_s, u"receiptButton"_s, receiptFace);
-            QVERIFY2(change, "the change screen's レシート is not on the display");
+            changeSeen = change.has_value();
+            if (!changeSeen)
+                continue;
             expected = said.translated(*change);
             drawn = boxOf(shot, kBalloonFill, 2, expected.adjusted(-40, -40, 40, 40));
             if (drawn.isValid() && expected.adjusted(-32, -32, 32, 32).contains(drawn) &&
                 drawn.width() > expected.width() / 2 && drawn.height() > expected.height() / 2)
                 return;
         }
+        QVERIFY2(changeSeen, "the change screen's レシート is not on the display");
         QFAIL(qPrintable(u"「%1」: balloon drawn %2,%3 %4x%5, expected %6,%7 %8x%9"_s.arg(words)
                              .arg(drawn.x())
                              .arg(drawn.y())
@@ -440,6 +520,18 @@ void TestCharacterOnWeston::programOnWeston()
     QVERIFY(!waitForLine(helper, u"said"_s).isEmpty());
     QVERIFY(!ask(helper, u"press change calculateButton"_s).isNull());
     seenBesideChange(u"おつりは"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The receipt: on Wayland, where weston puts it (weston 10 places a window that belongs to another as it
+    // places any, its parent only keeping it above), with a title bar to move it by.
+    QVERIFY(!ask(helper, u"press change receiptButton"_s).isNull());
+    const QRect print = rectFrom(ask(helper, u"rect receipt printButton"_s, u"rect"_s));
+    QVERIFY(print.isValid());
+    const QStringList frame = ask(helper, u"frame receipt"_s, u"frame"_s).split(u' ');
+    QCOMPARE(frame.size(), 5);
+    if (platform == u"wayland"_s)
+        QVERIFY2(frame[2].toInt() > 10, qPrintable(u"the receipt has no title bar: "_s + frame.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestCharacterOnWeston)
