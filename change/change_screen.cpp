@@ -395,6 +395,20 @@ void ChangeScreen::keepLevel(const Lessons::Tried& tried)
         screens::refuse(m_dialogs, this, saved.refusal());
 }
 
+void ChangeScreen::keepPracticeLevel(const Counting::Practised& practised)
+{
+    // The model put a level moved into the menu already; a level reached is said, one down only shown.
+    const Lessons::Tried& tried = practised.tried;
+    if (tried.move == Lessons::Move::Stay)
+        return;
+    if (tried.move == Lessons::Move::Up)
+        announce(texts::lessons::levelUp(tried.level));
+    if (const Outcome<void> saved = LessonLevels::save(m_shop.StartDir, practised.child,
+                                                       PracticeSettings::Lesson::CountChange, tried.level);
+        !saved)
+        screens::refuse(m_dialogs, this, saved.refusal());
+}
+
 void ChangeScreen::handOver(int yen)
 {
     // The customer's money is on the counter already.
@@ -436,6 +450,11 @@ void ChangeScreen::calculate()
         if (customer())
             m_recorder.started(Records::CustomerLesson, m_shop.LevelsOf,
                                m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer)),
+                               m_shop.Count.total.value(), m_shop.Count.tendered.value(),
+                               m_shop.Count.change.value());
+        // The counting practice's, at the level its task was made at, for whoever played then.
+        else if (m_shop.Count.practiceLevel > 0 && m_shop.Practice)
+            m_recorder.started(Records::CountLesson, m_shop.Practice->of, m_shop.Count.practiceLevel,
                                m_shop.Count.total.value(), m_shop.Count.tendered.value(),
                                m_shop.Count.change.value());
         else
@@ -491,10 +510,18 @@ void ChangeScreen::checkTray()
     if (!check)
         return;
     m_recorder.checked(check->result == Counting::Check::Result::Exact);
-    setText(m_controls.changeDisplay, check->changeText);
-    setNotice(check->speech);
-    announce(check->speech);
-    showView(); // once counted right, the tray stays in view as the child laid it
+    if (check->answer) {
+        // The second miss: the answer shown as こたえ shows it.
+        m_recorder.answerShown();
+        showChange(*check->answer);
+    } else {
+        setText(m_controls.changeDisplay, check->changeText);
+        setNotice(check->speech);
+        announce(check->speech);
+        showView(); // once counted right, the tray stays in view as the child laid it
+    }
+    if (check->practised)
+        keepPracticeLevel(*check->practised);
 }
 
 void ChangeScreen::showAnswer()
@@ -507,6 +534,8 @@ void ChangeScreen::showAnswer()
     if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop)) {
         m_recorder.answerShown();
         showChange(*answer);
+        if (answer->practised)
+            keepPracticeLevel(*answer->practised);
     }
 }
 

@@ -242,8 +242,10 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("answer shown")
             << true << "123" << QList<int>{1000} << "c +100 a"
-            << QStringList{"おつりを かぞえてね", " 100円", "おつりは 380円になります"} << " 380"
-            << QStringList{} << " 380円"
+            << QStringList{"おつりを かぞえてね", " 100円",
+                           "おつりは こうやって かぞえるよ。620円に 30円で 650円、50円で 700円、300円で "
+                           "1000円。おつりは 380円です"}
+            << " 380" << QStringList{} << " 380円"
             << "";
         QTest::newRow("no change to count")
             << true << "5" << QList<int>{1000} << "c d"
