@@ -452,13 +452,10 @@ void ChangeScreen::calculate()
                                m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer)),
                                m_shop.Count.total.value(), m_shop.Count.tendered.value(),
                                m_shop.Count.change.value());
-        // The counting practice's, at the level its task was made at, for whoever played then.
-        else if (m_shop.Count.practiceLevel > 0 && m_shop.Practice)
+        // Else the counting practice's, at the level its task was made at, for whoever played then.
+        else if (m_shop.Practice)
             m_recorder.started(Records::CountLesson, m_shop.Practice->of, m_shop.Count.practiceLevel,
                                m_shop.Count.total.value(), m_shop.Count.tendered.value(),
-                               m_shop.Count.change.value());
-        else
-            m_recorder.started(m_shop.Count.total.value(), m_shop.Count.tendered.value(),
                                m_shop.Count.change.value());
     }
     setText(m_controls.changeDisplay, out->changeText);
