@@ -136,7 +136,7 @@ std::optional<Calculation> ShowAnswer(ShopState& m)
 {
     if (!counting(m))
         return std::nullopt;
-    if (m.Count.practiceLevel == 0)
+    if (m.Count.practiceLevel == 0 || !m.Practice)
         return shown(m, m.Count.change);
     // こたえ ends the task as missed, as a second miss would.
     std::optional<Practised> practised;
