@@ -21,6 +21,9 @@
 namespace CustomerLesson {
 struct State;
 }
+namespace Counting {
+struct Practice;
+}
 
 // One line of the sale as the product buttons added it: the product's name and price at the moment of the
 // add.
@@ -56,6 +59,9 @@ struct ChangeCount
     // the count asks for the fewest pieces of them: both from the level the child counts at.
     QList<int> kinds;
     bool fewestAsked = false;
+    // The counting practice's level this count was made at, its tries moving that level
+    // (ShopState::Practice); 0 for a customer's change, whose level is the customer lesson's.
+    int practiceLevel = 0;
     // Shown because the child counted it right ("できた"), not laid out by the till: the tray stays in view
     // as she laid it.
     bool countedRight = false;
@@ -107,6 +113,9 @@ struct ShopState
     // The customer at the till while CustomerComes is on (customer_lesson.h); none while it is off. The
     // register and the change screen both serve it.
     std::shared_ptr<CustomerLesson::State> Customer;
+    // Where the child stands in the counting practice from one sale to the next (counting.h): none until she
+    // first counts a change of her own.
+    std::shared_ptr<Counting::Practice> Practice;
     ChangeCount Count; // the change of the payment under way
 
     // The shop's name as the registration screen last put it on the register: the register's banner and

@@ -395,6 +395,20 @@ void ChangeScreen::keepLevel(const Lessons::Tried& tried)
         screens::refuse(m_dialogs, this, saved.refusal());
 }
 
+void ChangeScreen::keepPracticeLevel(const Counting::Practised& practised)
+{
+    // The model put a level moved into the menu already; a level reached is said, one down only shown.
+    const Lessons::Tried& tried = practised.tried;
+    if (tried.move == Lessons::Move::Stay)
+        return;
+    if (tried.move == Lessons::Move::Up)
+        announce(texts::lessons::levelUp(tried.level));
+    if (const Outcome<void> saved = LessonLevels::save(m_shop.StartDir, practised.child,
+                                                       PracticeSettings::Lesson::CountChange, tried.level);
+        !saved)
+        screens::refuse(m_dialogs, this, saved.refusal());
+}
+
 void ChangeScreen::handOver(int yen)
 {
     // The customer's money is on the counter already.
@@ -432,13 +446,17 @@ void ChangeScreen::calculate()
     }
     // The attempt is timed from the first けいさん; one again while counting goes on with the same attempt.
     if (!wasCounting) {
-        // A customer's change is an attempt of the customer lesson, her own change one of counting, each at
-        // the level the register's menu shows for it, for whoever plays.
-        const PracticeSettings::Lesson lesson =
-            customer() ? PracticeSettings::Lesson::Customer : PracticeSettings::Lesson::CountChange;
-        m_recorder.started(customer() ? Records::CustomerLesson : Records::CountLesson, m_shop.LevelsOf,
-                           m_shop.LessonLevels.at(std::size_t(lesson)), m_shop.Count.total.value(),
-                           m_shop.Count.tendered.value(), m_shop.Count.change.value());
+        // A customer's change is an attempt of the customer lesson, at its level, for whoever plays.
+        if (customer())
+            m_recorder.started(Records::CustomerLesson, m_shop.LevelsOf,
+                               m_shop.LessonLevels.at(std::size_t(PracticeSettings::Lesson::Customer)),
+                               m_shop.Count.total.value(), m_shop.Count.tendered.value(),
+                               m_shop.Count.change.value());
+        // Else the counting practice's, at the level its task was made at, for whoever played then.
+        else if (m_shop.Practice)
+            m_recorder.started(Records::CountLesson, m_shop.Practice->of, m_shop.Count.practiceLevel,
+                               m_shop.Count.total.value(), m_shop.Count.tendered.value(),
+                               m_shop.Count.change.value());
     }
     setText(m_controls.changeDisplay, out->changeText);
     setNotice(out->speech);
@@ -489,10 +507,18 @@ void ChangeScreen::checkTray()
     if (!check)
         return;
     m_recorder.checked(check->result == Counting::Check::Result::Exact);
-    setText(m_controls.changeDisplay, check->changeText);
-    setNotice(check->speech);
-    announce(check->speech);
-    showView(); // once counted right, the tray stays in view as the child laid it
+    if (check->answer) {
+        // The second miss: the answer shown as こたえ shows it.
+        m_recorder.answerShown();
+        showChange(*check->answer);
+    } else {
+        setText(m_controls.changeDisplay, check->changeText);
+        setNotice(check->speech);
+        announce(check->speech);
+        showView(); // once counted right, the tray stays in view as the child laid it
+    }
+    if (check->practised)
+        keepPracticeLevel(*check->practised);
 }
 
 void ChangeScreen::showAnswer()
@@ -505,6 +531,8 @@ void ChangeScreen::showAnswer()
     if (const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m_shop)) {
         m_recorder.answerShown();
         showChange(*answer);
+        if (answer->practised)
+            keepPracticeLevel(*answer->practised);
     }
 }
 

@@ -26,6 +26,10 @@
 // the first levels she presses けいさん and watches. The lesson's level moves as the customer's checks say
 // and is kept in the shop's file; レシート sends the customer away and the register brings the next.
 //
+// The counting practice's level moves the same way (Counting: one sale's change a task, each wrong できた a
+// miss, こたえ a task missed; the second miss shows the answer counted on) and is kept for whoever plays, so
+// that the register's menu shows it and the next sale's tray offers its money.
+//
 // Too little money handed over is never an error box: the notice line and the character say how much is
 // still missing, and けいさん and レシート change nothing.
 //
@@ -173,6 +177,8 @@ private:
     // A customer's check, counted or watched: the tray or the answer shown, said, the level kept.
     void showChecked(const CustomerLesson::Checked& checked);
     void keepLevel(const Lessons::Tried& tried);
+    // A try of the counting practice that moved its level: the level kept for the child whose try it was.
+    void keepPracticeLevel(const Counting::Practised& practised);
     // The change shown as the till works it out: the money hidden, the change laid out in the grid.
     void showChange(const Counting::Calculation& shown);
     // Shows the view the count stands in (Counting::ViewOf): the money to hand over, the drawer with

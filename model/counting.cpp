@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace Counting {
 
@@ -31,6 +32,46 @@ Calculation shown(ShopState& m, Amount change)
     // A count's answer in the money its tray offered; the till's own money otherwise.
     out.places = m.Count.kinds.isEmpty() ? Tendering::LayoutChange(change)
                                          : Tendering::LayoutChange(change, m.Count.kinds);
+    return out;
+}
+
+// The answer as こたえ shows it in practice: laid out, and said as a shopkeeper counts it on in the money the
+// tray offered.
+Calculation answered(ShopState& m)
+{
+    const ChangeCount count = m.Count;
+    Calculation out = shown(m, count.change);
+    const std::optional<Lessons::CountingOn> on = Lessons::CountOn(count.total, count.tendered, count.kinds);
+    out.speech =
+        texts::lessons::ChangeCountedOn + (on ? on->speech : texts::changeScreen::changeIs(count.change));
+    return out;
+}
+
+// The counting practice's progress for a new count: afresh at the menu's level when another level was
+// chosen there or another child plays, the runs kept otherwise.
+Practice& practiceFor(ShopState& m)
+{
+    const int chosen = Lessons::LevelNumbered(m.LessonLevels.at(CountingLesson)).number;
+    if (!m.Practice)
+        m.Practice = std::make_shared<Practice>();
+    Practice& practice = *m.Practice;
+    if (practice.progress.level != chosen || practice.of != m.LevelsOf)
+        practice = Practice{.progress = Lessons::Progress{.level = chosen}, .of = m.LevelsOf};
+    // A count left unfinished (クリア, another total) was no try of this one.
+    practice.progress.missesOnTask = 0;
+    return practice;
+}
+
+// A try of the practice's count under way; nothing for a customer's count. A level moved stands in the menu
+// while the same child plays.
+std::optional<Practised> practise(ShopState& m, bool right)
+{
+    if (m.Count.practiceLevel == 0 || !m.Practice)
+        return std::nullopt;
+    Practice& practice = *m.Practice;
+    const Practised out{Lessons::Record(practice.progress, right), practice.of};
+    if (out.tried.move != Lessons::Move::Stay && practice.of == m.LevelsOf)
+        m.LessonLevels.at(CountingLesson) = out.tried.level;
     return out;
 }
 
@@ -77,12 +118,13 @@ Outcome<Calculation> Calculate(ShopState& m)
         const bool childCounts = m.CountChange || (m.Customer && CustomerLesson::ChildCounts(*m.Customer));
         count.stage = childCounts ? Stage::Counting : Stage::None;
         if (childCounts) {
-            // The level the child counts at: the customer's, or the counting practice's own in the menu.
-            const Lessons::Level& level = m.Customer && CustomerLesson::ChildCounts(*m.Customer)
-                                              ? CustomerLesson::LevelOf(*m.Customer)
-                                              : Lessons::LevelNumbered(m.LessonLevels.at(CountingLesson));
+            // The level the child counts at: the customer's, or the counting practice's own.
+            const bool customer = m.Customer && CustomerLesson::ChildCounts(*m.Customer);
+            const Lessons::Level& level = customer ? CustomerLesson::LevelOf(*m.Customer)
+                                                   : Lessons::LevelNumbered(practiceFor(m).progress.level);
             count.kinds = Lessons::TrayMoney(level, change->value());
             count.fewestAsked = level.fewestPieces;
+            count.practiceLevel = customer ? 0 : level.number;
         }
     }
     if (count.stage == Stage::Counting)
@@ -94,7 +136,16 @@ std::optional<Calculation> ShowAnswer(ShopState& m)
 {
     if (!counting(m))
         return std::nullopt;
-    return shown(m, m.Count.change);
+    if (m.Count.practiceLevel == 0 || !m.Practice)
+        return shown(m, m.Count.change);
+    // こたえ ends the task as missed, as a second miss would.
+    std::optional<Practised> practised;
+    do
+        practised = practise(m, false);
+    while (!practised->tried.taskDone);
+    Calculation out = answered(m);
+    out.practised = practised;
+    return out;
 }
 
 Lessons::Level TrayLevel(const ChangeCount& count)
@@ -175,6 +226,11 @@ std::optional<Check> CheckTray(ShopState& m)
     case Lessons::Check::Result::NotFewest:
         out.result = Check::Result::NotFewest;
         break;
+    }
+    out.practised = practise(m, checked->right());
+    if (out.practised && out.practised->tried.showAnswer) {
+        out.answer = answered(m);
+        out.changeText = out.answer->changeText;
     }
     return out;
 }

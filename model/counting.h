@@ -12,6 +12,13 @@
 // way ShopState::Count remembers the change and what it was worked out for, so that a receipt in practice
 // waits until the change was counted right or shown (ShopModel::FinishSale).
 //
+// The counting practice's level grows with the child as the lessons' levels do (Lessons::Record, kept in
+// ShopState::Practice from one sale to the next): one sale's change counted is a task, each できた that is
+// not right a miss, and こたえ ends the task as missed. The second miss shows the answer as こたえ does, said
+// as a shopkeeper counts it on; three tasks right at the first try in a row move the level up, three missed
+// in a row down. The level reached stands in ShopState::LessonLevels for the menu and the next sale's tray;
+// the screen keeps it for whoever plays (LessonLevels::save).
+//
 // Like the sale, everything here works on a ShopState and answers data: the texts to show and the words to
 // say. Nothing here knows about widgets.
 
@@ -27,6 +34,20 @@
 
 namespace Counting {
 
+// Where the child stands in the counting practice, and whose progress it is.
+struct Practice
+{
+    Lessons::Progress progress;
+    qint64 of = 0; // ShopState::LevelsOf when it began: the chosen child, or 0, the guest
+};
+
+// A try of the counting practice as its level counts it, and whose level that is.
+struct Practised
+{
+    Lessons::Tried tried;
+    qint64 child = 0;
+};
+
 // What the change screen shows and says after けいさん or こたえ.
 struct Calculation
 {
@@ -36,6 +57,7 @@ struct Calculation
     bool counting = false; // the child counts the change out in the tray; no money is laid out
     QList<Tendering::Place>
         places; // otherwise the money of the grid's places 1, 2, ... (Tendering::LayoutChange)
+    std::optional<Practised> practised; // こたえ in the counting practice: the task missed
 };
 
 // What the change screen shows for the payment under way; decided by the count alone.
@@ -50,11 +72,14 @@ View ViewOf(const ChangeCount& count);
 
 // "けいさん". Refused, with nothing changed, when too little was handed over (NotEnoughTendered, saying how
 // much is missing) or the change does not fit an amount (ChangeOutOfRange). In practice a count under way
-// for the same total and money goes on as it is, the tray kept; a change already shown is shown again.
+// for the same total and money goes on as it is, the tray kept; a change already shown is shown again. A new
+// count of the practice is a task at the practice's level: the menu's (ShopState::LessonLevels), where the
+// progress starts afresh when another level was chosen or another child plays.
 Outcome<Calculation> Calculate(ShopState& m);
 
 // "こたえ": while the child counts, the change shown as the till works it out (the tray stays as it is).
-// Nothing while no count is under way.
+// In the counting practice the task counts as missed and the answer is said counted on ("おつりは こうやって
+// かぞえるよ。380円に 20円で 400円、…"). Nothing while no count is under way.
 std::optional<Calculation> ShowAnswer(ShopState& m);
 
 // Where ShopState::LessonLevels keeps the counting practice's level (then the customer's, the paying's).
@@ -90,7 +115,11 @@ struct Check
     Result result;
     Amount difference;
     QString speech;
-    QString changeText; // the change display after the check: the change once right, "？" before
+    QString changeText; // the change display after the check: the change once right (or shown), "？" before
+    // The counting practice: the try as the level counts it; after the second miss on the task, the answer
+    // shown as こたえ shows it (the count then stands shown).
+    std::optional<Practised> practised;
+    std::optional<Calculation> answer;
 };
 // Nothing while no count is under way.
 std::optional<Check> CheckTray(ShopState& m);

@@ -6,11 +6,14 @@
 #include "catalogue_store.h"
 #include "change_screen.h"
 #include "counting.h"
+#include "lessons.h"
 #include "receipt_screen.h"
+#include "records_store.h"
 #include "register_screen.h"
 #include "registration_screen.h"
 
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
@@ -242,8 +245,10 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("answer shown")
             << true << "123" << QList<int>{1000} << "c +100 a"
-            << QStringList{"おつりを かぞえてね", " 100円", "おつりは 380円になります"} << " 380"
-            << QStringList{} << " 380円"
+            << QStringList{"おつりを かぞえてね", " 100円",
+                           "おつりは こうやって かぞえるよ。620円に 30円で 650円、50円で 700円、300円で "
+                           "1000円。おつりは 380円です"}
+            << " 380" << QStringList{} << " 380円"
             << "";
         QTest::newRow("no change to count")
             << true << "5" << QList<int>{1000} << "c d"
@@ -388,6 +393,99 @@ private Q_SLOTS:
         QTEST(checks, "checks");
         QCOMPARE(m_app->state().Count.stage, ChangeCount::Stage::Shown);
         QVERIFY(m_app->dialogs->messages.isEmpty());
+    }
+
+    // The practice's level grows with the child through the screens. Three changes counted right move the
+    // menu's level up, said and kept in the shop's file, and the next sale's tray offers the new level's
+    // money; two wrong できた show the answer as こたえ does, counted on; three missed sales move the level
+    // back down without a word about it. Each attempt is recorded at the level its sale was counted at.
+    void levelGrowsWithTheChild()
+    {
+        const auto menuLevel = [this] {
+            Q_EMIT till().controls().practiceMenu->menu()->aboutToShow();
+            return till().controls().levelMenus.at(0)->title();
+        };
+        const auto keptLevel = [this] {
+            const Outcome<PracticeSettings::LessonSettings> kept = PracticeSettings::lessons(m_app->path());
+            return kept ? kept->level(PracticeSettings::Lesson::CountChange) : -1;
+        };
+        // A sale of あめ (80円) paid with 100円, its change of 20円 tried as `steps` say, then the receipt.
+        const auto sale = [this](const QString& steps) {
+            sell(QStringLiteral("6"), {100});
+            m_app->characters.clear();
+            lay(QStringLiteral("c ") + steps);
+            const QStringList words = said();
+            QTest::mouseClick(controls().receiptButton, Qt::LeftButton);
+            AppFixture::settle();
+            return words;
+        };
+        // The drawer offers the money of `level` for a change of 20円.
+        const auto offersLevel = [this](int level) {
+            const QList<int> kinds = Lessons::TrayMoney(Lessons::LevelNumbered(level), 20);
+            for (const int yen : ChangeCount::Pieces)
+                if (controls().drawerButtonFor(yen)->isVisible() != kinds.contains(yen))
+                    return false;
+            return true;
+        };
+        // Levels 8 and 9 offer different money: 1 and 5-yen coins at 8, the 1000-yen bill at 9.
+        QVERIFY(Lessons::TrayMoney(Lessons::LevelNumbered(8), 20) !=
+                Lessons::TrayMoney(Lessons::LevelNumbered(9), 20));
+        till().controls().levelCommands.at(0).at(7)->trigger();
+        till().controls().countChangeCommand->trigger();
+
+        const QString right = QStringLiteral(
+            "ぴったり！ おつりは 20円。よくできました いちばん すくない まいすうだね。すごい！");
+        QCOMPARE(sale(QStringLiteral("+10 +10 d")).last(), right);
+        QCOMPARE(sale(QStringLiteral("+10 +10 d")).last(), right);
+        QCOMPARE(menuLevel(), "おつりを じぶんで かぞえる　レベル 8");
+        QCOMPARE(sale(QStringLiteral("+10 +10 d")).mid(3), (QStringList{right, "レベル 9に なったよ！"}));
+        QCOMPARE(menuLevel(), "おつりを じぶんで かぞえる　レベル 9");
+        QCOMPARE(keptLevel(), 9);
+
+        // The next sale's tray follows the level; two misses show the answer, laid out and counted on.
+        sell(QStringLiteral("6"), {100});
+        lay(QStringLiteral("c"));
+        QVERIFY(drawerShown());
+        QVERIFY(offersLevel(9));
+        m_app->characters.clear();
+        lay(QStringLiteral("d d"));
+        QCOMPARE(said(),
+                 (QStringList{"あと 20円 たりないよ",
+                              "おつりは こうやって かぞえるよ。80円に 20円で 100円。おつりは 20円です"}));
+        QCOMPARE(shownChange(), " 20");
+        QVERIFY(!drawerShown());
+        QVERIFY(controls().coinSlot(1)->isVisible());
+        QCOMPARE(controls().coinSlot(1)->accessibleName(), "１０円");
+        QTest::mouseClick(controls().receiptButton, Qt::LeftButton);
+        AppFixture::settle();
+        QVERIFY(!screens().isLoaded(screens::Name::Change));
+
+        // こたえ is a missed sale too; the third in a row moves the level down, shown, never said.
+        sale(QStringLiteral("a"));
+        QCOMPARE(menuLevel(), "おつりを じぶんで かぞえる　レベル 9");
+        const QStringList third = sale(QStringLiteral("+10 d d"));
+        QCOMPARE(third.last(), "おつりは こうやって かぞえるよ。80円に 20円で 100円。おつりは 20円です");
+        QVERIFY(!third.join(u'/').contains(QStringLiteral("レベル")));
+        QCOMPARE(menuLevel(), "おつりを じぶんで かぞえる　レベル 8");
+        QCOMPARE(keptLevel(), 8);
+        sell(QStringLiteral("6"), {100});
+        lay(QStringLiteral("c"));
+        QVERIFY(offersLevel(8));
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+
+        RecordsStore store;
+        QVERIFY(store.open(QDir(m_app->path())));
+        const Outcome<QList<Records::Attempt>> attempts = store.attempts(Records::Guest);
+        QVERIFY(attempts);
+        QList<int> levels;
+        QList<bool> shown;
+        for (const Records::Attempt& a : *attempts) {
+            QCOMPARE(a.lesson, Records::CountLesson);
+            levels << a.level;
+            shown << a.answerShown;
+        }
+        QCOMPARE(levels, (QList<int>{8, 8, 8, 9, 9, 9}));
+        QCOMPARE(shown, (QList<bool>{false, false, false, true, true, true}));
     }
 
     // The drawer and the tray stand as designed below the top levels, and come back there on the same

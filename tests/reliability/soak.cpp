@@ -702,13 +702,25 @@ private:
     void checkTray()
     {
         ShopState& m = m_app.state();
-        const bool right = m.Count.traySum == m.Count.change;
+        // Right when it adds up and, where the count asks for them, in the fewest pieces of its money.
+        Lessons::Pieces laid{};
+        for (std::size_t i = 0; i < ChangeCount::Pieces.size(); ++i)
+            laid.at(std::size_t(Lessons::moneyIndex(ChangeCount::Pieces.at(i)))) = m.Count.tray.at(i);
+        const std::optional<Lessons::Pieces> fewest =
+            Lessons::FewestPieces(m.Count.change.value(), m.Count.kinds);
+        const bool right =
+            m.Count.traySum == m.Count.change &&
+            (!m.Count.fewestAsked || (fewest && Lessons::countOf(laid) == Lessons::countOf(*fewest)));
+        // The counting practice's second miss on a sale shows the answer.
+        const bool secondMiss =
+            !right && m.Count.practiceLevel > 0 && m.Practice && m.Practice->progress.missesOnTask == 1;
+        const bool nowShown = right || secondMiss;
         if (!click(change(), change().controls().doneButton, QStringLiteral("できた")))
             return;
-        count(right ? "check (right)" : "check (not yet)");
-        expect(right == (m.Count.stage == ChangeCount::Stage::Shown) &&
+        count(right ? "check (right)" : secondMiss ? "check (answer shown)" : "check (not yet)");
+        expect(nowShown == (m.Count.stage == ChangeCount::Stage::Shown) &&
                    shown(change().controls().changeDisplay) ==
-                       (right ? m.Count.change.spaced() : texts::changeScreen::Unknown),
+                       (nowShown ? m.Count.change.spaced() : texts::changeScreen::Unknown),
                m_last + QStringLiteral(": the check answered wrong"));
     }
 

@@ -2,6 +2,7 @@
 // receipt may be made.
 
 #include "counting.h"
+#include "customer_lesson.h"
 #include "shop_model.h"
 
 #include <QTest>
@@ -36,6 +37,33 @@ void lay(ShopState& m, const QString& script)
         else
             Counting::TakeBack(m, yen);
     }
+}
+
+// One sale of the counting practice: 90円 paid with 100円, its change of 10円 tried as `tries` says ("r" the
+// right 10-yen coin and できた, "w" できた on an empty tray, "a" こたえ, "x" クリア: the count forgotten),
+// then the receipt. Answers how many answers a second miss showed.
+int practiseSale(ShopState& m, const QString& tries)
+{
+    m.SaleTotal = 90;
+    m.Tendered = 100;
+    int shown = 0;
+    if (!Counting::Calculate(m))
+        return -1;
+    for (const QChar t : tries) {
+        if (t == u'r') {
+            (void)Counting::Put(m, 10);
+            (void)Counting::CheckTray(m);
+        } else if (t == u'w') {
+            const std::optional<Counting::Check> check = Counting::CheckTray(m);
+            shown += check && check->answer ? 1 : 0;
+        } else if (t == u'a') {
+            (void)Counting::ShowAnswer(m);
+        } else if (t == u'x') {
+            Counting::Forget(m);
+        }
+    }
+    Counting::Forget(m);
+    return shown;
 }
 
 } // namespace
@@ -215,6 +243,129 @@ private Q_SLOTS:
         QTEST(answer->places, "places");
     }
 
+    // The counting practice's level from one sale to the next: a sale's change is a task, each wrong できた a
+    // miss and こたえ a task missed. Three right at the first try in a row move up, the second miss shows the
+    // answer, three missed tasks in a row move down; a count forgotten (クリア) is no task at all.
+    void practiceLevelMoves_data()
+    {
+        QTest::addColumn<int>("level");         // the menu's level at the first sale
+        QTest::addColumn<QString>("sales");     // the tries of each sale, apart (practiseSale)
+        QTest::addColumn<QList<int>>("levels"); // the menu's level after each sale
+        QTest::addColumn<int>("answersShown");  // by second misses
+        const int top = int(Lessons::Levels().size());
+        QTest::newRow("three right") << 3 << "r r r" << QList<int>{3, 3, 4} << 0;
+        QTest::newRow("six right, two steps") << 3 << "r r r r r r" << QList<int>{3, 3, 4, 4, 4, 5} << 0;
+        QTest::newRow("not above the top") << top << "r r r" << QList<int>{top, top, top} << 0;
+        QTest::newRow("right after a miss breaks the run")
+            << 3 << "r r wr r r r" << QList<int>{3, 3, 3, 3, 3, 4} << 0;
+        QTest::newRow("the second miss shows the answer") << 3 << "ww" << QList<int>{3} << 1;
+        QTest::newRow("three answers shown move down") << 3 << "ww ww ww" << QList<int>{3, 3, 2} << 3;
+        QTest::newRow("こたえ is a task missed") << 3 << "a a a" << QList<int>{3, 3, 2} << 0;
+        QTest::newRow("a miss, then こたえ") << 3 << "wa wa wa" << QList<int>{3, 3, 2} << 0;
+        QTest::newRow("missed and shown mixed") << 3 << "a ww wa" << QList<int>{3, 3, 2} << 1;
+        QTest::newRow("a right task breaks the missed run")
+            << 3 << "a a r a a" << QList<int>{3, 3, 3, 3, 3} << 0;
+        QTest::newRow("right after one miss breaks the missed run too")
+            << 3 << "a a wr a a" << QList<int>{3, 3, 3, 3, 3} << 0;
+        QTest::newRow("never below the first") << 1 << "a a a" << QList<int>{1, 1, 1} << 0;
+        QTest::newRow("down, then up again") << 5 << "a a a r r r" << QList<int>{5, 5, 4, 4, 4, 5} << 0;
+        QTest::newRow("a forgotten count keeps the run") << 3 << "r r wx r" << QList<int>{3, 3, 3, 4} << 0;
+        QTest::newRow("a miss before クリア is forgotten") << 3 << "wx w" << QList<int>{3, 3} << 0;
+    }
+    void practiceLevelMoves()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, sales);
+        ShopState m;
+        m.CountChange = true;
+        m.LessonLevels.at(Counting::CountingLesson) = level;
+        QList<int> levels;
+        int shown = 0;
+        for (const QString& sale : sales.split(u' ')) {
+            const int answers = practiseSale(m, sale);
+            QVERIFY(answers >= 0);
+            shown += answers;
+            levels << m.LessonLevels.at(Counting::CountingLesson);
+        }
+        QTEST(levels, "levels");
+        QTEST(shown, "answersShown");
+        // The customer's and the paying lesson's levels are theirs.
+        QCOMPARE(m.LessonLevels.at(1), 1);
+        QCOMPARE(m.LessonLevels.at(2), 1);
+    }
+
+    // What a try of the practice answers: whose level it moved, and at the second miss the answer shown as
+    // こたえ shows it and said counted on, never with a scolding word.
+    void practiceTries()
+    {
+        ShopState m = counting(620, 1000);
+        m.LevelsOf = 7;
+        const std::optional<Counting::Check> first = Counting::CheckTray(m);
+        QVERIFY(first && first->practised && !first->answer);
+        QCOMPARE(first->speech, "あと 380円 たりないよ");
+        QVERIFY(!first->practised->tried.taskDone);
+        lay(m, "+100");
+        const std::optional<Counting::Check> second = Counting::CheckTray(m);
+        QVERIFY(second && second->practised && second->answer);
+        QCOMPARE(int(second->result), int(Counting::Check::Result::TooLittle));
+        QVERIFY(second->practised->tried.showAnswer);
+        QCOMPARE(second->answer->speech,
+                 "おつりは こうやって かぞえるよ。620円に 30円で 650円、50円で 700円、"
+                 "300円で 1000円。おつりは 380円です");
+        QCOMPARE(second->changeText, " 380");
+        QCOMPARE(second->answer->places.size(), 7);
+        QCOMPARE(Counting::ViewOf(m.Count), Counting::View::LaidOut);
+        QVERIFY(!Counting::CheckTray(m)); // the task is over
+        // The progress began for the guest (LevelsOf was 0 at けいさん): her level moves, not child 7's.
+        QCOMPARE(second->practised->child, 0);
+    }
+
+    // The practice's runs start afresh at the menu's level when another level is chosen there or another
+    // child plays; a customer's change leaves them alone.
+    void practiceStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("between"); // l another level chosen, c another child, n nothing
+        QTest::addColumn<int>("after");       // the menu's level after one more right count
+        QTest::newRow("nothing between") << "n" << 4;
+        QTest::newRow("another level chosen") << "l" << 8;
+        QTest::newRow("another child") << "c" << 3;
+    }
+    void practiceStartsAfresh()
+    {
+        QFETCH(QString, between);
+        ShopState m;
+        m.CountChange = true;
+        m.LessonLevels.at(Counting::CountingLesson) = 3;
+        QCOMPARE(practiseSale(m, "r"), 0);
+        QCOMPARE(practiseSale(m, "r"), 0);
+        if (between == u"l")
+            m.LessonLevels.at(Counting::CountingLesson) = 8;
+        if (between == u"c")
+            m.LevelsOf = 2; // her own level is 3 too, read by the register
+        QCOMPARE(practiseSale(m, "r"), 0);
+        QTEST(m.LessonLevels.at(Counting::CountingLesson), "after");
+        QCOMPARE(m.Practice->of, m.LevelsOf);
+    }
+
+    void practiceLeavesCustomersAlone()
+    {
+        ShopState m;
+        m.CountChange = false;
+        m.LessonLevels.at(Counting::CountingLesson) = 3;
+        m.Customer = std::make_shared<CustomerLesson::State>();
+        m.Customer->progress.level = 5;
+        m.Customer->stage = CustomerLesson::Stage::Paying;
+        QVERIFY(CustomerLesson::ChildCounts(*m.Customer));
+        m.SaleTotal = 90;
+        m.Tendered = 100;
+        QVERIFY(Counting::Calculate(m));
+        QCOMPARE(m.Count.practiceLevel, 0);
+        const std::optional<Counting::Check> check = Counting::CheckTray(m);
+        QVERIFY(check && !check->practised);
+        QVERIFY(Counting::ShowAnswer(m) && !m.Practice);
+        QCOMPARE(m.LessonLevels.at(Counting::CountingLesson), 3);
+    }
+
     void check_data()
     {
         QTest::addColumn<int>("total");
@@ -281,7 +432,10 @@ private Q_SLOTS:
         const std::optional<Counting::Calculation> answer = Counting::ShowAnswer(m);
         QVERIFY(answer && !answer->counting);
         QCOMPARE(answer->changeText, " 380");
-        QCOMPARE(answer->speech, "おつりは 380円になります");
+        // Said as a shopkeeper counts it on, in the money the tray offered.
+        QCOMPARE(answer->speech,
+                 "おつりは こうやって かぞえるよ。620円に 30円で 650円、50円で 700円、300円で "
+                 "1000円。おつりは 380円です");
         const Tendering::Place coin100{100, 1}, coin50{50, 1}, coin10{10, 1};
         QCOMPARE(answer->places,
                  (QList<Tendering::Place>{coin100, coin100, coin100, coin50, coin10, coin10, coin10}));
