@@ -17,7 +17,8 @@
 //
 // A long sale: ITEMS presses in one sale (300: a sale as long as a child keeps pressing), SALES times, with
 // the recording character. Press -> display around the 10th item and around the last, and the user-interface
-// thread's CPU time over each press: a press should cost the same however many lines the lists hold.
+// thread's CPU time over each press: a press should cost the same however many lines the lists hold. Also
+// around the 30th item, the first with both lists full.
 //
 // Press -> first audio: from the release to the moment the character hands the first samples of the
 // announcement to its audio output (AudioPlayer::started; with no output device, the moment the clip
@@ -413,6 +414,10 @@ int runDisplay(int presses)
 constexpr int kLongSaleSlots[] = {2, 5};
 // The presses measured at each end of a long sale: five around the 10th item, the last five.
 constexpr int kLongSaleWindow = 5;
+// And five around the 30th, when both lists have long been full (from about the 13th line on the register's
+// first size): from then on a press draws as many lines and scrolls them by one, so late / full is what the
+// sale's length alone adds, and full / early what drawing full lists instead of half-empty ones adds.
+constexpr int kListsFull = 30;
 
 int runLongSale(int items, int sales)
 {
@@ -420,7 +425,7 @@ int runLongSale(int items, int sales)
     if (!session.setUp())
         return 1;
     items = std::max(items, 2 * kLongSaleWindow + 10);
-    Stats earlyMs, lateMs, earlyCpu, lateCpu;
+    Stats earlyMs, lateMs, earlyCpu, lateCpu, fullMs, fullCpu;
     for (int sale = 0; sale < sales; ++sale) {
         session.resetSale();
         pump(5);
@@ -436,6 +441,9 @@ int runLongSale(int items, int sales)
             if (std::abs(i - 10) <= kLongSaleWindow / 2) {
                 earlyMs.ms.push_back(ms);
                 earlyCpu.ms.push_back(cpu);
+            } else if (std::abs(i - kListsFull) <= kLongSaleWindow / 2) {
+                fullMs.ms.push_back(ms);
+                fullCpu.ms.push_back(cpu);
             } else if (i > items - kLongSaleWindow) {
                 lateMs.ms.push_back(ms);
                 lateCpu.ms.push_back(cpu);
@@ -450,11 +458,18 @@ int runLongSale(int items, int sales)
     std::printf("press -> display in one sale of %d items, %d sales, recording character\n", items, sales);
     std::printf("  items 8-12        p50 %6.2f ms   max %6.2f ms   UI thread CPU p50 %6.2f ms\n",
                 earlyMs.percentile(0.5), earlyMs.max(), earlyCpu.percentile(0.5));
+    std::printf(
+        "  items %d-%d       p50 %6.2f ms   max %6.2f ms   UI thread CPU p50 %6.2f ms   (the lists full)\n",
+        kListsFull - kLongSaleWindow / 2, kListsFull + kLongSaleWindow / 2, fullMs.percentile(0.5),
+        fullMs.max(), fullCpu.percentile(0.5));
     std::printf("  items %d-%d    p50 %6.2f ms   max %6.2f ms   UI thread CPU p50 %6.2f ms\n",
                 items - kLongSaleWindow + 1, items, lateMs.percentile(0.5), lateMs.max(),
                 lateCpu.percentile(0.5));
     std::printf("  late / early      display %.2fx   CPU %.2fx   target <= 1.3x  %s\n", ratio, cpuRatio,
                 verdict(ratio <= 1.3));
+    std::printf("  late / lists full display %.2fx   CPU %.2fx\n",
+                lateMs.percentile(0.5) / std::max(fullMs.percentile(0.5), 1e-9),
+                lateCpu.percentile(0.5) / std::max(fullCpu.percentile(0.5), 1e-9));
     return 0;
 }
 

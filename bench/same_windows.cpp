@@ -3,10 +3,9 @@
 // The two start-up windows built straight with Qt Widgets: a window of the register's size with its menu
 // bar, its headings, its total and its buttons in the same Japanese faces and sizes, and in front of it a
 // window of the registration screen's size with its labels and its eighteen boxes filled with the sample
-// shop. No catalogue, no forms engine, no character, no centring: only what must be on the screen, with
-// the one start-up saving that any such program can have too (the menu bar's overflow icon left unread,
-// deferred_icon_style.h). The start-up benchmark times it like pipora and the bare window, to show how
-// much of pipora's start-up any program showing these two windows with Qt pays.
+// shop. No catalogue, no forms engine, no character, no centring: only what must be on the screen. The
+// start-up benchmark times it like pipora and the bare window, to show how much of pipora's start-up any
+// program showing these two windows with Qt pays.
 //
 // Built as pipora-bench-same-windows-voice (PIPORA_BENCH_WITH_VOICE) it also holds the character's voice as
 // any program speaking with it must: Open JTalk with its dictionary and the Mei voice loaded on a thread of
@@ -14,7 +13,6 @@
 // Beside pipora's start-up memory it shows what the windows and the voice cost together, whoever shows and
 // says them.
 
-#include "deferred_icon_style.h"
 #if defined(PIPORA_BENCH_WITH_VOICE)
 #include "pcm_output.h"
 #include "speech_engine.h"
@@ -100,7 +98,6 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(new DeferredIconStyle);
     const char* p = "IPAPGothic";
     const char* g = "IPAGothic";
 

@@ -156,7 +156,10 @@ private:
     // phrase) and are freed once it has been made; the C library would keep those pages for the next one,
     // however long the till then stands idle. They are handed back once the character has been silent for
     // a second: not while a child presses along as the phrases end, where the next phrase would pay a page
-    // fault for every page it touches again, but in every pause.
+    // fault for every page it touches again, but in every pause. Measured on the session benchmark's
+    // presses with the till then standing still: about 1.3 MB of anonymous memory back to the system
+    // (11.3 MB before the trim, 10.0 MB after). The trim after a sale (heap_trim.h) would hand them back
+    // too, but a pause need not end a sale.
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kQuietBeforeHandingBack{1000};
     static void handBackFreedMemory()

@@ -382,6 +382,37 @@ void ShapeBox::paintEvent(QPaintEvent*)
 // --- MultiLineBox
 // -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The document's own characters (QTextDocument::toRawText, QTextCursor::selectedText) as text() gives them:
+// as QTextDocument::toPlainText maps them (a paragraph or line separator and a frame's bounds end a line, a
+// non-breaking space is a blank), with every line end as CR LF. One mapping for the whole text and for a
+// part added at its end, so the two agree.
+QString boxText(QStringView raw)
+{
+    QString out;
+    out.reserve(raw.size() + raw.size() / 8);
+    for (const QChar c : raw) {
+        switch (c.unicode()) {
+        case 0xfdd0: // the beginning of a frame
+        case 0xfdd1: // its end
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case u'\n':
+            out += QLatin1String("\r\n");
+            break;
+        case QChar::Nbsp:
+            out += QLatin1Char(' ');
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -389,13 +420,15 @@ MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
     document()->setDocumentMargin(1);
+    // Any change of the text (showText's own included: it sets the text it wrote afterwards) forgets it.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_text.reset(); });
 }
 
 QString MultiLineBox::text() const
 {
-    QString t = toPlainText();
-    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return t;
+    if (!m_text)
+        m_text = boxText(document()->toRawText());
+    return *m_text;
 }
 
 void MultiLineBox::setText(const QString& text)
@@ -405,7 +438,7 @@ void MultiLineBox::setText(const QString& text)
     setPlainText(t);
 }
 
-void MultiLineBox::showText(const QString& text)
+void MultiLineBox::showText(const QString& text, View view)
 {
     const QString shown = this->text();
     const QLatin1String lineEnd("\r\n");
@@ -419,30 +452,40 @@ void MultiLineBox::showText(const QString& text)
     const bool takes = text.size() < shown.size() && shown.startsWith(text) && !cutsLineEnd(shown);
     if (!adds && !takes) {
         setText(text);
-        return;
-    }
-    QTextDocument* doc = document();
-    // setText clears the undo history and leaves the text unmodified: so does this.
-    doc->setUndoRedoEnabled(false);
-    QTextCursor end(doc);
-    end.movePosition(QTextCursor::End);
-    if (adds) {
-        // The cursor takes CR LF and a lone CR as the end of a line, as setText does.
-        end.insertText(text.sliced(shown.size()));
     } else {
-        // In the document a CR LF is one character. Counted in characters, not moved over as the cursor
-        // keys move (a sign that joins the one before it, a pair of surrogates).
-        const QString gone = shown.sliced(text.size());
-        const int last = end.position();
-        end.setPosition(last - int(gone.size() - gone.count(lineEnd)));
-        end.setPosition(last, QTextCursor::KeepAnchor);
-        end.removeSelectedText();
+        QTextDocument* doc = document();
+        // setText clears the undo history and leaves the text unmodified: so does this.
+        doc->setUndoRedoEnabled(false);
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        if (adds) {
+            // The cursor takes CR LF and a lone CR as the end of a line, as setText does: what the text is
+            // now is read back from what was written.
+            const int from = end.position();
+            end.insertText(text.sliced(shown.size()));
+            end.setPosition(from, QTextCursor::KeepAnchor);
+            m_text = shown + boxText(end.selectedText());
+        } else {
+            // In the document a CR LF is one character. Counted in characters, not moved over as the cursor
+            // keys move (a sign that joins the one before it, a pair of surrogates).
+            const QString gone = shown.sliced(text.size());
+            const int last = end.position();
+            end.setPosition(last - int(gone.size() - gone.count(lineEnd)));
+            end.setPosition(last, QTextCursor::KeepAnchor);
+            end.removeSelectedText();
+            m_text = text;
+        }
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
     }
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
-    // setText leaves the text cursor at the start and the view on the first line.
-    moveCursor(QTextCursor::Start);
-    verticalScrollBar()->setValue(0);
+    if (view == View::First) {
+        // setText leaves the text cursor at the start and the view on the first line.
+        moveCursor(QTextCursor::Start);
+        verticalScrollBar()->setValue(0);
+    } else {
+        moveCursor(QTextCursor::End);
+        ensureCursorVisible();
+    }
 }
 
 // --- text access

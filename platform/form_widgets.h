@@ -166,14 +166,26 @@ class MultiLineBox : public QPlainTextEdit
 
 public:
     explicit MultiLineBox(QWidget* parent = nullptr);
+    // The text as toPlainText reads it, with CR LF line ends. Kept from the last time it was read or shown
+    // until the text changes otherwise (a key, an undo), so reading it costs nothing however long it is.
     QString text() const;
     void setText(const QString& text);
+    // Where showText leaves the text cursor and the view.
+    enum class View
+    {
+        First,  // at the start and on the first line, as setText leaves them
+        Newest, // at the end with its line in view, as moveCursor(End) and ensureCursorVisible leave them
+    };
     // Shows `text` as setText does, writing only the end where `text` is the text shown with more added at
     // its end (a line added to a list) or with its end taken away (the last line taken back): the lines
     // already there are not laid out again, so a long list costs no more than a short one. The text, the
-    // undo history, the text cursor (at the start) and the view (on the first line) come out as setText
-    // leaves them.
-    void showText(const QString& text);
+    // undo history, the text cursor and the view come out as setText and then `view` leave them; with
+    // View::Newest the view goes to the newest line from where it stands (the line before, after a press)
+    // without passing by the first.
+    void showText(const QString& text, View view = View::First);
+
+private:
+    mutable std::optional<QString> m_text; // text(), while known
 };
 
 // Caption or text of a label, button or text box, as the screens read and write it.

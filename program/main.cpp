@@ -5,7 +5,6 @@
 // the first one forward and ends. Every screen is created at first use and lives in the ScreenRegistry of the
 // one Program, which owns the shop's state, the dialogs and the characters that the screens are given.
 
-#include "deferred_icon_style.h"
 #include "dialogs.h"
 #include "form.h"
 #include "program.h"
@@ -28,10 +27,6 @@ int main(int argc, char* argv[])
         return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pipora"));
-    // The menu bar's overflow icon is read when drawn, not while the register is built
-    // (deferred_icon_style.h). Underneath stays the style the desktop or the user chose (QT_STYLE_OVERRIDE,
-    // -style), which the application has made by now.
-    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     // No display name: Qt would append it to every window title ("商品の登録 — ピポラ").
     installStandardTranslations();
     form::installFontSubstitutions();

@@ -288,16 +288,16 @@ void RegisterScreen::showTally(const TallyOutput& out)
         announce(*out.Speech, out.Spoken.value_or(QString()));
     if (out.TotalText)
         setText(m_controls.totalDisplay, *out.TotalText);
-    // A press adds a line and a step back takes the last away: only the lists' ends are written. What is
-    // written here is the record's already, not the child's typing.
+    // A press adds a line and a step back takes the last away: only the lists' ends are written, and each
+    // list goes on to its newest line from the line before, wherever the child had scrolled it (showing a
+    // text alone would leave it on its first line). What is written here is the record's already, not the
+    // child's typing.
     m_showingLists = true;
     if (out.NamesText)
-        m_controls.namesList->showText(*out.NamesText);
+        m_controls.namesList->showText(*out.NamesText, MultiLineBox::View::Newest);
     if (out.PricesText)
-        m_controls.pricesList->showText(*out.PricesText);
+        m_controls.pricesList->showText(*out.PricesText, MultiLineBox::View::Newest);
     m_showingLists = false;
-    if (out.NamesText || out.PricesText)
-        showNewestLine();
 }
 
 void RegisterScreen::typed()
@@ -305,16 +305,6 @@ void RegisterScreen::typed()
     if (m_showingLists)
         return;
     SaleTally::Typed(m_shop, {text(m_controls.namesList), text(m_controls.pricesList)});
-}
-
-// Showing a list's text leaves it on its first line, wherever the child had scrolled it; the newest line is
-// the one to see.
-void RegisterScreen::showNewestLine()
-{
-    for (MultiLineBox* box : {m_controls.namesList, m_controls.pricesList}) {
-        box->moveCursor(QTextCursor::End);
-        box->ensureCursorVisible();
-    }
 }
 
 bool RegisterScreen::isEmptySlot(int k) const

@@ -123,7 +123,6 @@ private:
     // `spoken`, when given, is what the voice says while the balloon shows `words`.
     void announce(const QString& words, const QString& spoken = {});
     void showTally(const TallyOutput& out);
-    void showNewestLine();
     void showLessons();
     // The customer at the till while the lesson is on; null otherwise.
     CustomerLesson::State* customer() const;

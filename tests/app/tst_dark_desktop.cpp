@@ -5,7 +5,6 @@
 
 #include "app_fixture.h"
 #include "change_screen.h"
-#include "deferred_icon_style.h"
 #include "dialogs.h"
 #include "light_palette.h"
 #include "receipt_screen.h"
@@ -18,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -199,12 +199,14 @@ class TestDarkDesktop : public QObject
 
     std::vector<Shot> m_light;
     QMap<QString, double> m_lightContrasts;
+    QString m_startStyle; // the style the program starts with, which every test ends with again
 
 private Q_SLOTS:
     void initTestCase()
     {
         // The first drawing of the bank note's lettering comes out a shade different from every later one:
         // the screens are drawn once before the light desktop's pictures are taken.
+        m_startStyle = QApplication::style()->name();
         grabAll();
         m_light = grabAll();
         QCOMPARE(m_light.size(), std::size_t(5));
@@ -214,7 +216,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QApplication::setStyle(new DeferredIconStyle);
+        QApplication::setStyle(m_startStyle);
         QApplication::setPalette(QPalette());
     }
 

@@ -196,12 +196,13 @@ void TestCharacter::newerPhraseEndsTheCurrentAtAPause()
     QVERIFY(std::is_sorted(breaks.begin(), breaks.end()) && breaks.front() > 0 && breaks.back() < firstMs);
     QElapsedTimer clock;
     clock.start();
-    ask(mic, {u"Hide"_s, u"MoveTo 100 100"_s, u"Show"_s, u"Speak メロン 500円"_s, u"Hide"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(texts(started).contains(u"Speak メロン 500円"_s), kPatience);
+    // A newer phrase no longer than the balloon's minimum, so that it is not waited out for longer.
+    ask(mic, {u"Hide"_s, u"MoveTo 100 100"_s, u"Show"_s, u"Speak メロン"_s, u"Hide"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(texts(started).contains(u"Speak メロン"_s), kPatience);
     QVERIFY2(clock.elapsed() < firstMs / 2, qPrintable(u"%1 ms of %2"_s.arg(clock.elapsed()).arg(firstMs)));
     QVERIFY(texts(finished).contains(u"Speak "_s + first));
     // The balloon went straight over to the newer phrase.
-    QCOMPARE(mic->balloon()->text(), u"メロン 500円"_s);
+    QCOMPARE(mic->balloon()->text(), u"メロン"_s);
     QVERIFY(mic->balloon()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
     QVERIFY(!mic->figure()->isVisible());
@@ -220,7 +221,7 @@ void TestCharacter::oneCharacterAtATime()
     ask(seller, {u"MoveTo 5 56"_s, u"Show"_s, u"Speak いちご 200円"_s, u"Hide"_s, u"MoveTo 5 56"_s, u"Show"_s,
                  u"Speak メロン 500円"_s, u"Hide"_s});
     QTRY_VERIFY_WITH_TIMEOUT(seller->balloon()->isVisible(), kPatience);
-    ask(cashier, {u"MoveTo 700 33"_s, u"Show"_s, u"Speak 代金は 700円です"_s, u"Hide"_s});
+    ask(cashier, {u"MoveTo 700 33"_s, u"Show"_s, u"Speak 700円"_s, u"Hide"_s});
     QTRY_VERIFY_WITH_TIMEOUT(cashier->balloon()->isVisible(), kPatience);
     QVERIFY(!seller->figure()->isVisible());
     QVERIFY(!seller->balloon()->isVisible());
@@ -246,9 +247,9 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     QSignalSpy frames(mic->figure(), &FigureWindow::frameChanged);
     mic->MoveTo(100, 100);
     mic->Show();
-    mic->Speak(u"おつりは 120円になります"_s);
+    mic->Speak(u"りんご 120円"_s);
     QTRY_VERIFY_WITH_TIMEOUT(mic->balloon()->isVisible(), kPatience);
-    QCOMPARE(mic->balloon()->text(), u"おつりは 120円になります"_s);
+    QCOMPARE(mic->balloon()->text(), u"りんご 120円"_s);
     QVERIFY(mic->voice());
     QVERIFY(mic->voice()->isPlaying());
     // Its length is known once its first samples are with the output.

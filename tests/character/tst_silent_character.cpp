@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,17 +95,20 @@ void TestSilentCharacter::speaksInBalloonOnly()
 
 void TestSilentCharacter::missingModuleIsLoggedOnce()
 {
-    // Two screens' characters, each speaking, after the test above.
+    // Two screens' characters, each speaking, after the test above. Hosts of their own share no speaking
+    // turn, so the two speak at once and their balloons' minimum times run side by side.
     CharacterHost registerHost(u"register"_s), changeHost(u"change"_s);
+    std::vector<std::unique_ptr<QSignalSpy>> finished;
     for (CharacterHost* host : {&registerHost, &changeHost}) {
         host->Load(Agent::ShopCharacterId, Agent::ShopCharacterFile);
         auto* mic = dynamic_cast<AnimatedCharacter*>(host->Item(Agent::ShopCharacterId));
         QVERIFY(mic);
         mic->silenceVoice();
-        QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
+        finished.push_back(std::make_unique<QSignalSpy>(mic, &AnimatedCharacter::requestFinished));
         mic->Speak(u"500円"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     }
+    for (const std::unique_ptr<QSignalSpy>& spy : finished)
+        QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 20000);
     const QStringList moduleLines = characterLog().filter(u"speech module"_s);
 #ifdef PIPORA_WITHOUT_MODULE
     QCOMPARE(moduleLines.size(), 1);

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -168,34 +169,58 @@ private Q_SLOTS:
     }
 
     // showText writes only the end where it can, and must leave the box exactly as setText would: the same
-    // text, no undo history, the cursor at the start and the view on the first line.
+    // text, no undo history, and the cursor and the view where setText leaves them (the start, the first
+    // line) or, asked for the newest line, where moving the cursor to the end then leaves them.
     void showTextEndsAsSetText_data()
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<MultiLineBox::View>("view");
         const QString lines = QStringLiteral("りんご\r\nバナナ\r\n");
         QString many;
         for (int i = 1; i <= 40; ++i)
             many += QStringLiteral("しょうひん%1\r\n").arg(i);
-        QTest::newRow("a line added") << lines << lines + QStringLiteral("パン\r\n");
-        QTest::newRow("the first line") << QString() << QStringLiteral("パン\r\n");
-        QTest::newRow("below typed text") << QStringLiteral("abc") << QStringLiteral("abcパン\r\n");
-        QTest::newRow("a nameless line") << lines << lines + QStringLiteral("\r\n");
-        QTest::newRow("the last taken back") << lines + QStringLiteral("パン\r\n") << lines;
-        QTest::newRow("joining signs taken back")
-            << lines + QStringLiteral("ｶﾞ🍎が\r\n") << lines; // halfwidth voiced mark, surrogate pair
-        QTest::newRow("the only line taken back") << QStringLiteral("パン\r\n") << QString();
-        QTest::newRow("a long list grows") << many << many + QStringLiteral("パン\r\n");
-        QTest::newRow("a long list shrinks") << many + QStringLiteral("パン\r\n") << many;
-        QTest::newRow("the same") << lines << lines;
-        QTest::newRow("another text") << lines << QStringLiteral("パン\r\n");
-        QTest::newRow("a line end cut in two") << QStringLiteral("a\r") << QStringLiteral("a\r\nb");
+        const std::pair<QString, QString> cases[] = {
+            {lines, lines + QStringLiteral("パン\r\n")},            // a line added
+            {QString(), QStringLiteral("パン\r\n")},                // the first line
+            {QStringLiteral("abc"), QStringLiteral("abcパン\r\n")}, // below typed text
+            {lines, lines + QStringLiteral("\r\n")},                // a nameless line
+            {lines + QStringLiteral("パン\r\n"), lines},            // the last taken back
+            {lines + QStringLiteral("ｶﾞ🍎が\r\n"), lines},           // joining signs taken back: halfwidth
+                                                                    // voiced mark, surrogate pair
+            {QStringLiteral("パン\r\n"), QString()},                // the only line taken back
+            {many, many + QStringLiteral("パン\r\n")},              // a long list grows
+            {many + QStringLiteral("パン\r\n"), many},              // a long list shrinks
+            {lines, lines},                                         // the same
+            {lines, QStringLiteral("パン\r\n")},                    // another text
+            {QStringLiteral("a\r"), QStringLiteral("a\r\nb")},      // a line end cut in two
+            {lines, lines + QStringLiteral("a\rb\nc\r\n")},         // a lone CR and LF end lines too
+        };
+        const char* names[] = {"a line added",
+                               "the first line",
+                               "below typed text",
+                               "a nameless line",
+                               "the last taken back",
+                               "joining signs taken back",
+                               "the only line taken back",
+                               "a long list grows",
+                               "a long list shrinks",
+                               "the same",
+                               "another text",
+                               "a line end cut in two",
+                               "lone line ends"};
+        static_assert(std::size(names) == std::size(cases));
+        for (const MultiLineBox::View view : {MultiLineBox::View::First, MultiLineBox::View::Newest})
+            for (std::size_t i = 0; i < std::size(cases); ++i)
+                QTest::addRow("%s, %s", names[i], view == MultiLineBox::View::First ? "first line" : "newest")
+                    << cases[i].first << cases[i].second << view;
     }
 
     void showTextEndsAsSetText()
     {
         QFETCH(QString, shown);
         QFETCH(QString, text);
+        QFETCH(MultiLineBox::View, view);
         Form form(QStringLiteral("f"), QStringLiteral("f"), 3000, 3000, Form::Frame::Fixed);
         MultiLineBox* byEnd = new MultiLineBox(form.client());
         MultiLineBox* whole = new MultiLineBox(form.client());
@@ -209,10 +234,17 @@ private Q_SLOTS:
             box->ensureCursorVisible();
         }
         form.show();
-        byEnd->showText(text);
+        byEnd->showText(text, view);
         whole->setText(text);
-        QCOMPARE(byEnd->text(), text);
+        if (view == MultiLineBox::View::Newest) {
+            whole->moveCursor(QTextCursor::End);
+            whole->ensureCursorVisible();
+        }
+        // Every line end as CR LF, as a lone CR or LF is read back.
+        QCOMPARE(byEnd->text(), QString(text).replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")),
+                                                      QStringLiteral("\r\n")));
         QCOMPARE(byEnd->text(), whole->text());
+        QCOMPARE(byEnd->toPlainText(), whole->toPlainText());
         QCOMPARE(byEnd->document()->blockCount(), whole->document()->blockCount());
         QCOMPARE(byEnd->document()->isUndoAvailable(), whole->document()->isUndoAvailable());
         QCOMPARE(byEnd->document()->isModified(), whole->document()->isModified());
@@ -224,6 +256,15 @@ private Q_SLOTS:
             box->ensureCursorVisible();
         }
         QCOMPARE(byEnd->verticalScrollBar()->value(), whole->verticalScrollBar()->value());
+        // The text read is the text as it is now: what is typed after it was shown, and what is undone.
+        for (MultiLineBox* box : {byEnd, whole})
+            QTest::keyClicks(box, QStringLiteral("z"));
+        QCOMPARE(byEnd->text(), whole->text());
+        QVERIFY(byEnd->text().endsWith(u'z'));
+        byEnd->undo();
+        whole->undo();
+        QCOMPARE(byEnd->text(), whole->text());
+        QVERIFY(!byEnd->text().endsWith(u'z'));
     }
 
     void menuCommandsAndClicks()
