@@ -1,11 +1,11 @@
 // libpipora-speech.so: the speech engine and the audio output behind the character's Voice interface.
 //
 // Synthesis runs on one thread of its own, never on the user-interface thread: Open JTalk reads the text and
-// hts_engine makes the utterance's parameters (its length is known then), and the vocoder runs a few frames
-// at a time. The first frames go straight from this thread to the audio output, so the first sample is
-// heard a few milliseconds after say(), while the rest is made ahead of playing. The player on the
-// user-interface thread learns of the clip at the same moment and reports it started; the output's writer
-// tells it when the clip is over.
+// hts_engine makes the utterance's states (its length is known then) and its first breath group's
+// parameters, and the vocoder runs a few frames at a time. The first frames go straight from this thread to
+// the audio output, so the first sample is heard a few milliseconds after say(), while the rest is made ahead
+// of playing. The player on the user-interface thread learns of the clip at the same moment and reports it
+// started; the output's writer tells it when the clip is over.
 
 #include "audio_player.h"
 #include "pcm_output.h"
