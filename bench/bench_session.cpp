@@ -724,7 +724,7 @@ int runLongPhrases(int phrases)
             frames.push_back(frame.doneNs);
     };
 
-    Stats stall, nearStart, frameGap, quietStall, quietFrameGap, display, firstSamples;
+    Stats stall, nearStart, frameGap, quietStall, quietFrameGap, display, firstSamples, synthesis;
     double stallAtMs = 0; // when the longest stall began, after the press
     for (int i = 0; i < phrases; ++i) {
         turns.clear();
@@ -737,6 +737,7 @@ int runLongPhrases(int phrases)
         const std::int64_t t1 = nowNs();
         display.ms.push_back(drawnMs);
         firstSamples.ms.push_back(double(clock.voiceNs - t0) / 1e6);
+        synthesis.ms.push_back(double(clock.voiceNs - clock.speakNs) / 1e6);
         const Gap loopGap = longestGap(turns, t0, t1);
         if (loopGap.ms > stall.max())
             stallAtMs = loopGap.atMs;
@@ -776,8 +777,11 @@ int runLongPhrases(int phrases)
                 spoken.percentile(0.5) / 1000, phrases, output);
     std::printf("  press -> total and lists drawn       max %6.1f ms   target <= 16 ms  %s\n", display.max(),
                 verdict(display.max() <= 16));
-    std::printf("  press -> first samples out           max %6.1f ms   target <= 30 ms  %s\n",
-                firstSamples.max(), verdict(firstSamples.max() <= 30));
+    std::printf("  press -> first samples out           max %6.1f ms   target <= 30 ms  %s   (p50 %.1f ms)\n",
+                firstSamples.max(), verdict(firstSamples.max() <= 30), firstSamples.percentile(0.5));
+    std::printf(
+        "    of it the synthesis and hand-over  max %6.1f ms   p50 %.1f ms (from the character's Speak)\n",
+        synthesis.max(), synthesis.percentile(0.5));
     std::printf("  the event loop's longest stall       max %6.1f ms   target <= 16 ms  %s\n", stall.max(),
                 verdict(stall.max() <= 16));
     std::printf("    it began %.0f ms after the press; up to 300 ms after the first samples: max %.1f ms\n",

@@ -7,8 +7,10 @@
 // engines on two threads share nothing. The speech module keeps one on its worker thread; tests and
 // pipora-say make their own.
 //
-// Synthesis is streamed: prepare() makes the whole utterance's parameters (its length is known then), and
-// the Utterance runs the vocoder a few frames at a time, each step's samples ready to play at once. Of the
+// Synthesis is streamed: prepare() makes the whole utterance's states (its length and its gain are known
+// then) and the parameters of its first breath group, up to its first pause, and the Utterance runs the
+// vocoder a few frames at a time, each step's samples ready to play at once; the whole utterance's
+// parameters are made when the group's frames have been vocoded, well before they are played. Of the
 // ~0.3 s of silence every clip opens with, only the last few frames are vocoded.
 //
 // Nothing here fails: without the dictionary nothing is read (and nothing said), without the voice the
@@ -68,7 +70,7 @@ public:
     // Set before any sample is made, so a streamed clip is still the very clip hts_engine makes in one piece.
     static constexpr double kVoiceGainDb = -7.0;
     // Mei's phrases differ in loudness by 7 LU and more (「リセットします」 well below a product's price), so
-    // each is given, besides that gain, what brings its loudness as estimated from its parameters (BS.1770's
+    // each is given, besides that gain, what brings its loudness as estimated from its states (BS.1770's
     // K-weighted, gated loudness, worked out before any sample is made) to kTargetLoudness, in LUFS (the
     // median of the till's phrases at −7 dB), within a cut or raise of these many dB.
     static constexpr double kTargetLoudness = -24.5;
@@ -136,8 +138,9 @@ public:
     std::unique_ptr<Utterance> prepare(const QString& text, int leadingFramesKept = kLeadingFramesKept);
     // The whole clip of `text` at once, made as the character's voice makes it (prepare() and vocode()).
     SpeechAudio synthesize(const QString& text);
-    // The clip as hts_engine's own vocoder makes it in one piece, from the same parameters, its opening
-    // silence whole: what a streamed clip is checked against.
+    // The clip as hts_engine's own vocoder makes it in one piece, from the same parameters (the first breath
+    // group's, then the whole utterance's), its opening silence whole: what a streamed clip is checked
+    // against.
     SpeechAudio wholeClip(const QString& text);
 
 private:

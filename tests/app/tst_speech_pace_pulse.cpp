@@ -173,7 +173,7 @@ void TestSpeechPacePulse::quickPresses()
     };
     QTRY_VERIFY_WITH_TIMEOUT(!busy(), kPatience);
     // What the sink played last is still on its way to the recorder.
-    QTest::qWait(300);
+    QVERIFY(m_sink.catchUp());
     const qint64 stoppedMs = m_clock.elapsed();
     const std::vector<qint16> recorded = m_sink.stopRecording();
     watch.stop();

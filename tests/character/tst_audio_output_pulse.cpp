@@ -1,7 +1,7 @@
 // The audio player on a real PulseAudio server: every clip is heard to its last sample.
 //
-// The test starts a PulseAudio server of its own (a null sink at the clips' own rate, so what the sink
-// plays can be recorded from its monitor sample for sample), in a runtime folder of its own, so it
+// The test starts a PulseAudio server of its own (PulseSink: a null sink at the clips' own rate, so what
+// the sink plays can be recorded from its monitor sample for sample), in a runtime folder of its own, so it
 // neither needs nor disturbs any other server on the machine, and stops it at the end. Each clip is
 // recorded from the sink's monitor while the player plays it; the sound recorded must be as long as the
 // sound in the clip. A player that stops its output as soon as the output has taken the last sample
@@ -9,17 +9,14 @@
 // it, streamed while a thread still vocodes it, and must be heard whole with the voice's own pitch.
 
 #include "audio_player.h"
+#include "pulse_sink.h"
 #include "speech_engine.h"
 #include "speech_stream.h"
-#include "stop_process.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -36,7 +33,6 @@ Q_DECLARE_METATYPE(SpeechAudio)
 namespace {
 
 constexpr int kRate = 48000;
-const QString kSinkName = u"pipora_test"_s;
 // A sample louder than this is sound; the clips' quiet ends stay below it in both the clip and the
 // recording alike.
 constexpr int kThreshold = 200;
@@ -125,14 +121,6 @@ SpeechAudio toneThatEndsLoud(int ms)
     return audio;
 }
 
-bool runsWithin(const QString& program, const QStringList& arguments, int ms)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(ms) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 } // namespace
 
 class TestAudioOutputPulse : public QObject
@@ -141,7 +129,6 @@ class TestAudioOutputPulse : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void clipIsHeardToItsEnd_data();
     void clipIsHeardToItsEnd();
     void clipsOneAfterAnother();
@@ -149,69 +136,30 @@ private Q_SLOTS:
     void playerGoneBeforeItsClipEnds();
 
 private:
-    // Records the sink's monitor into a file until stopRecording(); false if recording did not start.
-    bool startRecording();
+    // The samples the sink played since startRecording(), once they have all reached the recorder.
     std::vector<qint16> stopRecording();
     // Plays `audio` to its end on the server's sink; false if it never finished.
     bool play(AudioPlayer& player, const SpeechAudio& audio);
-    // Plays `text` to its end as the character does: streamed while another thread vocodes it.
-    bool playStreamed(AudioPlayer& player, const QString& text);
-    QString serverArgument() const { return u"--server="_s + m_server; }
+    // Plays `text` to its end as the character does: streamed while another thread vocodes it; `made`
+    // is the clip that was made.
+    bool playStreamed(AudioPlayer& player, const QString& text, SpeechAudio& made);
 
-    QTemporaryDir m_runtime;
-    QString m_server;
-    QString m_pactl;
-    QString m_parec;
-    QProcess m_pulseaudio;
-    QProcess m_recorder;
+    PulseSink m_sink;
     std::unique_ptr<SpeechEngine> m_engine;
 };
 
 void TestAudioOutputPulse::initTestCase()
 {
-    const QString pulseaudio = QStandardPaths::findExecutable(u"pulseaudio"_s);
-    m_pactl = QStandardPaths::findExecutable(u"pactl"_s);
-    m_parec = QStandardPaths::findExecutable(u"parec"_s);
-    if (pulseaudio.isEmpty() || m_pactl.isEmpty() || m_parec.isEmpty())
-        QSKIP("needs pulseaudio, pactl and parec (packages pulseaudio, pulseaudio-utils)");
-    QVERIFY(m_runtime.isValid());
-    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString socket = m_runtime.filePath(u"native"_s);
-    m_server = u"unix:"_s + socket;
-
-    // -n: no default configuration, only the modules named here. The server ends by itself once no
-    // client has been connected for a while, should this test die before it stops it. Without rewinds
-    // the sink never takes back what it has already put on its monitor when a new stream joins in, so
-    // the monitor holds each clip from its first sample.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-        env.insert(QString::fromLatin1(name), m_runtime.path());
-    m_pulseaudio.setProcessEnvironment(env);
-    m_pulseaudio.setProcessChannelMode(QProcess::MergedChannels);
-    m_pulseaudio.setStandardOutputFile(m_runtime.filePath(u"pulseaudio.log"_s));
-    m_pulseaudio.start(
-        pulseaudio,
-        {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=20"_s, u"--use-pid-file=no"_s, u"-L"_s,
-         u"module-null-sink sink_name=%1 rate=%2 channels=1 format=s16le norewinds=1"_s.arg(kSinkName).arg(
-             kRate),
-         u"-L"_s, u"module-native-protocol-unix auth-anonymous=1 socket=%1"_s.arg(socket)});
-    QVERIFY2(m_pulseaudio.waitForStarted(10000), qPrintable(m_pulseaudio.errorString()));
-    bool ready = false;
-    for (QDeadlineTimer deadline(20000); !ready && !deadline.hasExpired();) {
-        ready = QFile::exists(socket) && runsWithin(m_pactl, {serverArgument(), u"info"_s}, 5000);
-        if (!ready && m_pulseaudio.state() == QProcess::NotRunning)
-            break;
-        if (!ready)
-            QTest::qWait(100);
-    }
-    QVERIFY2(ready, "the test's PulseAudio server did not come up; see pulseaudio.log");
+    if (const QString missing = m_sink.start(kRate); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
 
     // Before the audio output opens: it connects once, to this server, and plays on its default sink.
-    qputenv("PULSE_SERVER", m_server.toUtf8());
+    qputenv("PULSE_SERVER", m_sink.server().toUtf8());
     QProcess defaultSink;
-    defaultSink.start(m_pactl, {serverArgument(), u"get-default-sink"_s});
+    defaultSink.start(QStandardPaths::findExecutable(u"pactl"_s),
+                      {u"--server="_s + m_sink.server(), u"get-default-sink"_s});
     QVERIFY(defaultSink.waitForFinished(5000));
-    QCOMPARE(QString::fromUtf8(defaultSink.readAllStandardOutput().trimmed()), kSinkName);
+    QCOMPARE(QString::fromUtf8(defaultSink.readAllStandardOutput().trimmed()), PulseSink::sinkName());
     AudioPlayer::warmUp();
 
     m_engine = std::make_unique<SpeechEngine>();
@@ -219,50 +167,12 @@ void TestAudioOutputPulse::initTestCase()
     QCOMPARE(m_engine->sampleRate(), kRate);
 }
 
-void TestAudioOutputPulse::cleanupTestCase()
-{
-    if (m_recorder.state() != QProcess::NotRunning) {
-        m_recorder.kill();
-        m_recorder.waitForFinished(5000);
-    }
-    stopProcess(m_pulseaudio);
-}
-
-bool TestAudioOutputPulse::startRecording()
-{
-    const QString file = m_runtime.filePath(u"monitor.raw"_s);
-    QFile::remove(file);
-    m_recorder.setStandardOutputFile(file);
-    m_recorder.start(m_parec,
-                     {serverArgument(), u"--device=%1.monitor"_s.arg(kSinkName), u"--format=s16le"_s,
-                      u"--rate=%1"_s.arg(kRate), u"--channels=1"_s, u"--latency-msec=10"_s, u"--raw"_s});
-    if (!m_recorder.waitForStarted(10000))
-        return false;
-    // Recording has begun once the server lists the recorder's stream.
-    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
-        QProcess list;
-        list.start(m_pactl, {serverArgument(), u"list"_s, u"short"_s, u"source-outputs"_s});
-        if (list.waitForFinished(5000) && !list.readAllStandardOutput().trimmed().isEmpty()) {
-            QTest::qWait(200);
-            return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
-}
-
 std::vector<qint16> TestAudioOutputPulse::stopRecording()
 {
     // What the sink played last is still on its way to the recorder.
-    QTest::qWait(300);
-    stopProcess(m_recorder);
-    QFile file(m_runtime.filePath(u"monitor.raw"_s));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!m_sink.catchUp())
         return {};
-    const QByteArray bytes = file.readAll();
-    std::vector<qint16> samples(size_t(bytes.size() / 2));
-    memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-    return samples;
+    return m_sink.stopRecording();
 }
 
 bool TestAudioOutputPulse::play(AudioPlayer& player, const SpeechAudio& audio)
@@ -275,7 +185,7 @@ bool TestAudioOutputPulse::play(AudioPlayer& player, const SpeechAudio& audio)
     return finished.wait(int(audio.durationMs()) + 15000) && finished.count() == 1;
 }
 
-bool TestAudioOutputPulse::playStreamed(AudioPlayer& player, const QString& text)
+bool TestAudioOutputPulse::playStreamed(AudioPlayer& player, const QString& text, SpeechAudio& made)
 {
     std::unique_ptr<SpeechEngine::Utterance> utterance = m_engine->prepare(text);
     if (!utterance)
@@ -299,16 +209,25 @@ bool TestAudioOutputPulse::playStreamed(AudioPlayer& player, const QString& text
     const bool played =
         player.isAudible() && finished.wait(int(stream->durationMs()) + 15000) && finished.count() == 1;
     vocoder.join();
+    made.sampleRate = stream->sampleRate();
+    made.samples.resize(size_t(stream->available()));
+    for (size_t at = 0; at < made.samples.size();) {
+        const size_t copied = stream->read(qint64(at), made.samples.data() + at, made.samples.size() - at,
+                                           std::chrono::milliseconds(0));
+        if (copied == 0)
+            break;
+        at += copied;
+    }
     return played;
 }
 
 void TestAudioOutputPulse::clipIsHeardToItsEnd_data()
 {
-    QTest::addColumn<QString>("text"); // said streamed; empty: `audio` played whole
-    QTest::addColumn<SpeechAudio>("audio");
+    QTest::addColumn<QString>("text");      // said streamed, and its clip the one made for it; empty: `audio`
+    QTest::addColumn<SpeechAudio>("audio"); // played whole
     for (const QString& text : {u"牛乳 200円"_s, u"りんご 120円"_s, u"代金は 380円です"_s,
                                 u"ひとつもどります"_s, u"おつりは-32768円になります"_s, u"リセットします"_s})
-        QTest::newRow(qPrintable(text)) << text << m_engine->synthesize(text);
+        QTest::newRow(qPrintable(text)) << text << SpeechAudio();
     QTest::newRow("tone that ends loud") << QString() << toneThatEndsLoud(400);
     QTest::newRow("short tone") << QString() << toneThatEndsLoud(60);
 }
@@ -317,10 +236,10 @@ void TestAudioOutputPulse::clipIsHeardToItsEnd()
 {
     QFETCH(QString, text);
     QFETCH(SpeechAudio, audio);
-    QCOMPARE(audio.sampleRate, kRate);
     AudioPlayer player;
-    QVERIFY(startRecording());
-    QVERIFY(text.isEmpty() ? play(player, audio) : playStreamed(player, text));
+    QVERIFY(m_sink.startRecording());
+    QVERIFY(text.isEmpty() ? play(player, audio) : playStreamed(player, text, audio));
+    QCOMPARE(audio.sampleRate, kRate);
     QVERIFY(!player.isPlaying());
     const std::vector<qint16> recorded = stopRecording();
     if (!text.isEmpty()) {
@@ -343,7 +262,7 @@ void TestAudioOutputPulse::clipsOneAfterAnother()
     const SpeechAudio first = m_engine->synthesize(u"りんご 120円"_s);
     const SpeechAudio second = m_engine->synthesize(u"代金は 380円です"_s);
     AudioPlayer player;
-    QVERIFY(startRecording());
+    QVERIFY(m_sink.startRecording());
     QVERIFY(play(player, first));
     QVERIFY(play(player, second));
     const std::vector<qint16> recorded = stopRecording();

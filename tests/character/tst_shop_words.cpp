@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -118,18 +120,35 @@ void TestShopWords::noClipping()
 {
     const QStringList lines = dataLines(QStringLiteral(PIPORA_SHOP_WORDS_CSV));
     QVERIFY(lines.size() > 100);
-    SpeechEngine voice;
-    QVERIFY2(voice.canSpeak(), "the Mei voice was not fetched into the build tree");
-    QStringList clipped;
-    for (qsizetype i = 1; i < lines.size(); i += 3) {
-        const QString text = lines[i].section(u',', 0, 0) + u" 120円"_s;
-        const SpeechAudio audio = voice.synthesize(text);
-        QVERIFY2(audio.durationMs() > 500, qPrintable(text));
-        const auto atFullScale = std::count_if(audio.samples.begin(), audio.samples.end(),
-                                               [](qint16 s) { return s == 32767 || s == -32768; });
-        if (atFullScale > 0)
-            clipped << u"%1 (%2 samples)"_s.arg(text).arg(atFullScale);
+    QVERIFY2(m_engine->canSpeak(), "the Mei voice was not fetched into the build tree");
+    // The words shared among a few threads, an engine each (an engine is one thread's): the same clips as
+    // one engine makes them one after another.
+    constexpr qsizetype kThreads = 4;
+    std::vector<QStringList> clippedBy(kThreads), tooShortBy(kThreads);
+    std::vector<std::thread> threads;
+    for (qsizetype t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            SpeechEngine voice;
+            for (qsizetype i = 1 + 3 * t; i < lines.size(); i += 3 * kThreads) {
+                const QString text = lines[i].section(u',', 0, 0) + u" 120円"_s;
+                const SpeechAudio audio = voice.synthesize(text);
+                if (audio.durationMs() <= 500)
+                    tooShortBy[size_t(t)] << text;
+                const auto atFullScale = std::count_if(audio.samples.begin(), audio.samples.end(),
+                                                       [](qint16 s) { return s == 32767 || s == -32768; });
+                if (atFullScale > 0)
+                    clippedBy[size_t(t)] << u"%1 (%2 samples)"_s.arg(text).arg(atFullScale);
+            }
+        });
     }
+    for (std::thread& thread : threads)
+        thread.join();
+    QStringList clipped, tooShort;
+    for (qsizetype t = 0; t < kThreads; ++t) {
+        clipped << clippedBy[size_t(t)];
+        tooShort << tooShortBy[size_t(t)];
+    }
+    QVERIFY2(tooShort.isEmpty(), qPrintable(u"said in 0.5 s or less: "_s + tooShort.join(u", "_s)));
     QVERIFY2(clipped.isEmpty(),
              qPrintable(u"%1 at full scale: "_s.arg(clipped.size()) + clipped.join(u", "_s)));
 }

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<SpeechEngine> m_engine;
+    std::vector<qint16> m_happyApple; // "りんご 120円" as the happy voice alone says it
 };
 
 void TestSpeechEngine::initTestCase()
@@ -212,14 +215,29 @@ void TestSpeechEngine::amountIsOnePhrase()
 // amount: the front end alone, no labels or voice.)
 void TestSpeechEngine::everyAmountIsOnePhrase()
 {
-    QStringList split;
-    for (int amount = -32768; amount <= 32767; ++amount) {
-        const QString phrases = m_engine->accentPhrases(u" %1円"_s.arg(amount));
-        const QStringList parts = phrases.split(u' ');
-        const bool one = amount < 0 ? parts.size() == 2 && parts[0] == u"マイナス[0/4]"_s : parts.size() == 1;
-        if (!one && split.size() < 10)
-            split << u"%1: %2"_s.arg(amount).arg(phrases);
+    // The amounts shared among a few threads, an engine each (an engine is one thread's).
+    constexpr int kThreads = 4;
+    std::vector<QStringList> splitBy(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            SpeechEngine engine;
+            QStringList& split = splitBy[size_t(t)];
+            for (int amount = -32768 + t; amount <= 32767; amount += kThreads) {
+                const QString phrases = engine.accentPhrases(u" %1円"_s.arg(amount));
+                const QStringList parts = phrases.split(u' ');
+                const bool one =
+                    amount < 0 ? parts.size() == 2 && parts[0] == u"マイナス[0/4]"_s : parts.size() == 1;
+                if (!one && split.size() < 10)
+                    split << u"%1: %2"_s.arg(amount).arg(phrases);
+            }
+        });
     }
+    for (std::thread& thread : threads)
+        thread.join();
+    QStringList split;
+    for (const QStringList& some : splitBy)
+        split << some;
     QVERIFY2(split.isEmpty(), qPrintable(split.join(u"; "_s)));
 }
 
@@ -424,11 +442,14 @@ void TestSpeechEngine::correctionsInTheNormalVoice()
     QVERIFY(!said.isEmpty());
     QVERIFY(said.samples == alone.synthesize(text).samples);
     QCOMPARE(engine.correctionVoiceFile().endsWith(u"mei_normal.htsvoice"_s), correction);
-    // And back to the happy voice for the next phrase.
-    SpeechEngine::Options happy;
-    happy.normalForCorrections = false;
-    QVERIFY(engine.synthesize(u"りんご 120円"_s).samples ==
-            SpeechEngine(happy).synthesize(u"りんご 120円"_s).samples);
+    // And back to the happy voice for the next phrase: the clip the happy voice alone makes, the same for
+    // every row.
+    if (m_happyApple.empty()) {
+        SpeechEngine::Options happy;
+        happy.normalForCorrections = false;
+        m_happyApple = SpeechEngine(happy).synthesize(u"りんご 120円"_s).samples;
+    }
+    QVERIFY(engine.synthesize(u"りんご 120円"_s).samples == m_happyApple);
 
     // A voice named on purpose says the corrections too.
     SpeechEngine::Options named;

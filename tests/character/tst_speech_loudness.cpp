@@ -1,7 +1,7 @@
 // The till's phrases at one loudness: each within 1.5 LU of the phrases' median (without the engine's
-// gain for each phrase they span 7.7 LU, −28.8 to −21.1 LUFS; with it 1.5 LU), measured as BS.1770
-// measures programme loudness (K-weighting, 400 ms blocks overlapping by 75 %, the absolute gate at −70 LUFS
-// and the relative gate 10 LU below), on the clips the character plays.
+// gain for each phrase they span 7.7 LU, −28.8 to −21.1 LUFS; with it 2.5 LU, −25.9 to −23.4), measured as
+// BS.1770 measures programme loudness (K-weighting, 400 ms blocks overlapping by 75 %, the absolute gate at
+// −70 LUFS and the relative gate 10 LU below), on the clips the character plays.
 
 #include "speech_engine.h"
 

@@ -7,12 +7,13 @@
 //     PulseSink sink;
 //     if (const QString missing = sink.start(22050); !missing.isEmpty()) QSKIP(qPrintable(missing));
 //     qputenv("PULSE_SERVER", sink.server().toUtf8());   // before the program opens its audio output
-//     sink.startRecording(); ... sink.stopRecording()    // the samples the sink played
+//     sink.startRecording(); ... sink.catchUp(); sink.stopRecording()    // the samples the sink played
 
 #include "stop_process.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -81,7 +82,7 @@ public:
     // Records the sink's monitor until stopRecording(); false if recording did not start.
     bool startRecording()
     {
-        const QString file = m_runtime.filePath(QStringLiteral("monitor.raw"));
+        const QString file = recording();
         QFile::remove(file);
         m_recorder.setStandardOutputFile(file);
         m_recorder.start(m_parec, {QStringLiteral("--server=") + m_address,
@@ -91,25 +92,20 @@ public:
                                    QStringLiteral("--raw")});
         if (!m_recorder.waitForStarted(10000))
             return false;
-        // Recording has begun once the server lists the recorder's stream.
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
-            QProcess list;
-            list.start(m_pactl, {QStringLiteral("--server=") + m_address, QStringLiteral("list"),
-                                 QStringLiteral("short"), QStringLiteral("source-outputs")});
-            if (list.waitForFinished(5000) && !list.readAllStandardOutput().trimmed().isEmpty()) {
-                QTest::qWait(200);
-                return true;
-            }
-            QTest::qWait(50);
-        }
-        return false;
+        // Recording has begun once the recorder writes what the monitor gives: the null sink plays silence
+        // while no stream plays, so samples come at once.
+        return recordedFor(2 * kCatchUpMs);
     }
+
+    // Waits until what the sink has played is in the recording: on its way to the recorder (whose latency
+    // is 10 ms), it is there once as much again has been recorded after it. False if the recorder stopped.
+    bool catchUp() { return recordedFor(recordedMs() + kCatchUpMs); }
 
     // The samples recorded, up to now.
     std::vector<qint16> stopRecording()
     {
         stopProcess(m_recorder);
-        QFile file(m_runtime.filePath(QStringLiteral("monitor.raw")));
+        QFile file(recording());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const QByteArray bytes = file.readAll();
@@ -119,6 +115,21 @@ public:
     }
 
 private:
+    // More than the recorder's latency and the sink's period together.
+    static constexpr qint64 kCatchUpMs = 60;
+    QString recording() const { return m_runtime.filePath(QStringLiteral("monitor.raw")); }
+    qint64 recordedMs() const { return QFileInfo(recording()).size() / 2 * 1000 / m_rate; }
+    // Waits until the recording is `ms` long; false if the recorder stopped first.
+    bool recordedFor(qint64 ms) const
+    {
+        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(5)) {
+            if (recordedMs() >= ms)
+                return true;
+            if (m_recorder.state() == QProcess::NotRunning)
+                break;
+        }
+        return false;
+    }
     bool pactl(const QStringList& arguments)
     {
         QProcess process;
