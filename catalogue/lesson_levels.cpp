@@ -57,6 +57,31 @@ Outcome<Levels> of(const QDir& folder, qint64 child)
     return levelsIn(store, folder, child);
 }
 
+Outcome<QHash<qint64, Levels>> everyone(const QDir& folder, const QList<qint64>& children)
+{
+    QHash<qint64, Levels> out;
+    const Outcome<Levels> guest = levelsIn(RecordsStore(), folder, Records::Guest);
+    if (!guest)
+        return guest.refusal();
+    out.insert(Records::Guest, *guest);
+    if (children.isEmpty())
+        return out;
+    RecordsStore store;
+    if (Outcome<void> opened = store.open(folder); !opened)
+        return opened.refusal();
+    const Outcome<QHash<qint64, QHash<QString, int>>> kept = store.levels();
+    if (!kept)
+        return kept.refusal();
+    for (const qint64 child : children) {
+        Levels levels{1, 1, 1};
+        const QHash<QString, int> own = kept->value(child);
+        for (int i = 0; i < PracticeSettings::LessonCount; ++i)
+            levels.at(std::size_t(i)) = std::max(own.value(idOf(Lesson(i)), 1), 1);
+        out.insert(child, levels);
+    }
+    return out;
+}
+
 Outcome<Player> chosen(const QDir& folder)
 {
     RecordsStore store;

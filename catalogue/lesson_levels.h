@@ -26,6 +26,10 @@ std::optional<Lesson> lessonOf(const QString& id);
 // is written; a file that cannot be read is refused as the stores refuse it.
 Outcome<Levels> of(const QDir& folder, qint64 child);
 
+// The levels of the guest (the shop's) and of each of `children`, in one read of the file, for a screen
+// that holds them so that choosing another child reads nothing.
+Outcome<QHash<qint64, Levels>> everyone(const QDir& folder, const QList<qint64>& children);
+
 // Whoever is chosen now (Records::Guest when nobody is, or the chosen child was removed) and her levels.
 struct Player
 {

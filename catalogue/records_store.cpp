@@ -579,6 +579,22 @@ Outcome<int> RecordsStore::level(qint64 child, const QString& lesson) const
     return r.next() ? r.value(0).toInt() : 0;
 }
 
+Outcome<QHash<qint64, QHash<QString, int>>> RecordsStore::levels() const
+{
+    const Outcome<bool> tables = hasTables();
+    if (!tables)
+        return tables.refusal();
+    QHash<qint64, QHash<QString, int>> out;
+    if (!*tables)
+        return out;
+    QSqlQuery r(m_connection->database());
+    if (!r.exec(QStringLiteral("SELECT \"子ども\", \"練習\", \"段階\" FROM \"子どもの段階\"")))
+        return readFailure(r.lastError());
+    while (r.next())
+        out[r.value(0).toLongLong()].insert(r.value(1).toString(), r.value(2).toInt());
+    return out;
+}
+
 Outcome<void> RecordsStore::setLevel(qint64 child, const QString& lesson, int level)
 {
     if (level < 0 || lesson.isEmpty())

@@ -24,6 +24,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -221,6 +222,8 @@ public:
     // LevelInvalid).
     Outcome<int> level(qint64 child, const QString& lesson) const;
     Outcome<void> setLevel(qint64 child, const QString& lesson, int level);
+    // Every level kept, in one read: per child, per lesson id (what was never set is left out).
+    Outcome<QHash<qint64, QHash<QString, int>>> levels() const;
 
     // ---- Attempts ----
     // Saves one attempt in a transaction of its own. Refused (AttemptInvalid) when its time is invalid, a

@@ -14,11 +14,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(recordsLog, "pipora.records")
 
+// An attempt to save, or (with `choice` set) the child chosen on the register to keep.
 struct Job
 {
     quint64 number = 0;
     QDir folder;
     Records::Attempt attempt;
+    std::optional<qint64> choice;
 };
 
 class Saver
@@ -26,7 +28,7 @@ class Saver
 public:
     ~Saver() { stop(); }
 
-    quint64 save(const QDir& folder, const Records::Attempt& attempt)
+    quint64 hand(Job job)
     {
         std::unique_lock lock(m_mutex);
         if (!m_thread.joinable()) {
@@ -39,7 +41,8 @@ public:
             }
         }
         const quint64 number = ++m_handedOver;
-        m_jobs.push_back({number, folder, attempt});
+        job.number = number;
+        m_jobs.push_back(std::move(job));
         m_wake.notify_all();
         return number;
     }
@@ -50,6 +53,12 @@ public:
         m_done.wait(lock, [&] { return m_saved >= number; });
         const auto found = m_refusals.find(number);
         return found == m_refusals.end() ? std::nullopt : std::optional<Refusal>(found->second);
+    }
+
+    bool isDone(quint64 number)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_saved >= number;
     }
 
     void waitForAll()
@@ -103,18 +112,21 @@ private:
                 RecordsStore store;
                 Outcome<void> saved = store.open(job.folder);
                 if (saved)
-                    saved = store.record(job.attempt);
+                    saved = job.choice ? store.choose(*job.choice) : store.record(job.attempt);
                 if (!saved)
                     refusal = saved.refusal();
             }
             const double ms = timer.nsecsElapsed() / 1e6;
             if (refusal && !m_logged) {
                 m_logged = true;
-                qCWarning(recordsLog).noquote() << "an attempt could not be saved:" << refusal->message;
+                qCWarning(recordsLog).noquote()
+                    << (job.choice ? "the child chosen could not be kept:" : "an attempt could not be saved:")
+                    << refusal->message;
             }
 
             lock.lock();
-            m_times.append(ms);
+            if (!job.choice)
+                m_times.append(ms);
             if (refusal)
                 m_refusals.emplace(job.number, *refusal);
             // Only the answers someone may still ask for are kept: the last few hundred.
@@ -147,7 +159,17 @@ namespace AttemptSaver {
 
 quint64 save(const QDir& folder, const Records::Attempt& attempt)
 {
-    return Saver::instance().save(folder, attempt);
+    return Saver::instance().hand({0, folder, attempt, std::nullopt});
+}
+
+quint64 choose(const QDir& folder, qint64 child)
+{
+    return Saver::instance().hand({0, folder, {}, child});
+}
+
+bool isDone(quint64 number)
+{
+    return Saver::instance().isDone(number);
 }
 
 std::optional<Refusal> wait(quint64 number)

@@ -12,6 +12,10 @@
 // The process's saver outlives every screen: the attempts handed over are saved before the program ends
 // (when the application object goes, or at exit without one).
 //
+// The child chosen on the register is kept the same way (choose), in the same line as the attempts: an
+// attempt handed over after a choice is saved after it, and a choice is never made to wait behind the
+// disk by the screens either. A kill right after the press loses at most that choice, never the file.
+//
 // A save that fails is written to the log once a run (a disk that refuses one save refuses the next ones
 // too) and told to whoever waits for it.
 
@@ -27,14 +31,21 @@ namespace AttemptSaver {
 // number of this save, for wait().
 quint64 save(const QDir& folder, const Records::Attempt& attempt);
 
+// Hands over keeping `child` (Records::Guest: nobody) as the one chosen in the shop's file in `folder`
+// (RecordsStore::choose) and returns at once; the answer is the number of this save, as save()'s.
+quint64 choose(const QDir& folder, qint64 child);
+
+// Whether save number `number` (and every one before it) is done, without waiting.
+bool isDone(quint64 number);
+
 // Waits until save number `number` (and every one before it) is done and answers its refusal, nothing
 // when it was saved. For the tests and the benchmark: the screens never wait.
 std::optional<Refusal> wait(quint64 number);
 // Waits until everything handed over so far is saved.
 void waitForAll();
 
-// How long the saving thread took for the saves so far, in milliseconds each, oldest first; for the
-// benchmark, which reports it beside the screen's own time.
+// How long the saving thread took for the attempts' saves so far (choices are left out), in milliseconds
+// each, oldest first; for the benchmark, which reports it beside the screen's own time.
 QList<double> saveTimes();
 
 } // namespace AttemptSaver

@@ -1,6 +1,6 @@
 #include "child_chooser.h"
 
-#include "dialogs.h"
+#include "attempt_saver.h"
 #include "stickers.h"
 
 #include <QEvent>
@@ -80,9 +80,9 @@ QToolButton* ChildPicker::buttonFor(qint64 id) const
 }
 
 ChildChooser::ChildChooser(QPushButton* button, QList<QPushButton*> stickers, QList<QLabel*> names,
-                           QDir folder, Dialogs& dialogs)
+                           QDir folder)
     : QObject(button), m_button(button), m_stickers(std::move(stickers)), m_names(std::move(names)),
-      m_folder(std::move(folder)), m_dialogs(dialogs)
+      m_folder(std::move(folder))
 {
     // The button is a slim strip on the register: a small badge, the picker shows the big ones.
     m_button->setIconSize(QSize(22, 22));
@@ -114,24 +114,50 @@ bool ChildChooser::eventFilter(QObject* watched, QEvent* event)
 void ChildChooser::refresh()
 {
     RecordsStore store;
-    Records::Child child{Records::Guest, Records::GuestName, 0, {}};
+    qint64 chosen = Records::Guest;
     QList<Records::Child> children;
     if (store.open(m_folder)) {
         if (const Outcome<QList<Records::Child>> all = store.children(); all)
             children = *all;
-        if (const Outcome<qint64> id = store.chosenChild(); id)
-            for (const Records::Child& c : children)
-                if (c.id == *id)
-                    child = c;
+        // The file's choice is older than one made here that the saving thread has not kept yet.
+        if (m_lastSave && !AttemptSaver::isDone(m_lastSave))
+            chosen = m_chosen;
+        else if (const Outcome<qint64> id = store.chosenChild(); id)
+            chosen = *id;
     }
+    store.close();
+    QList<qint64> ids;
+    for (const Records::Child& c : children)
+        ids << c.id;
+    const Outcome<QHash<qint64, LessonLevels::Levels>> levels = LessonLevels::everyone(m_folder, ids);
+    m_levels = levels ? *levels : QHash<qint64, LessonLevels::Levels>{};
+    m_children = children;
+    showChosen(chosen);
+}
+
+void ChildChooser::showChosen(qint64 id)
+{
+    Records::Child child{Records::Guest, Records::GuestName, 0, {}};
+    for (const Records::Child& c : m_children)
+        if (c.id == id)
+            child = c;
     const bool changed = child.id != m_chosen;
     m_chosen = child.id;
-    show(child);
-    showRow(children);
+    showRow(m_children);
+    show(child, int(m_children.size()) + 1 - int(m_shown.size()));
     if (changed)
         Q_EMIT chosenChanged(m_chosen);
 }
 
+LessonLevels::Levels ChildChooser::levelsOf(qint64 id) const
+{
+    return m_levels.value(id, LessonLevels::Levels{1, 1, 1});
+}
+
+void ChildChooser::keepLevels(qint64 id, const LessonLevels::Levels& levels)
+{
+    m_levels.insert(id, levels);
+}
 void ChildChooser::showRow(const QList<Records::Child>& children)
 {
     // A shop without children keeps its register as it was: nobody to choose but the guest.
@@ -177,24 +203,21 @@ void ChildChooser::fitIcon(QPushButton* sticker)
     sticker->setIconSize(QSize(side, side));
 }
 
-void ChildChooser::show(const Records::Child& child)
+void ChildChooser::show(const Records::Child& child, int notOnRow)
 {
-    m_button->setText(child.name);
+    // Children left off the row are found with this button: it says how many more there are.
+    const QString more = notOnRow > 0 ? QStringLiteral("ほかの子 %1人 ▸").arg(notOnRow) : QString();
+    m_button->setText(more.isEmpty() ? child.name : QStringLiteral("%1　　%2").arg(child.name, more));
     m_button->setIcon(Stickers::badgeIcon(child, 44));
-    m_button->setAccessibleName(QStringLiteral("あそぶ ひと: %1").arg(child.name));
+    m_button->setAccessibleName(more.isEmpty() ? QStringLiteral("あそぶ ひと: %1").arg(child.name)
+                                               : QStringLiteral("あそぶ ひと: %1、%2").arg(child.name, more));
 }
 
 void ChildChooser::openPicker()
 {
-    refresh();
-    RecordsStore store;
-    QList<Records::Child> children;
-    if (store.open(m_folder))
-        if (const Outcome<QList<Records::Child>> all = store.children(); all)
-            children = *all;
     if (m_picker)
         m_picker->close();
-    m_picker = new ChildPicker(children, m_chosen, m_button->window());
+    m_picker = new ChildPicker(m_children, m_chosen, m_button->window());
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_picker, &ChildPicker::picked, this, &ChildChooser::choose);
     m_picker->open();
@@ -202,13 +225,10 @@ void ChildChooser::openPicker()
 
 void ChildChooser::choose(qint64 id)
 {
-    RecordsStore store;
-    Outcome<void> done = store.open(m_folder);
-    if (done)
-        done = store.choose(id);
-    if (!done) {
-        m_dialogs.stopMessage(m_button->window(), done.refusal().message, done.refusal().title);
+    if (id != Records::Guest &&
+        std::none_of(m_children.cbegin(), m_children.cend(), [&](const auto& c) { return c.id == id; }))
         return;
-    }
-    refresh();
+    // Handed over even when she is chosen already: a choice the file refused before is tried again.
+    m_lastSave = AttemptSaver::choose(m_folder, id);
+    showChosen(id);
 }

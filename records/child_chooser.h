@@ -5,12 +5,17 @@
 // the first ones do, the chosen child always among them (in the last place when she is not one of the first),
 // and a compact button under the shop's sign, which shows the chosen child's sticker and name (ゲスト when
 // nobody is chosen), opens a picker of big buttons for the whole class, where one press chooses and closes.
-// The choice is kept in the shop's file, so the next start finds the same child. The chooser reads the
-// children again each time the register's window comes forward, so a child added or removed on the adult's
-// screen shows at once.
+// When a class has more children than the row holds, the button says so (ほかの子 and how many more).
+//
+// The choice is kept in the shop's file, so the next start finds the same child; it is handed over to the
+// saving thread (AttemptSaver::choose) in line with the attempts, so a press never waits for the disk. The
+// chooser reads the children and their lesson levels again each time the register's window comes forward,
+// so a child added or removed on the adult's screen shows at once; a press and the picker work from what
+// was read then, and read nothing themselves.
 //
 // Nothing here shows a score: the child sees only her name and her sticker.
 
+#include "lesson_levels.h"
 #include "records_store.h"
 
 #include <QDialog>
@@ -18,7 +23,6 @@
 #include <QObject>
 #include <QPointer>
 
-class Dialogs;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -46,18 +50,27 @@ class ChildChooser final : public QObject
 
 public:
     // Drives `button` and the row of `stickers`, each with its name under it in `names` (on the register),
-    // for the shop in `folder`; refusals of the shop's file go to `dialogs`. The widgets and the dialogs
-    // outlive it (it is the button's child).
-    ChildChooser(QPushButton* button, QList<QPushButton*> stickers, QList<QLabel*> names, QDir folder,
-                 Dialogs& dialogs);
+    // for the shop in `folder`. The widgets outlive it (it is the button's child).
+    ChildChooser(QPushButton* button, QList<QPushButton*> stickers, QList<QLabel*> names, QDir folder);
 
-    // Reads the chosen child from the shop's file and shows it on the button. A file that cannot be read
-    // shows the guest: the child plays on, and the registration screen reports the file.
+    // Reads the children, their levels and the chosen child from the shop's file and shows them. A file that
+    // cannot be read shows the guest: the child plays on, and the registration screen reports the file. A
+    // choice made here and not yet saved stands over the file's older one.
     void refresh();
     void openPicker();
-    // Chooses child `id` (Records::Guest: nobody) and shows it; a refused choice is reported and changes
-    // nothing.
+    // Chooses child `id` (Records::Guest: nobody), one of those read, and shows her at once; the file keeps
+    // her once the saving thread gets to it. A choice the file refuses is written to the log (see
+    // AttemptSaver) and the file's choice shows again when the window next comes forward. An id of nobody
+    // read changes nothing.
     void choose(qint64 id);
+
+    // The lesson levels of child `id` as read with the children (every lesson at 1 for one not read), and
+    // keeping the levels she has now when another is chosen, so that choosing her again finds them without
+    // reading the file.
+    LessonLevels::Levels levelsOf(qint64 id) const;
+    void keepLevels(qint64 id, const LessonLevels::Levels& levels);
+    // AttemptSaver's number of the last choice handed over, 0 before any; for the tests and the benchmark.
+    quint64 lastSave() const { return m_lastSave; }
 
     qint64 chosen() const { return m_chosen; }
     // The child each sticker of the row shows, in its order (the guest first); stickers beyond are hidden.
@@ -74,7 +87,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(const Records::Child& child);
+    void show(const Records::Child& child, int notOnRow);
+    // Shows child `id` (the guest when she is not among the children read) as the one chosen.
+    void showChosen(qint64 id);
     void showRow(const QList<Records::Child>& children);
     // The stickers' icons follow their buttons' size: the register is laid out at a scale.
     void fitIcon(QPushButton* sticker);
@@ -83,8 +98,10 @@ private:
     QList<QPushButton*> m_stickers;
     QList<QLabel*> m_names;
     QList<qint64> m_shown;
+    QList<Records::Child> m_children; // as read last, in the order they were added
+    QHash<qint64, LessonLevels::Levels> m_levels;
+    quint64 m_lastSave = 0;
     QDir m_folder;
-    Dialogs& m_dialogs;
     qint64 m_chosen = Records::Guest;
     QPointer<ChildPicker> m_picker;
 };

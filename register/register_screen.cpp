@@ -151,11 +151,11 @@ RegisterScreen::RegisterScreen(ShopState& shop, screens::Navigator& navigator, D
     connect(c.backButton, &QAbstractButton::clicked, this, &RegisterScreen::stepBack);
     connect(c.resetButton, &QAbstractButton::clicked, this, &RegisterScreen::reset);
     connect(c.checkoutButton, &QAbstractButton::clicked, this, &RegisterScreen::checkout);
-    c.childChooser = new ChildChooser(
-        c.childButton, QList<QPushButton*>(c.childStickers.begin(), c.childStickers.end()),
-        QList<QLabel*>(c.childNames.begin(), c.childNames.end()), m_shop.StartDir, m_dialogs);
+    c.childChooser =
+        new ChildChooser(c.childButton, QList<QPushButton*>(c.childStickers.begin(), c.childStickers.end()),
+                         QList<QLabel*>(c.childNames.begin(), c.childNames.end()), m_shop.StartDir);
     // Each child has lesson levels of her own: another child chosen brings hers to the menu and the lessons.
-    connect(c.childChooser, &ChildChooser::chosenChanged, this, &RegisterScreen::readLessonLevels);
+    connect(c.childChooser, &ChildChooser::chosenChanged, this, &RegisterScreen::otherChild);
 
     c.settingsCommand = addMenuCommand("settingsCommand", QStringLiteral("設定(&S)"));
     c.practiceMenu = addMenuCommand("practiceMenu", texts::registerScreen::PracticeMenu);
@@ -404,12 +404,21 @@ void RegisterScreen::setLessonLevel(int lesson, int level)
 
 void RegisterScreen::readLessonLevels(qint64 child)
 {
-    // A file that cannot be read is the registration screen's to report: every lesson at level 1 then.
-    const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_shop.StartDir, child);
+    // The chooser read the levels with the children (a file that cannot be read is the registration
+    // screen's to report: every lesson at level 1 then); nothing is read here, at a child's press.
+    const LessonLevels::Levels levels = m_controls.childChooser->levelsOf(child);
     m_shop.LevelsOf = child;
     for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
-        m_shop.LessonLevels.at(i) = std::clamp(levels ? levels->at(i) : 1, 1, int(Lessons::Levels().size()));
+        m_shop.LessonLevels.at(i) = std::clamp(levels.at(i), 1, int(Lessons::Levels().size()));
     showLessons();
+}
+
+void RegisterScreen::otherChild(qint64 child)
+{
+    // The one who played leaves her levels as they are now, moved by the lessons or the menu since they
+    // were read: chosen again, she finds them.
+    m_controls.childChooser->keepLevels(m_shop.LevelsOf, m_shop.LessonLevels);
+    readLessonLevels(child);
 }
 
 void RegisterScreen::showLessons()

@@ -113,8 +113,11 @@ public:
     // child's own, kept in her records, or with the guest the shop's, kept as the switch is. The menus show
     // the levels as they are each time they open.
     void setLessonLevel(int lesson, int level);
-    // The lessons' levels of `child` (Records::Guest: the shop's) become the menu's and the lessons'.
+    // The lessons' levels of `child` (Records::Guest: the shop's), as the child chooser holds them, become
+    // the menu's and the lessons'.
     void readLessonLevels(qint64 child);
+    // Another child chosen: the levels of the one who played are left with the chooser, then hers are read.
+    void otherChild(qint64 child);
 
     Character* character() const { return m_character; }
     const RegisterControls& controls() const { return m_controls; }

@@ -61,8 +61,10 @@ class TestChildrenRecords : public QObject
         return all ? *all : QList<Records::Attempt>{};
     }
 
+    // The child the file keeps: the choice is handed over to the saving thread too, which is waited for.
     qint64 chosenInFile()
     {
+        AttemptSaver::waitForAll();
         RecordsStore store;
         if (!store.open(shop()))
             return -1;
