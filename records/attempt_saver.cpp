@@ -42,6 +42,8 @@ public:
         }
         const quint64 number = ++m_handedOver;
         job.number = number;
+        if (job.choice)
+            m_choices[job.folder.absolutePath()] = {number, *job.choice};
         m_jobs.push_back(std::move(job));
         m_wake.notify_all();
         return number;
@@ -55,10 +57,13 @@ public:
         return found == m_refusals.end() ? std::nullopt : std::optional<Refusal>(found->second);
     }
 
-    bool isDone(quint64 number)
+    std::optional<qint64> pendingChoice(const QDir& folder)
     {
         std::unique_lock lock(m_mutex);
-        return m_saved >= number;
+        const auto found = m_choices.find(folder.absolutePath());
+        if (found == m_choices.end() || found->second.first <= m_saved)
+            return std::nullopt;
+        return found->second.second;
     }
 
     void waitForAll()
@@ -117,8 +122,9 @@ private:
                     refusal = saved.refusal();
             }
             const double ms = timer.nsecsElapsed() / 1e6;
-            if (refusal && !m_logged) {
-                m_logged = true;
+            bool& logged = job.choice ? m_choiceLogged : m_attemptLogged;
+            if (refusal && !logged) {
+                logged = true;
                 qCWarning(recordsLog).noquote()
                     << (job.choice ? "the child chosen could not be kept:" : "an attempt could not be saved:")
                     << refusal->message;
@@ -144,12 +150,15 @@ private:
     std::condition_variable m_done; // a job saved
     std::deque<Job> m_jobs;
     std::map<quint64, Refusal> m_refusals;
+    std::map<QString, std::pair<quint64, qint64>> m_choices; // per folder: the last choice's number, child
     QList<double> m_times;
     quint64 m_handedOver = 0;
     quint64 m_saved = 0;
     bool m_stopping = false;
     bool m_drainAdded = false;
-    bool m_logged = false; // touched by the saving thread only
+    // A refusal written to the log, of an attempt and of a choice; touched by the saving thread only.
+    bool m_attemptLogged = false;
+    bool m_choiceLogged = false;
     std::thread m_thread;
 };
 
@@ -167,9 +176,9 @@ quint64 choose(const QDir& folder, qint64 child)
     return Saver::instance().hand({0, folder, {}, child});
 }
 
-bool isDone(quint64 number)
+std::optional<qint64> pendingChoice(const QDir& folder)
 {
-    return Saver::instance().isDone(number);
+    return Saver::instance().pendingChoice(folder);
 }
 
 std::optional<Refusal> wait(quint64 number)

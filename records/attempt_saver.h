@@ -16,8 +16,8 @@
 // attempt handed over after a choice is saved after it, and a choice is never made to wait behind the
 // disk by the screens either. A kill right after the press loses at most that choice, never the file.
 //
-// A save that fails is written to the log once a run (a disk that refuses one save refuses the next ones
-// too) and told to whoever waits for it.
+// A save that fails is written to the log once a run, for the attempts and once for the choices (a disk
+// that refuses one save refuses the next ones too), and told to whoever waits for it.
 
 #include "records_store.h"
 
@@ -35,8 +35,9 @@ quint64 save(const QDir& folder, const Records::Attempt& attempt);
 // (RecordsStore::choose) and returns at once; the answer is the number of this save, as save()'s.
 quint64 choose(const QDir& folder, qint64 child);
 
-// Whether save number `number` (and every one before it) is done, without waiting.
-bool isDone(quint64 number);
+// The last child handed over to be kept as chosen in `folder` while the file does not have her yet (the
+// file's own choice is older then), or nothing.
+std::optional<qint64> pendingChoice(const QDir& folder);
 
 // Waits until save number `number` (and every one before it) is done and answers its refusal, nothing
 // when it was saved. For the tests and the benchmark: the screens never wait.

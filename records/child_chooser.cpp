@@ -119,9 +119,9 @@ void ChildChooser::refresh()
     if (store.open(m_folder)) {
         if (const Outcome<QList<Records::Child>> all = store.children(); all)
             children = *all;
-        // The file's choice is older than one made here that the saving thread has not kept yet.
-        if (m_lastSave && !AttemptSaver::isDone(m_lastSave))
-            chosen = m_chosen;
+        // The file's choice is older than one handed over that the saving thread has not kept yet.
+        if (const std::optional<qint64> pending = AttemptSaver::pendingChoice(m_folder))
+            chosen = *pending;
         else if (const Outcome<qint64> id = store.chosenChild(); id)
             chosen = *id;
     }
@@ -144,7 +144,9 @@ void ChildChooser::showChosen(qint64 id)
     const bool changed = child.id != m_chosen;
     m_chosen = child.id;
     showRow(m_children);
-    show(child, int(m_children.size()) + 1 - int(m_shown.size()));
+    // The row holds the guest too, when there are children at all.
+    const qsizetype onRow = m_shown.isEmpty() ? 0 : m_shown.size() - 1;
+    show(child, int(m_children.size() - onRow));
     if (changed)
         Q_EMIT chosenChanged(m_chosen);
 }
@@ -229,6 +231,6 @@ void ChildChooser::choose(qint64 id)
         std::none_of(m_children.cbegin(), m_children.cend(), [&](const auto& c) { return c.id == id; }))
         return;
     // Handed over even when she is chosen already: a choice the file refused before is tried again.
-    m_lastSave = AttemptSaver::choose(m_folder, id);
+    AttemptSaver::choose(m_folder, id);
     showChosen(id);
 }

@@ -69,8 +69,6 @@ public:
     // reading the file.
     LessonLevels::Levels levelsOf(qint64 id) const;
     void keepLevels(qint64 id, const LessonLevels::Levels& levels);
-    // AttemptSaver's number of the last choice handed over, 0 before any; for the tests and the benchmark.
-    quint64 lastSave() const { return m_lastSave; }
 
     qint64 chosen() const { return m_chosen; }
     // The child each sticker of the row shows, in its order (the guest first); stickers beyond are hidden.
@@ -100,7 +98,6 @@ private:
     QList<qint64> m_shown;
     QList<Records::Child> m_children; // as read last, in the order they were added
     QHash<qint64, LessonLevels::Levels> m_levels;
-    quint64 m_lastSave = 0;
     QDir m_folder;
     qint64 m_chosen = Records::Guest;
     QPointer<ChildPicker> m_picker;

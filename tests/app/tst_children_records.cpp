@@ -120,6 +120,9 @@ private Q_SLOTS:
     void init() { startApp(); }
     void cleanup()
     {
+        // What the screens handed over is saved before the shop's folder goes: a save into a folder gone
+        // would be refused, and the log tells a refusal once a run only.
+        AttemptSaver::waitForAll();
         if (m_app)
             m_app->stop();
         m_app.reset();
@@ -199,24 +202,28 @@ private Q_SLOTS:
     }
 
     // Which stickers the register's row shows: none without children, the guest and every child of a family,
-    // the first four of a class with the chosen child always among them.
+    // the first four of a class with the chosen child always among them; the strip under the sign says how
+    // many are left off the row.
     void stickersOnTheRow_data()
     {
         QTest::addColumn<int>("children");
         QTest::addColumn<int>("chosen");       // index of the child chosen, -1: the guest
         QTest::addColumn<QList<int>>("shown"); // indexes of the children shown, -1: the guest
-        QTest::newRow("no children") << 0 << -1 << QList<int>{};
-        QTest::newRow("one child") << 1 << 0 << QList<int>{-1, 0};
-        QTest::newRow("a family of four") << 4 << 3 << QList<int>{-1, 0, 1, 2, 3};
-        QTest::newRow("a class, one of the first chosen") << 30 << 1 << QList<int>{-1, 0, 1, 2, 3};
-        QTest::newRow("a class, a later one chosen") << 30 << 17 << QList<int>{-1, 0, 1, 2, 17};
-        QTest::newRow("a class, the guest") << 40 << -1 << QList<int>{-1, 0, 1, 2, 3};
+        QTest::addColumn<int>("more");         // children not on the row
+        QTest::newRow("no children") << 0 << -1 << QList<int>{} << 0;
+        QTest::newRow("one child") << 1 << 0 << QList<int>{-1, 0} << 0;
+        QTest::newRow("a family of four") << 4 << 3 << QList<int>{-1, 0, 1, 2, 3} << 0;
+        QTest::newRow("a family of five") << 5 << 0 << QList<int>{-1, 0, 1, 2, 3} << 1;
+        QTest::newRow("a class, one of the first chosen") << 30 << 1 << QList<int>{-1, 0, 1, 2, 3} << 26;
+        QTest::newRow("a class, a later one chosen") << 30 << 17 << QList<int>{-1, 0, 1, 2, 17} << 26;
+        QTest::newRow("a class, the guest") << 40 << -1 << QList<int>{-1, 0, 1, 2, 3} << 36;
     }
     void stickersOnTheRow()
     {
         QFETCH(int, children);
         QFETCH(int, chosen);
         QFETCH(QList<int>, shown);
+        QFETCH(int, more);
         QStringList names;
         for (int i = 0; i < children; ++i)
             names << QStringLiteral("こ%1").arg(i + 1);
@@ -240,6 +247,11 @@ private Q_SLOTS:
                 QCOMPARE(c.childStickers.at(k)->isChecked(),
                          ids.at(qsizetype(k)) == c.childChooser->chosen());
         }
+        const QString name = chosen < 0 ? Records::GuestName : added.at(chosen).name;
+        if (more == 0)
+            QCOMPARE(c.childButton->text(), name);
+        else
+            QCOMPARE(c.childButton->text(), QStringLiteral("%1　　ほかの子 %2人 ▸").arg(name).arg(more));
         // The rest of a class through the picker: two presses, and she takes the row's last place.
         if (children > int(ChildStickerCount)) {
             QTest::mouseClick(c.childButton, Qt::LeftButton);
@@ -316,6 +328,84 @@ private Q_SLOTS:
         QTest::mouseClick(c.removeButton, Qt::LeftButton);
         QVERIFY(adult->children().isEmpty());
         QVERIFY(attempts().isEmpty());
+    }
+
+    // A press hands the choice over to the saving thread, in line with the attempts: a change counted
+    // straight after it is the new child's, at her own level (held since the children were read, not read
+    // at the press), and the file has the choice by the time it has that attempt. Levels moved while a
+    // child played are hers again when she is chosen back; the next start finds the last one chosen.
+    void choiceInLineWithTheAttempts()
+    {
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        {
+            RecordsStore store;
+            QVERIFY(store.open(shop()));
+            QVERIFY(store.setLevel(children.at(1).id, Records::CountLesson, 4));
+        }
+        m_app->start();
+        registerShop();
+        const qint64 hanako = children.at(0).id;
+        const qint64 taro = children.at(1).id;
+        const auto press = [&](std::size_t sticker) { till().controls().childStickers.at(sticker)->click(); };
+        const auto countLevel = [&] { return m_app->state().LessonLevels.at(0); };
+
+        press(2); // たろう
+        QCOMPARE(m_app->state().LevelsOf, taro);
+        QCOMPARE(countLevel(), 4);
+        countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 +10 +10 d"));
+        QVERIFY(!change().recorder().lastFailure()); // waits for the attempt only, not for what follows
+        {
+            RecordsStore store;
+            QVERIFY(store.open(shop()));
+            QCOMPARE(*store.chosenChild(), taro);
+            const Outcome<QList<Records::Attempt>> saved = store.attempts();
+            QVERIFY(saved);
+            QCOMPARE(saved->size(), 1);
+            QCOMPARE(saved->at(0).child, taro);
+            QCOMPARE(saved->at(0).level, 4);
+        }
+
+        press(1); // はなこ, who never had a level, moved to 3 on the menu
+        QCOMPARE(countLevel(), 1);
+        till().controls().levelCommands.at(0).at(2)->trigger();
+        press(2);
+        QCOMPARE(countLevel(), 4);
+        press(1);
+        QCOMPARE(countLevel(), 3);
+        QCOMPARE(till().controls().childButton->text(), QStringLiteral("はなこ"));
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+
+        // Restarted without waiting for the saving thread: the choice is there all the same.
+        m_app->stop();
+        m_app->start();
+        QCOMPARE(till().controls().childChooser->chosen(), hanako);
+        QCOMPARE(till().controls().childButton->text(), QStringLiteral("はなこ"));
+        QCOMPARE(m_app->state().LessonLevels.at(0), 3);
+        QCOMPARE(chosenInFile(), hanako);
+    }
+
+    // A choice the file refuses (here: the child removed meanwhile by another program) never reaches the
+    // child: no message; it is logged, and the file's choice shows when the window comes forward again.
+    void refusedChoiceLogged()
+    {
+        const QList<Records::Child> children =
+            addChildren({QStringLiteral("はなこ"), QStringLiteral("たろう")});
+        m_app->start();
+        registerShop();
+        {
+            RecordsStore store;
+            QVERIFY(store.open(shop()));
+            QVERIFY(store.removeChild(children.at(1).id));
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("the child chosen could not be kept")));
+        till().controls().childStickers.at(2)->click();
+        QCOMPARE(chosenInFile(), Records::Guest);
+        QVERIFY(m_app->dialogs->messages.isEmpty());
+        till().controls().childChooser->refresh();
+        QCOMPARE(till().controls().childChooser->chosen(), Records::Guest);
+        QCOMPARE(till().controls().childChooser->shown(), (QList<qint64>{Records::Guest, children.at(0).id}));
     }
 
     // A class is forty: the 41st is refused on the screen, and the add button is off at forty.
