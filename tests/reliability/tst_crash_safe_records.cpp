@@ -31,6 +31,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("mode");
         QTest::newRow("the store") << QStringList();
         QTest::newRow("the saving thread") << QStringList{QStringLiteral("saver")};
+        QTest::newRow("the saving thread, a choice before each") << QStringList{QStringLiteral("choices")};
     }
     void killedWhileRecording()
     {
@@ -76,6 +77,20 @@ private Q_SLOTS:
                 QCOMPARE(attempts->at(n).durationMs, qint64(n + 1));
             QCOMPARE(attempts->last().laidOut, (QList<int>{100, 100, 10, 10, 10}));
             kept = attempts->size();
+            if (mode == QStringList{QStringLiteral("choices")}) {
+                // Choices and attempts are saved in the order handed over: attempt n is the child's chosen
+                // just before it, and the file's choice is the last attempt's child or the next one's.
+                const Outcome<QList<Records::Child>> children = store.children();
+                QVERIFY(children && children->size() == 3);
+                const auto childOf = [&](qsizetype n) { return children->at(n % 3).id; };
+                for (qsizetype n = 0; n < attempts->size(); ++n)
+                    QCOMPARE(attempts->at(n).child, childOf(n + 1));
+                const Outcome<qint64> chosen = store.chosenChild();
+                QVERIFY(chosen);
+                QVERIFY2(
+                    *chosen == childOf(kept) || *chosen == childOf(kept + 1),
+                    qPrintable(QStringLiteral("kill %1 (seed %2): choice out of order").arg(i).arg(seed)));
+            }
             store.close();
         }
         // The catalogue store still takes the file as the shop's.
