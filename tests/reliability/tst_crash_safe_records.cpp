@@ -2,6 +2,8 @@
 // A child process records attempts numbered 1, 2, 3 ... as fast as it can (through the store, or through the
 // screens' saving thread) and is killed with SIGKILL at random moments; after each kill the file must open,
 // the attempts must be 1..n without a gap and n must not be below the count before that writer started.
+// With the register's choice of a child handed over before each attempt, the file's choice must be in order
+// with the attempts: the last attempt's child, or the next one's.
 // PIPORA_KILLS sets the number of kills (20 by default).
 
 #include "catalogue_store.h"
