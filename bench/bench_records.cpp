@@ -10,16 +10,23 @@
 // (the hand-over to the saving thread) and how long that thread takes, a store opened afresh each time
 // (median, 99th percentile and max of 1000 each); then the time of the class overview and of a child's
 // report (median and max of 9 each, every one from a store opened afresh, as the report screen would), and of
-// the CSV export. Each figure is printed beside its target; nothing fails on a slow machine.
+// the CSV export. A child chosen on the register (the chooser's one press, 1000 of them, each waited for):
+// what the press costs the screens' thread and how long until the saving thread has kept the choice, beside
+// the store's own save of a choice, which is what a press cost when the screens wrote it themselves. Each
+// figure is printed beside its target; nothing fails on a slow machine. The chooser's widgets are made on
+// the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "attempt_recorder.h"
 #include "attempt_saver.h"
+#include "child_chooser.h"
 #include "records_store.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -68,7 +75,9 @@ void saveLine(const char* what, Spread s, double target)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int attempts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300000;
     const int children = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
     QTemporaryDir dir;
@@ -196,6 +205,42 @@ int main(int argc, char* argv[])
         for (double ms : AttemptSaver::saveTimes())
             threadSaves.push_back(ms);
     }
+    std::vector<double> choices, screenChoices, keptChoices;
+    {
+        RecordsStore store;
+        if (!store.open(QDir(dir.path())))
+            return 1;
+        for (int i = 0; i < Saves; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (!store.choose(ids.at(i % children)))
+                return 1;
+            choices.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    {
+        // The register's chooser: a strip and a row of five stickers with their names, the class read once
+        // when it is made. Each press chooses the next child, so that each one changes who plays.
+        QWidget window;
+        auto* button = new QPushButton(&window);
+        button->resize(260, 27);
+        QList<QPushButton*> stickers;
+        QList<QLabel*> names;
+        for (int k = 0; k < 5; ++k) {
+            stickers << new QPushButton(&window);
+            stickers.back()->resize(64, 57);
+            names << new QLabel(&window);
+        }
+        auto* chooser = new ChildChooser(button, stickers, names, QDir(dir.path()));
+        for (int i = 0; i < Saves; ++i) {
+            QElapsedTimer t;
+            t.start();
+            chooser->choose(ids.at((i + 1) % children));
+            screenChoices.push_back(t.nsecsElapsed() / 1e6);
+            AttemptSaver::waitForAll();
+            keptChoices.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer t;
         t.start();
@@ -218,6 +263,9 @@ int main(int argc, char* argv[])
     saveLine("an attempt saved (the store)", spreadOf(saves), 5);
     saveLine("an attempt saved (the screen waits)", spreadOf(screenSaves), 5);
     saveLine("  the saving thread's own time", spreadOf(threadSaves), 0);
+    saveLine("a child chosen (the store)", spreadOf(choices), 0);
+    saveLine("a child chosen (the screen waits)", spreadOf(screenChoices), 5);
+    saveLine("  until the saving thread kept it", spreadOf(keptChoices), 0);
     line("the class overview", spreadOf(overviews), 300);
     line("a child's report", spreadOf(reports), 300);
     {

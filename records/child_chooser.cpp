@@ -17,6 +17,8 @@ namespace {
 
 constexpr int PickerColumns = 6;
 constexpr int PickerBadge = 72;
+constexpr int RowBadge = 96;   // drawn large: the row's icons follow their buttons' size
+constexpr int StripBadge = 44; // shown at 22
 
 QString pickerTitle()
 {
@@ -131,6 +133,9 @@ void ChildChooser::refresh()
         ids << c.id;
     const Outcome<QHash<qint64, LessonLevels::Levels>> levels = LessonLevels::everyone(m_folder, ids);
     m_levels = levels ? *levels : QHash<qint64, LessonLevels::Levels>{};
+    // A look changed on the adult's screen is drawn again; otherwise a press draws nothing anew.
+    if (children != m_children)
+        m_icons.clear();
     m_children = children;
     showChosen(chosen);
 }
@@ -189,7 +194,7 @@ void ChildChooser::showRow(const QList<Records::Child>& children)
             continue;
         const Records::Child& c = row.at(i);
         m_shown << c.id;
-        sticker->setIcon(Stickers::badgeIcon(c, 96));
+        sticker->setIcon(iconOf(c, RowBadge));
         sticker->setChecked(c.id == m_chosen);
         sticker->setAccessibleName(c.name);
         sticker->setToolTip(c.name);
@@ -197,6 +202,15 @@ void ChildChooser::showRow(const QList<Records::Child>& children)
         if (name)
             name->setText(c.name);
     }
+}
+
+QIcon ChildChooser::iconOf(const Records::Child& child, int size)
+{
+    const std::pair<qint64, int> key{child.id, size};
+    auto found = m_icons.find(key);
+    if (found == m_icons.end())
+        found = m_icons.insert(key, Stickers::badgeIcon(child, size));
+    return *found;
 }
 
 void ChildChooser::fitIcon(QPushButton* sticker)
@@ -210,7 +224,7 @@ void ChildChooser::show(const Records::Child& child, int notOnRow)
     // Children left off the row are found with this button: it says how many more there are.
     const QString more = notOnRow > 0 ? QStringLiteral("ほかの子 %1人 ▸").arg(notOnRow) : QString();
     m_button->setText(more.isEmpty() ? child.name : QStringLiteral("%1　　%2").arg(child.name, more));
-    m_button->setIcon(Stickers::badgeIcon(child, 44));
+    m_button->setIcon(iconOf(child, StripBadge));
     m_button->setAccessibleName(more.isEmpty() ? QStringLiteral("あそぶ ひと: %1").arg(child.name)
                                                : QStringLiteral("あそぶ ひと: %1、%2").arg(child.name, more));
 }

@@ -20,6 +20,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
@@ -89,6 +91,8 @@ private:
     // Shows child `id` (the guest when she is not among the children read) as the one chosen.
     void showChosen(qint64 id);
     void showRow(const QList<Records::Child>& children);
+    // The badge of `child` at `size`, drawn once until the children read change.
+    QIcon iconOf(const Records::Child& child, int size);
     // The stickers' icons follow their buttons' size: the register is laid out at a scale.
     void fitIcon(QPushButton* sticker);
 
@@ -98,6 +102,7 @@ private:
     QList<qint64> m_shown;
     QList<Records::Child> m_children; // as read last, in the order they were added
     QHash<qint64, LessonLevels::Levels> m_levels;
+    QHash<std::pair<qint64, int>, QIcon> m_icons; // (child, size)
     QDir m_folder;
     qint64 m_chosen = Records::Guest;
     QPointer<ChildPicker> m_picker;
