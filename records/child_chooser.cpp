@@ -4,6 +4,7 @@
 #include "stickers.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,8 +18,9 @@ namespace {
 
 constexpr int PickerColumns = 6;
 constexpr int PickerBadge = 72;
-constexpr int RowBadge = 96;   // drawn large: the row's icons follow their buttons' size
-constexpr int StripBadge = 44; // shown at 22
+constexpr int RowBadge = 96;     // drawn large: the row's icons follow their buttons' size
+constexpr int StripBadge = 44;   // shown at 22
+constexpr int StripPadding = 28; // the strip's frame and the room between its badge and text
 
 QString pickerTitle()
 {
@@ -98,6 +100,7 @@ ChildChooser::ChildChooser(QPushButton* button, QList<QPushButton*> stickers, QL
                 choose(m_shown.at(i));
         });
     }
+    m_button->installEventFilter(this);
     if (QWidget* window = m_button->window())
         window->installEventFilter(this);
     refresh();
@@ -107,6 +110,8 @@ bool ChildChooser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && watched == m_button->window())
         refresh();
+    else if (event->type() == QEvent::Resize && watched == m_button)
+        showStrip();
     else if (event->type() == QEvent::Resize)
         if (auto* sticker = qobject_cast<QPushButton*>(watched); sticker && m_stickers.contains(sticker))
             fitIcon(sticker);
@@ -221,12 +226,32 @@ void ChildChooser::fitIcon(QPushButton* sticker)
 
 void ChildChooser::show(const Records::Child& child, int notOnRow)
 {
-    // Children left off the row are found with this button: it says how many more there are.
-    const QString more = notOnRow > 0 ? QStringLiteral("ほかの子 %1人 ▸").arg(notOnRow) : QString();
-    m_button->setText(more.isEmpty() ? child.name : QStringLiteral("%1　　%2").arg(child.name, more));
+    m_onStrip = child;
+    m_notOnRow = notOnRow;
     m_button->setIcon(iconOf(child, StripBadge));
-    m_button->setAccessibleName(more.isEmpty() ? QStringLiteral("あそぶ ひと: %1").arg(child.name)
-                                               : QStringLiteral("あそぶ ひと: %1、%2").arg(child.name, more));
+    showStrip();
+}
+
+void ChildChooser::showStrip()
+{
+    // Children left off the row are found with this button: it says how many more there are.
+    const QString name = m_onStrip.name;
+    const QString more = m_notOnRow > 0 ? QStringLiteral("ほかの子 %1人 ▸").arg(m_notOnRow) : QString();
+    m_button->setAccessibleName(more.isEmpty() ? QStringLiteral("あそぶ ひと: %1").arg(name)
+                                               : QStringLiteral("あそぶ ひと: %1、%2").arg(name, more));
+    if (more.isEmpty()) {
+        m_button->setText(name);
+        return;
+    }
+    // A long name gives way to the sign, which is what tells that more children are there.
+    const QString gap = QStringLiteral("　　");
+    const QFontMetrics metrics(m_button->font());
+    const int room = m_button->width() - m_button->iconSize().width() - StripPadding -
+                     metrics.horizontalAdvance(gap + more);
+    const QString shown = metrics.horizontalAdvance(name) <= room
+                              ? name
+                              : metrics.elidedText(name, Qt::ElideRight, std::max(room, 0));
+    m_button->setText(shown + gap + more);
 }
 
 void ChildChooser::openPicker()

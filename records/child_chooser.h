@@ -88,6 +88,8 @@ protected:
 
 private:
     void show(const Records::Child& child, int notOnRow);
+    // The strip's text: the name, and how many are not on the row; a name too long for both is cut short.
+    void showStrip();
     // Shows child `id` (the guest when she is not among the children read) as the one chosen.
     void showChosen(qint64 id);
     void showRow(const QList<Records::Child>& children);
@@ -103,6 +105,8 @@ private:
     QList<Records::Child> m_children; // as read last, in the order they were added
     QHash<qint64, LessonLevels::Levels> m_levels;
     QHash<std::pair<qint64, int>, QIcon> m_icons; // (child, size)
+    Records::Child m_onStrip;                     // shown on the strip
+    int m_notOnRow = 0;                           // children not on the row
     QDir m_folder;
     qint64 m_chosen = Records::Guest;
     QPointer<ChildPicker> m_picker;

@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlDatabase>
@@ -406,6 +407,30 @@ private Q_SLOTS:
         till().controls().childChooser->refresh();
         QCOMPARE(till().controls().childChooser->chosen(), Records::Guest);
         QCOMPARE(till().controls().childChooser->shown(), (QList<qint64>{Records::Guest, children.at(0).id}));
+    }
+
+    // A class child with the longest name: the strip still says that more children are there, her name cut
+    // short to leave room for it; the full name is the strip's accessible name.
+    void longNameGivesWayToTheSign()
+    {
+        QStringList names;
+        for (int i = 0; i < 7; ++i)
+            names << QStringLiteral("こ%1").arg(i + 1);
+        const QString longest = QStringLiteral("ながいなまえのおんなのこ");
+        QCOMPARE(longest.size(), RecordsStore::ChildNameLimit);
+        names << longest;
+        const QList<Records::Child> added = addChildren(names);
+        QCOMPARE(added.size(), 8);
+        m_app->start();
+        const RegisterControls& c = till().controls();
+        c.childChooser->choose(added.last().id);
+        const QString text = c.childButton->text();
+        QVERIFY2(text.endsWith(QStringLiteral("ほかの子 4人 ▸")), qPrintable(text));
+        QVERIFY2(text.contains(u'…'), qPrintable(text));
+        QVERIFY(QFontMetrics(c.childButton->font()).horizontalAdvance(text) +
+                    c.childButton->iconSize().width() <=
+                c.childButton->width());
+        QVERIFY(c.childButton->accessibleName().contains(longest));
     }
 
     // A class is forty: the 41st is refused on the screen, and the add button is off at forty.
