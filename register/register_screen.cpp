@@ -223,7 +223,12 @@ void RegisterScreen::load()
     m_shop.CountChange = settings.countChange;
     // One practice at a time: a file that says both keeps the counting, as it did before customers came.
     m_shop.CustomerComes = settings.customer && !settings.countChange;
-    readLessonLevels(m_controls.childChooser->chosen());
+    // The guest's levels are the shop's, read just now: the file is not opened again for them.
+    const qint64 child = m_controls.childChooser->chosen();
+    if (child == Records::Guest && lessons)
+        showLessonLevels(child, LessonLevels::Levels(settings.levels));
+    else
+        readLessonLevels(child);
 
     m_agent = m_characters(objectName());
     m_agent->standBeside(this, m_controls.inSight);
@@ -404,8 +409,12 @@ void RegisterScreen::setLessonLevel(int lesson, int level)
 
 void RegisterScreen::readLessonLevels(qint64 child)
 {
+    showLessonLevels(child, LessonLevels::of(m_shop.StartDir, child));
+}
+
+void RegisterScreen::showLessonLevels(qint64 child, const Outcome<LessonLevels::Levels>& levels)
+{
     // A file that cannot be read is the registration screen's to report: every lesson at level 1 then.
-    const Outcome<LessonLevels::Levels> levels = LessonLevels::of(m_shop.StartDir, child);
     m_shop.LevelsOf = child;
     for (std::size_t i = 0; i < m_shop.LessonLevels.size(); ++i)
         m_shop.LessonLevels.at(i) = std::clamp(levels ? levels->at(i) : 1, 1, int(Lessons::Levels().size()));

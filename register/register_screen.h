@@ -10,6 +10,7 @@
 
 #include "character.h"
 #include "form.h"
+#include "lesson_levels.h"
 #include "screens.h"
 
 #include <QAction>
@@ -115,6 +116,7 @@ public:
     void setLessonLevel(int lesson, int level);
     // The lessons' levels of `child` (Records::Guest: the shop's) become the menu's and the lessons'.
     void readLessonLevels(qint64 child);
+    void showLessonLevels(qint64 child, const Outcome<LessonLevels::Levels>& levels);
 
     Character* character() const { return m_character; }
     const RegisterControls& controls() const { return m_controls; }
