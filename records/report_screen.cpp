@@ -1,6 +1,7 @@
 #include "report_screen.h"
 
 #include "dialogs.h"
+#include "report_charts.h"
 #include "stickers.h"
 
 #include <QComboBox>
@@ -9,19 +10,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 namespace {
 
@@ -45,27 +40,6 @@ QString tallies(const QList<Records::Tally>& list, const QString& unit, int most
     for (qsizetype i = 0; i < list.size() && i < most; ++i)
         parts << QStringLiteral("%1%2（%3回）").arg(list.at(i).value).arg(unit).arg(list.at(i).count);
     return parts.join(QStringLiteral("、"));
-}
-
-QChart* newChart(const QString& title)
-{
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    return chart;
-}
-
-// An axis of counts from 0 to `most` ticks at whole numbers only: "1, 1, 2" never shows.
-void wholeTicks(QValueAxis* axis, int most)
-{
-    int step = 1;
-    while (most / step > 8)
-        step *= most / step > 40 ? 5 : 2;
-    const int top = (most + step - 1) / step * step;
-    axis->setRange(0, top);
-    axis->setTickCount(top / step + 1);
 }
 
 QList<Records::DayFigures> lastDays(const QList<Records::DayFigures>& days)
@@ -206,13 +180,8 @@ ReportScreen::ReportScreen(QDir folder, Dialogs& dialogs, QWidget* parent)
     c.closeButton = new QPushButton(QStringLiteral("閉じる"));
     c.csvButton->setObjectName(QStringLiteral("csvButton"));
 
-    c.attemptsChart = new QChartView;
-    c.shareChart = new QChartView;
-    c.levelChart = new QChartView;
-    for (QChartView* view : {c.attemptsChart, c.shareChart, c.levelChart}) {
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(260, 200);
-    }
+    // The charts come from a module of their own, loaded now, at the first report (report_charts.h).
+    c.charts = ReportCharts::make();
     c.mistakes = new QLabel;
     c.mistakes->setObjectName(QStringLiteral("reportMistakes"));
     c.mistakes->setWordWrap(true);
@@ -220,13 +189,10 @@ ReportScreen::ReportScreen(QDir folder, Dialogs& dialogs, QWidget* parent)
     c.recent = newTable("reportRecent");
     c.overview = newTable("reportOverview");
 
-    auto* charts = new QHBoxLayout;
-    charts->addWidget(c.attemptsChart);
-    charts->addWidget(c.shareChart);
-    charts->addWidget(c.levelChart);
     auto* childPage = new QWidget;
     auto* childLayout = new QVBoxLayout(childPage);
-    childLayout->addLayout(charts, 3);
+    if (c.charts)
+        childLayout->addWidget(c.charts, 3);
     childLayout->addWidget(c.mistakes);
     childLayout->addWidget(new QLabel(QStringLiteral("最近の%1回").arg(Records::RecentCount)));
     childLayout->addWidget(c.recent, 2);
@@ -299,88 +265,33 @@ void ReportScreen::showChild(qint64 id)
 
 void ReportScreen::showCharts()
 {
+    if (!m_controls.charts)
+        return;
+    ReportCharts::Figures f;
     const QList<Records::DayFigures> days = lastDays(m_data.child.days);
-    const QStringList names = dayNames(days);
-    int most = 1;
-    for (const Records::DayFigures& d : days)
-        most = qMax(most, d.attempts);
-
-    QChart* attempts = newChart(QStringLiteral("1日の回数"));
-    auto* set = new QBarSet(QStringLiteral("回数"));
-    set->setColor(QColor(0x3f6fb0));
-    for (const Records::DayFigures& d : days)
-        *set << d.attempts;
-    auto* bars = new QBarSeries;
-    bars->append(set);
-    attempts->addSeries(bars);
-    auto* dayAxis = new QBarCategoryAxis;
-    dayAxis->append(names);
-    auto* countAxis = new QValueAxis;
-    countAxis->setRange(0, most);
-    countAxis->setLabelFormat(QStringLiteral("%d"));
-    wholeTicks(countAxis, most);
-    attempts->addAxis(dayAxis, Qt::AlignBottom);
-    attempts->addAxis(countAxis, Qt::AlignLeft);
-    bars->attachAxis(dayAxis);
-    bars->attachAxis(countAxis);
-
-    QChart* share = newChart(QStringLiteral("1回目で正解 (%)"));
-    auto* shareLine = new QLineSeries;
-    shareLine->setColor(QColor(0x2e9b4f));
-    shareLine->setPointsVisible(true);
-    for (int i = 0; i < days.size(); ++i)
-        shareLine->append(i, days.at(i).firstTryShare() * 100);
-    share->addSeries(shareLine);
-    auto* shareDays = new QBarCategoryAxis;
-    shareDays->append(names);
-    auto* shareAxis = new QValueAxis;
-    shareAxis->setRange(0, 100);
-    shareAxis->setLabelFormat(QStringLiteral("%d"));
-    share->addAxis(shareDays, Qt::AlignBottom);
-    share->addAxis(shareAxis, Qt::AlignLeft);
-    shareLine->attachAxis(shareDays);
-    shareLine->attachAxis(shareAxis);
-
-    QChart* level = newChart(QStringLiteral("段階の移り変わり"));
-    auto* levelAxis = new QValueAxis;
-    auto* levelDays = new QBarCategoryAxis;
-    QStringList levelNames;
-    int highest = 1;
+    f.days = dayNames(days);
+    for (const Records::DayFigures& d : days) {
+        f.attempts << d.attempts;
+        f.mostAttempts = qMax(f.mostAttempts, d.attempts);
+        f.firstTry << d.firstTryShare() * 100;
+    }
+    QMap<QString, qsizetype> lineOf;
     for (const Records::LevelPoint& p : m_data.child.levels) {
         const QString day = p.day.toString(QStringLiteral("M/d"));
-        if (!levelNames.contains(day))
-            levelNames << day;
-        highest = qMax(highest, p.level);
+        if (!f.levelDays.contains(day))
+            f.levelDays << day;
+        f.highestLevel = qMax(f.highestLevel, p.level);
     }
-    levelDays->append(levelNames);
-    levelAxis->setRange(0, highest);
-    levelAxis->setLabelFormat(QStringLiteral("%d"));
-    wholeTicks(levelAxis, highest);
-    level->addAxis(levelDays, Qt::AlignBottom);
-    level->addAxis(levelAxis, Qt::AlignLeft);
-    QMap<QString, QLineSeries*> perLesson;
     for (const Records::LevelPoint& p : m_data.child.levels) {
-        QLineSeries*& line = perLesson[p.lesson];
-        if (!line) {
-            line = new QLineSeries;
-            line->setName(ReportTexts::lesson(p.lesson));
-            line->setPointsVisible(true);
-            level->addSeries(line);
-            line->attachAxis(levelDays);
-            line->attachAxis(levelAxis);
+        auto line = lineOf.find(p.lesson);
+        if (line == lineOf.end()) {
+            line = lineOf.insert(p.lesson, f.levels.size());
+            f.levels.append({ReportTexts::lesson(p.lesson), {}});
         }
-        line->append(levelNames.indexOf(p.day.toString(QStringLiteral("M/d"))), p.level);
+        f.levels[*line].steps.append(
+            QPointF(qreal(f.levelDays.indexOf(p.day.toString(QStringLiteral("M/d")))), p.level));
     }
-    if (perLesson.size() > 1)
-        level->legend()->show();
-
-    for (auto [view, chart] :
-         {std::pair{m_controls.attemptsChart, attempts}, std::pair{m_controls.shareChart, share},
-          std::pair{m_controls.levelChart, level}}) {
-        QChart* old = view->chart();
-        view->setChart(chart);
-        delete old;
-    }
+    ReportCharts::show(m_controls.charts, f);
 }
 
 void ReportScreen::showTables()

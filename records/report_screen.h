@@ -1,10 +1,11 @@
 #pragma once
 
 // The report, for the adult (reached from 設定): per child, the attempts per day and the share right on the
-// first try (Qt Charts), the level over time, the mistakes that come back and the last twenty attempts; and
-// the class overview, one row a child. It prints on the default printer (or, with none, saves a PDF), saves
-// a PDF, and exports every attempt as CSV (UTF-8 with a BOM, for a spreadsheet in Japan) into the documents
-// folder, as the receipt saves its PDF. Only adults see these figures: the child's own screens show none.
+// first try, the level over time (charts drawn by a module of their own, report_charts.h), the mistakes that
+// come back and the last twenty attempts; and the class overview, one row a child. It prints on the default
+// printer (or, with none, saves a PDF), saves a PDF, and exports every attempt as CSV (UTF-8 with a BOM, for
+// a spreadsheet in Japan) into the documents folder, as the receipt saves its PDF. Only adults see these
+// figures: the child's own screens show none.
 
 #include "printing.h"
 #include "records_store.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 
 class Dialogs;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -66,9 +66,7 @@ public:
     {
         QComboBox* childBox = nullptr; // the guest, then the children; data: the child's id
         QTabWidget* tabs = nullptr;
-        QChartView* attemptsChart = nullptr;
-        QChartView* shareChart = nullptr;
-        QChartView* levelChart = nullptr;
+        QWidget* charts = nullptr; // the three charts (report_charts.h); none when their module is missing
         QLabel* mistakes = nullptr;
         QTableWidget* recent = nullptr;
         QTableWidget* overview = nullptr;

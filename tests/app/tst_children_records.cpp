@@ -25,6 +25,17 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace {
+
+// Whether Qt Charts is loaded into this process now.
+bool chartsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Charts.so");
+}
+
+} // namespace
+
 class TestChildrenRecords : public QObject
 {
     Q_OBJECT
@@ -594,9 +605,15 @@ private Q_SLOTS:
         till().controls().childChooser->choose(children.at(0).id);
         countChange(QStringLiteral("12"), {500}, QStringLiteral("+100 +100 +10 d +10 +10 d"));
 
+        // Qt Charts is the report's alone: loaded with its module when the report first opens.
+        QVERIFY(!chartsMapped());
         QTest::mouseClick(settings().controls().reportButton, Qt::LeftButton);
         ReportScreen* report = settings().reportScreen();
         QVERIFY(report && report->isVisible());
+        QVERIFY(chartsMapped());
+        QVERIFY(report->controls().charts);
+        for (const char* chart : {"attemptsChart", "shareChart", "levelChart"})
+            QVERIFY2(report->controls().charts->findChild<QWidget*>(QLatin1String(chart)), chart);
         QCOMPARE(report->data().child.child.id, children.at(0).id);
         QCOMPARE(report->data().child.recent.size(), 1);
         QCOMPARE(report->controls().recent->rowCount(), 1);

@@ -75,6 +75,7 @@ check "Recommends qt6-wayland" grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$(field R
 echo "== file list"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for f in /usr/bin/pipora /usr/bin/pipora-say /usr/lib/pipora/libpipora-speech.so \
+    /usr/lib/pipora/libpipora-report-charts.so \
     /usr/share/applications/pipora.desktop \
     /usr/share/icons/hicolor/scalable/apps/pipora.svg \
     /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/pipora.png \
