@@ -594,12 +594,11 @@ void AnimatedCharacter::followUnreportedMove()
 {
     if (!m_figure->isVisible())
         return;
-    const QPoint moved = unreported();
-    const QPoint by = moved - std::exchange(m_unreported, moved);
-    if (by.isNull())
+    if (unreported() == m_unreported)
         return;
-    m_figure->placeWindow(m_figure->pos() + by);
-    m_balloon->placeWindow(m_balloon->pos() + by);
+    // Placed again where the screen is shown, not only moved with it: the compositor's first placement of
+    // a screen just shown comes after the figure was placed, and may bring it against the desktop's edge.
+    layOut();
 }
 
 void AnimatedCharacter::tick()

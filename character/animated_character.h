@@ -154,7 +154,7 @@ private:
     // The voice has played to its end: the balloon stays its time, or goes now if a newer phrase waits.
     void voiceEnded();
     void layOut();
-    // Moves the windows shown by how far the screen moved unknown to the toolkit since they were placed.
+    // Places the windows shown again when the screen moved unknown to the toolkit since they were placed.
     void followUnreportedMove();
     // How far the screen is shown from where the toolkit has it.
     QPoint unreported() const;

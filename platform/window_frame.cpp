@@ -152,8 +152,7 @@ public:
               if (type == XCB_PROPERTY_NOTIFY && framedBy(event, window, extents))
                   m_loop.quit();
           })
-    {
-    }
+    {}
 
     void exec()
     {
@@ -323,9 +322,13 @@ ShownPlace::ShownPlace(QWidget& window, QObject* parent)
 
 ShownPlace::~ShownPlace() = default;
 
-QPoint ShownPlace::unreported() const
+QPoint ShownPlace::unreported()
 {
-    if (!m_shownAt || !m_window || !m_window->isVisible())
+    if (!m_window || !m_window->isVisible())
+        return {};
+    if (m_stale)
+        m_shownAt = shownNow();
+    if (!m_shownAt)
         return {};
     return *m_shownAt - m_window->mapToGlobal(QPoint(0, 0));
 }
@@ -344,23 +347,31 @@ bool ShownPlace::eventFilter(QObject* watched, QEvent* event)
 void ShownPlace::askAgain()
 {
     // Once the events in hand are taken, Qt's among them: a move comes as several events, asked about once.
+    m_stale = true;
     if (std::exchange(m_asking, true))
         return;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_asking = false;
-            watchFrames();
+            // Unless placing the windows has asked meanwhile (and placed them where the window is shown).
+            if (!m_stale)
+                return;
+            const std::optional<QPoint> before = m_shownAt;
+            m_shownAt = shownNow();
+            if (m_shownAt != before)
+                Q_EMIT moved();
         },
         Qt::QueuedConnection);
 }
 
-void ShownPlace::watchFrames()
+std::optional<QPoint> ShownPlace::shownNow()
 {
 #if PIPORA_X11
     xcb_connection_t* c = connection();
     if (!c || !m_window || !m_window->testAttribute(Qt::WA_WState_Created))
-        return;
+        return std::nullopt;
+    m_stale = false;
     Watch& watch = *m_watch;
     const auto id = xcb_window_t(m_window->internalWinId());
     // Events on a window that has gone meanwhile only fail: the error is dropped, not reported.
@@ -387,15 +398,15 @@ void ShownPlace::watchFrames()
         watch.reframed = false;
     }
     if (watch.root == XCB_WINDOW_NONE)
-        return;
+        return std::nullopt;
     // Asked after the frames listen: a move from here on comes as an event.
-    const Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, id, watch.root, 0, 0), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, watch.root, 0, 0), nullptr));
     if (!at)
-        return;
-    const QPoint shown(at->dst_x, at->dst_y);
-    if (std::exchange(m_shownAt, shown) != shown)
-        Q_EMIT moved();
+        return std::nullopt;
+    return QPoint(at->dst_x, at->dst_y);
+#else
+    return std::nullopt;
 #endif
 }
 

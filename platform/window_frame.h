@@ -59,7 +59,9 @@ public:
     ~ShownPlace() override;
 
     // How far the window is shown from where Qt has it: its client area's corner on the desktop, less Qt's.
-    QPoint unreported() const;
+    // Asks the X server once when an event said the window moved (or was shown) and it was not asked since:
+    // a window placed at once stands where it is shown, not where it stood before.
+    QPoint unreported();
 
 Q_SIGNALS:
     // The window was shown at another place than before.
@@ -70,13 +72,16 @@ protected:
 
 private:
     struct Watch;
-    void watchFrames();
+    // Where the window is shown now, asked of the X server; finds (and listens to) the frame windows
+    // round it first when they may have changed.
+    std::optional<QPoint> shownNow();
     void askAgain();
 
     QPointer<QWidget> m_window;
     std::unique_ptr<Watch> m_watch;
     std::optional<QPoint> m_shownAt; // the client area's corner on the root window, as last told
     bool m_asking = false;           // a question queued for once the events in hand are taken
+    bool m_stale = true;             // moved (or shown) since it was last asked
 };
 
 } // namespace window_frame
