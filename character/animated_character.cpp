@@ -3,6 +3,7 @@
 #include "balloon_window.h"
 #include "form.h"
 #include "speech_loader.h"
+#include "window_frame.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -184,6 +185,7 @@ void AnimatedCharacter::standBeside(QWidget* screen, const QList<QWidget*>& keep
     if (m_screen)
         m_screen->removeEventFilter(this);
     m_screen = screen;
+    m_shownPlace.reset();
     m_keepClear.clear();
     for (QWidget* control : keepClear)
         m_keepClear.append(control);
@@ -195,6 +197,12 @@ void AnimatedCharacter::standBeside(QWidget* screen, const QList<QWidget*>& keep
         if (auto* form = qobject_cast<form::Form*>(screen))
             form->client()->installEventFilter(this);
         std::tie(m_drawingAt, m_drawnAt) = screenDrawing();
+        // Where the display server shows the screen, when it is moved without the toolkit being told.
+        if (window_frame::onCompositorsXServer()) {
+            m_shownPlace = std::make_unique<window_frame::ShownPlace>(*screen);
+            connect(m_shownPlace.get(), &window_frame::ShownPlace::moved, this,
+                    &AnimatedCharacter::followUnreportedMove);
+        }
     }
 }
 
@@ -214,6 +222,8 @@ void AnimatedCharacter::followScreen()
         return;
     if (scale == m_drawnAt) {
         screenMoved(at - std::exchange(m_drawingAt, at));
+        // The toolkit may have learnt of a move it was not told before: what it knows now is taken off.
+        followUnreportedMove();
         return;
     }
     // Drawn at another scale: every place keeps its spot of the drawing, and the figure and balloon are laid
@@ -233,7 +243,7 @@ void AnimatedCharacter::followScreen()
     if (m_figure->isVisible()) {
         layOut();
     } else {
-        m_unreported = OverlayWindow::unreportedMove(m_screen);
+        m_unreported = unreported();
         m_figure->placeWindow(m_drawingAt + m_position + m_unreported);
     }
 }
@@ -317,7 +327,7 @@ placement::Choice AnimatedCharacter::placementFor(const QPoint& anchor, const QS
         QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         request.desktop.moveCenter(request.screen.center());
     // The desktop as the toolkit has the screen on it.
-    request.desktop.translate(-OverlayWindow::unreportedMove(m_screen));
+    request.desktop.translate(-unreported());
     // A screen larger than its desktop (or a desktop that tells no positions) keeps nothing off the desktop.
     if (!request.screen.isEmpty() && !request.desktop.contains(request.screen))
         request.desktop = request.desktop.united(request.screen);
@@ -340,9 +350,8 @@ void AnimatedCharacter::layOut()
              next != m_queue.end())
         text = next->text;
     // Worked out where the toolkit has the screen, placed where the screen is.
-    const QPoint moved = OverlayWindow::unreportedMove(m_screen);
+    const QPoint moved = unreported();
     m_unreported = moved;
-    m_unreportedAskedAt = now();
     const placement::Choice choice = placementFor(m_drawingAt + m_position, text);
     m_figure->setFigureSize(choice.figure.width());
     m_figure->placeWindow(choice.figure.topLeft() + moved);
@@ -509,7 +518,7 @@ void AnimatedCharacter::startNext()
         if (m_figure->isVisible()) {
             layOut();
         } else {
-            m_unreported = OverlayWindow::unreportedMove(m_screen);
+            m_unreported = unreported();
             m_figure->placeWindow(m_drawingAt + m_position + m_unreported);
         }
         finishCurrent();
@@ -576,24 +585,25 @@ void AnimatedCharacter::grow()
     }
 }
 
+QPoint AnimatedCharacter::unreported() const
+{
+    return m_shownPlace ? m_shownPlace->unreported() : QPoint();
+}
+
 void AnimatedCharacter::followUnreportedMove()
 {
-    constexpr int kAskEveryMs = 100;
-    if (!m_figure->isVisible() || now() - m_unreportedAskedAt < kAskEveryMs)
+    if (!m_figure->isVisible())
         return;
-    m_unreportedAskedAt = now();
-    const QPoint moved = OverlayWindow::unreportedMove(m_screen);
-    const QPoint by = moved - std::exchange(m_unreported, moved);
-    if (by.isNull())
+    if (unreported() == m_unreported)
         return;
-    m_figure->placeWindow(m_figure->pos() + by);
-    m_balloon->placeWindow(m_balloon->pos() + by);
+    // Placed again where the screen is shown, not only moved with it: the compositor's first placement of
+    // a screen just shown comes after the figure was placed, and may bring it against the desktop's edge.
+    layOut();
 }
 
 void AnimatedCharacter::tick()
 {
     grow();
-    followUnreportedMove();
     if (!m_current) {
         if (!m_growing)
             blinkWhenIdle();

@@ -16,6 +16,9 @@
 
 class AnimatedCharacter;
 class BalloonWindow;
+namespace window_frame {
+class ShownPlace;
+}
 
 // Which of the characters of one program is on (seen or heard): one at a time.
 class SpeakingTurn
@@ -151,8 +154,10 @@ private:
     // The voice has played to its end: the balloon stays its time, or goes now if a newer phrase waits.
     void voiceEnded();
     void layOut();
-    // The windows shown follow a move of the screen the toolkit was not told of.
+    // Places the windows shown again when the screen moved unknown to the toolkit since they were placed.
     void followUnreportedMove();
+    // How far the screen is shown from where the toolkit has it.
+    QPoint unreported() const;
     void screenMoved(const QPoint& by);
     // The screen moved, or was laid out at another scale (maximised, full screen and back): the anchor, the
     // moves still waiting and the windows shown stay on the same spot of its drawing.
@@ -209,10 +214,11 @@ private:
     // heard since a newer phrase began to wait, and since when it is quiet (-1: it is not).
     bool m_heardSinceWaiting = false;
     qint64 m_quietFrom = -1;
-    // How far the screen stood from where the toolkit has it when the windows were last placed
-    // (OverlayWindow::unreportedMove), and when that was last asked while they are shown.
+    // Where the display server shows the screen, kept where it moves the screen without telling the toolkit
+    // (a compositor's X server), and how far that stood from the toolkit's place when the windows were last
+    // placed.
+    std::unique_ptr<window_frame::ShownPlace> m_shownPlace;
     QPoint m_unreported;
-    qint64 m_unreportedAskedAt = 0;
     qint64 m_mouthFrom = 0;
     qint64 m_blinkFrom = -1;
     qint64 m_nextBlinkMs = 0;

@@ -3,6 +3,7 @@
 #include "light_palette.h"
 #include "text_fit.h"
 #include "twips.h"
+#include "window_frame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,9 +36,11 @@ Form::Form(const QString& name, const QString& title, int clientWidth, int clien
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         break;
     case Frame::None:
-        // Where the compositor places every window (Wayland), one without a title bar lands where it likes
-        // and nobody can move it off what it covers: there it keeps a title bar, without buttons.
-        flags = QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        // Where the compositor places every window (Wayland, and its X server's windows under Xwayland), one
+        // without a title bar lands where it likes and nobody can move it off what it covers: there it keeps
+        // a title bar, without buttons.
+        flags = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+                        window_frame::onCompositorsXServer()
                     ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                     : Qt::Tool | Qt::FramelessWindowHint;
         break;

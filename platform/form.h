@@ -102,7 +102,7 @@ public:
         Fixed,      // fixed size, title with no buttons at all
         FixedClose, // fixed size, title without minimise or maximise; close asks closeRequested
         Sizable,    // resizable border, title without buttons; nothing inside moves or grows
-        None,       // no title bar (but on Wayland, where it cannot place itself), not in the task bar
+        None, // no title bar (but under a compositor, where it cannot place itself), not in the task bar
     };
 
     // A form whose client area is `clientWidth` x `clientHeight` twips, below its menu bar if it has one.

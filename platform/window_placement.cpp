@@ -8,10 +8,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace form {
@@ -138,18 +136,14 @@ void Form::recentreOnceFramed()
     if (!std::exchange(m_recentreWhenFramed, false))
         return;
     // Centred without knowing its frame: once the window manager has framed it (a moment after it shows),
-    // it is centred again on its outer size. Never when no frame comes (no window manager).
-    auto* poll = new QTimer(this);
-    auto tries = std::make_shared<int>(0);
-    connect(poll, &QTimer::timeout, this, [this, poll, tries] {
-        if (!frameMargins().isNull())
-            centreOnScreen();
-        else if (++*tries < 50)
-            return;
-        poll->deleteLater();
-        poll->stop();
+    // it is centred again on its outer size. Never when no frame comes (no window manager); a frame that
+    // comes after a second is a window manager started late, which places the window itself.
+    window_frame::whenFramed(*this, 1000, [this] {
+        if (frameMargins().isNull())
+            return false;
+        centreOnScreen();
+        return true;
     });
-    poll->start(20);
 }
 
 void Form::refitIfOutside()

@@ -523,15 +523,17 @@ void TestCharacterOnWeston::programOnWeston()
     if (QTest::currentTestFailed())
         return;
 
-    // The receipt: on Wayland, where weston puts it (weston 10 places a window that belongs to another as it
+    // The receipt: where weston puts it (weston 10 places a window that belongs to another as it
     // places any, its parent only keeping it above), with a title bar to move it by.
     QVERIFY(!ask(helper, u"press change receiptButton"_s).isNull());
     const QRect print = rectFrom(ask(helper, u"rect receipt printButton"_s, u"rect"_s));
     QVERIFY(print.isValid());
     const QStringList frame = ask(helper, u"frame receipt"_s, u"frame"_s).split(u' ');
     QCOMPARE(frame.size(), 5);
-    if (platform == u"wayland"_s)
-        QVERIFY2(frame[2].toInt() > 10, qPrintable(u"the receipt has no title bar: "_s + frame.join(u' ')));
+    // A title bar above (weston's X window manager draws a shadow of the same width all round any window,
+    // so the top is told from the bottom).
+    QVERIFY2(frame[2].toInt() > frame[4].toInt() + 10,
+             qPrintable(u"the receipt has no title bar: "_s + frame.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestCharacterOnWeston)
