@@ -8,6 +8,8 @@
 #include "character.h"
 #include "character_host.h"
 #include "character_log.h"
+#include "fake_pacing.h"
+#include "speech_loader.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -268,16 +270,29 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     QCOMPARE(mic->figure()->frame(), FigureWindow::Frame::Idle);
 }
 
+// The real voice with nothing it can say, paced by a fake clock: the balloon's least time is read off the
+// clock instead of being waited out.
 void TestCharacter::silentSpeechStaysAtLeastMinimum()
 {
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
-    QElapsedTimer clock;
-    clock.start();
-    mic->Speak(u"★"_s); // nothing the voice can say: an empty clip
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kPatience);
-    QVERIFY(clock.elapsed() >= AnimatedCharacter::kMinSpeakMs);
+    FakePacingClock clock;
+    AnimatedCharacter mic(kMic, nullptr, clock, []() -> std::unique_ptr<Voice> {
+        SpeechModule* module = speechModule();
+        return module ? module->newVoice() : nullptr;
+    });
+    mic.silenceVoice();
+    QSignalSpy finished(&mic, &AnimatedCharacter::requestFinished);
+    mic.Speak(u"★"_s); // nothing the voice can say: an empty clip
+    QVERIFY(mic.voice());
+    clock.advance(0);
+    QVERIFY(mic.balloon()->isVisible());
+    const qint64 shownAt = clock.nowMs();
+    // The voice makes its clip on its own thread, in real time: the clock stands still until it is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!mic.voice()->isPlaying(), kPatience);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(clock.advanceUntil([&finished] { return finished.count() == 1; }));
+    QCOMPARE(mic.voice()->durationMs(), 0);
+    QVERIFY2(clock.nowMs() - shownAt >= AnimatedCharacter::kMinSpeakMs,
+             qPrintable(QString::number(clock.nowMs() - shownAt)));
 }
 
 void TestCharacter::speechModeIsKept()

@@ -13,7 +13,6 @@
 #include "fake_pacing.h"
 #include "speech_loader.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,14 +59,22 @@ std::unique_ptr<CharacterHost> hostOn(FakePacingClock& clock, const QString& nam
     return std::make_unique<CharacterHost>(name, stage);
 }
 
-// Moves `clock` on a millisecond at a time, letting the event loop run in between (the voice tells of its
-// clip from its own thread), until `done` holds; false if it has not after 20 s of real time.
-bool runUntil(FakePacingClock& clock, const std::function<bool()>& done)
+// Moves `clock` on a millisecond at a time until `done` holds; false if it has not after 20 s of real time.
+// A voice makes and plays its clip in real time, from its own thread: while one of `speakers` is still at it,
+// the clock waits for it with the event loop, so that it never runs ahead of the voice.
+bool runUntil(FakePacingClock& clock, const QList<AnimatedCharacter*>& speakers,
+              const std::function<bool()>& done)
 {
-    for (QDeadlineTimer deadline(20000); !done(); clock.advance(1)) {
+    for (QDeadlineTimer deadline(20000); !done();) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents();
+        const bool voiceBusy = std::any_of(speakers.begin(), speakers.end(), [](AnimatedCharacter* speaker) {
+            return speaker->voice() && speaker->voice()->isPlaying();
+        });
+        if (voiceBusy)
+            QTest::qWait(1);
+        else
+            clock.advance(1);
     }
     return true;
 }
@@ -129,7 +136,7 @@ void TestSilentCharacter::speaksInBalloonOnly()
     mic->Show();
     mic->Speak(u"りんご 120円"_s);
     mic->Hide();
-    QVERIFY(runUntil(clock, [mic] { return mic->balloon()->isVisible(); }));
+    QVERIFY(runUntil(clock, {mic}, [mic] { return mic->balloon()->isVisible(); }));
     QCOMPARE(mic->balloon()->text(), u"りんご 120円"_s);
 #ifdef PIPORA_WITHOUT_MODULE
     QCOMPARE(mic->voice(), nullptr);
@@ -137,7 +144,7 @@ void TestSilentCharacter::speaksInBalloonOnly()
     QVERIFY(mic->voice());
     QCOMPARE(mic->voice()->durationMs(), 0);
 #endif
-    QVERIFY(runUntil(clock, [&finished] { return finished.count() == 3; }));
+    QVERIFY(runUntil(clock, {mic}, [&finished] { return finished.count() == 3; }));
     // The balloon stayed its least time, though there was nothing to hear.
     QVERIFY(speakFrom >= 0);
     QVERIFY2(speakTo - speakFrom >= AnimatedCharacter::kMinSpeakMs,
@@ -154,13 +161,15 @@ void TestSilentCharacter::missingModuleIsLoggedOnce()
     const std::unique_ptr<CharacterHost> registerHost = hostOn(clock, u"register"_s);
     const std::unique_ptr<CharacterHost> changeHost = hostOn(clock, u"change"_s);
     std::vector<std::unique_ptr<QSignalSpy>> finished;
+    QList<AnimatedCharacter*> mics;
     for (CharacterHost* host : {registerHost.get(), changeHost.get()}) {
         AnimatedCharacter* mic = loadMic(*host);
         QVERIFY(mic);
+        mics << mic;
         finished.push_back(std::make_unique<QSignalSpy>(mic, &AnimatedCharacter::requestFinished));
         mic->Speak(u"500円"_s);
     }
-    QVERIFY(runUntil(clock, [&finished] {
+    QVERIFY(runUntil(clock, mics, [&finished] {
         return std::all_of(finished.begin(), finished.end(),
                            [](const auto& spy) { return spy->count() == 1; });
     }));
