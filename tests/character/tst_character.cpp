@@ -40,6 +40,13 @@ AnimatedCharacter* loadMic(Characters& characters)
     return mic;
 }
 
+// The speech module's voice, as the real clock's characters have it, for a character on another clock.
+std::unique_ptr<Voice> moduleVoice()
+{
+    SpeechModule* module = speechModule();
+    return module ? module->newVoice() : nullptr;
+}
+
 // The character's log lines while captureCharacterLog is installed.
 QStringList& characterLines()
 {
@@ -275,10 +282,7 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
 void TestCharacter::silentSpeechStaysAtLeastMinimum()
 {
     FakePacingClock clock;
-    AnimatedCharacter mic(kMic, nullptr, clock, []() -> std::unique_ptr<Voice> {
-        SpeechModule* module = speechModule();
-        return module ? module->newVoice() : nullptr;
-    });
+    AnimatedCharacter mic(kMic, nullptr, clock, moduleVoice);
     mic.silenceVoice();
     QSignalSpy finished(&mic, &AnimatedCharacter::requestFinished);
     mic.Speak(u"★"_s); // nothing the voice can say: an empty clip
@@ -297,8 +301,12 @@ void TestCharacter::silentSpeechStaysAtLeastMinimum()
 
 void TestCharacter::speechModeIsKept()
 {
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
+    // The real voice, paced by a fake clock that stands still while the voice plays: the balloon's least
+    // time and its linger after the voice are not waited out.
+    FakePacingClock clock;
+    AnimatedCharacter character(kMic, nullptr, clock, moduleVoice);
+    AnimatedCharacter* mic = &character;
+    mic->silenceVoice();
     QCOMPARE(mic->TTSModeID(), QString());
     mic->setTTSModeID(Agent::JapaneseSpeechMode);
     QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
@@ -306,9 +314,11 @@ void TestCharacter::speechModeIsKept()
     mic->setTTSModeID(u"{unknown}"_s);
     mic->Speak(u"りんご"_s);
     QVERIFY(mic->voice());
-    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->isPlaying(), kPatience);
+    clock.advance(0);
+    QVERIFY(mic->voice()->isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->durationMs() > 200, kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->voice()->isPlaying(), kPatience);
+    QVERIFY(clock.advanceUntil([mic] { return !mic->isBusy(); }));
 }
 
 void TestCharacter::destroyingCollectionMidSpeechIsSafe()
