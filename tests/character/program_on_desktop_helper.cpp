@@ -162,8 +162,10 @@ int main(int argc, char* argv[])
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        // exit(), as the program itself ends: quit() lets a window that refuses to close (every screen does,
+        // asking the program instead) keep the helper running.
         if (got <= 0) {
-            app.quit();
+            QCoreApplication::exit(0);
             return;
         }
         pending.append(buffer, int(got));
@@ -175,7 +177,7 @@ int main(int argc, char* argv[])
             QWidget* control =
                 screen ? screen->findChild<QWidget*>(QString::fromUtf8(words.value(2))) : nullptr;
             if (command == "quit") {
-                app.quit();
+                QCoreApplication::exit(0);
                 return;
             }
             if (command == "figure" && screen) {

@@ -256,11 +256,12 @@ void TestAudioOutputPulse::clipIsHeardToItsEnd()
     QVERIFY2(std::abs(heard - expected) <= kToleranceMs * kRate / 1000, qPrintable(lengths));
 }
 
-// The character speaks its announcements one after another, each starting as the last one finishes.
+// The character speaks its announcements one after another, each starting as the last one finishes. Two
+// of the shorter phrases: what is checked is the join, which a longer phrase only makes wait for.
 void TestAudioOutputPulse::clipsOneAfterAnother()
 {
     const SpeechAudio first = m_engine->synthesize(u"りんご 120円"_s);
-    const SpeechAudio second = m_engine->synthesize(u"代金は 380円です"_s);
+    const SpeechAudio second = m_engine->synthesize(u"リセットします"_s);
     AudioPlayer player;
     QVERIFY(m_sink.startRecording());
     QVERIFY(play(player, first));

@@ -8,6 +8,8 @@
 #include "character.h"
 #include "character_host.h"
 #include "character_log.h"
+#include "fake_pacing.h"
+#include "speech_loader.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -36,6 +38,13 @@ AnimatedCharacter* loadMic(Characters& characters)
     if (mic)
         mic->silenceVoice();
     return mic;
+}
+
+// The speech module's voice, as the real clock's characters have it, for a character on another clock.
+std::unique_ptr<Voice> moduleVoice()
+{
+    SpeechModule* module = speechModule();
+    return module ? module->newVoice() : nullptr;
 }
 
 // The character's log lines while captureCharacterLog is installed.
@@ -268,22 +277,36 @@ void TestCharacter::speakShowsBalloonAndMovesBeak()
     QCOMPARE(mic->figure()->frame(), FigureWindow::Frame::Idle);
 }
 
+// The real voice with nothing it can say, paced by a fake clock: the balloon's least time is read off the
+// clock instead of being waited out.
 void TestCharacter::silentSpeechStaysAtLeastMinimum()
 {
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
-    QSignalSpy finished(mic, &AnimatedCharacter::requestFinished);
-    QElapsedTimer clock;
-    clock.start();
-    mic->Speak(u"★"_s); // nothing the voice can say: an empty clip
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kPatience);
-    QVERIFY(clock.elapsed() >= AnimatedCharacter::kMinSpeakMs);
+    FakePacingClock clock;
+    AnimatedCharacter mic(kMic, nullptr, clock, moduleVoice);
+    mic.silenceVoice();
+    QSignalSpy finished(&mic, &AnimatedCharacter::requestFinished);
+    mic.Speak(u"★"_s); // nothing the voice can say: an empty clip
+    QVERIFY(mic.voice());
+    clock.advance(0);
+    QVERIFY(mic.balloon()->isVisible());
+    const qint64 shownAt = clock.nowMs();
+    // The voice makes its clip on its own thread, in real time: the clock stands still until it is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!mic.voice()->isPlaying(), kPatience);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(clock.advanceUntil([&finished] { return finished.count() == 1; }));
+    QCOMPARE(mic.voice()->durationMs(), 0);
+    QVERIFY2(clock.nowMs() - shownAt >= AnimatedCharacter::kMinSpeakMs,
+             qPrintable(QString::number(clock.nowMs() - shownAt)));
 }
 
 void TestCharacter::speechModeIsKept()
 {
-    CharacterHost host(u"register"_s);
-    AnimatedCharacter* mic = loadMic(host);
+    // The real voice, paced by a fake clock that stands still while the voice plays: the balloon's least
+    // time and its linger after the voice are not waited out.
+    FakePacingClock clock;
+    AnimatedCharacter character(kMic, nullptr, clock, moduleVoice);
+    AnimatedCharacter* mic = &character;
+    mic->silenceVoice();
     QCOMPARE(mic->TTSModeID(), QString());
     mic->setTTSModeID(Agent::JapaneseSpeechMode);
     QCOMPARE(mic->TTSModeID(), Agent::JapaneseSpeechMode);
@@ -291,9 +314,11 @@ void TestCharacter::speechModeIsKept()
     mic->setTTSModeID(u"{unknown}"_s);
     mic->Speak(u"りんご"_s);
     QVERIFY(mic->voice());
-    QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->isPlaying(), kPatience);
+    clock.advance(0);
+    QVERIFY(mic->voice()->isPlaying());
     QTRY_VERIFY_WITH_TIMEOUT(mic->voice()->durationMs() > 200, kPatience);
-    QTRY_VERIFY_WITH_TIMEOUT(!mic->isBusy(), kPatience);
+    QTRY_VERIFY_WITH_TIMEOUT(!mic->voice()->isPlaying(), kPatience);
+    QVERIFY(clock.advanceUntil([mic] { return !mic->isBusy(); }));
 }
 
 void TestCharacter::destroyingCollectionMidSpeechIsSafe()

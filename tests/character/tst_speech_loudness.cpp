@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
 };
 
 // The register's announcements of a few shop words (the longest, the shortest and others) with prices short
-// and long, and every phrase the screens say. About 40 phrases, 3 s.
+// and long, and every phrase the screens say: 32 phrases, made on four engines at once.
 void TestSpeechLoudness::tillPhrasesAtOneLoudness()
 {
     SpeechEngine voice;
@@ -95,17 +97,35 @@ void TestSpeechLoudness::tillPhrasesAtOneLoudness()
             << u"おつりは 0円になります"_s << u"あと 100円 たりないよ"_s << u"あと 5円 たりないよ"_s
             << u" 120円おおいよ"_s << u" 1000円"_s << u" 10円"_s << u"リセットします"_s
             << u"ひとつもどります"_s << u"ぎゅうにゅう 200円、 りんご 120円"_s;
-    std::vector<double> levels;
+    // The phrases shared among a few threads, an engine each (an engine is one thread's): the same clips as
+    // one engine makes them one after another.
+    constexpr qsizetype kThreads = 4;
+    const size_t count = size_t(phrases.size());
+    std::vector<double> levels(count);
+    std::vector<qint64> durations(count);
+    std::vector<char> fullScale(count);
+    std::vector<std::thread> threads;
+    for (qsizetype t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            SpeechEngine engine;
+            for (qsizetype i = t; i < phrases.size(); i += kThreads) {
+                const SpeechAudio audio = engine.synthesize(phrases[i]);
+                durations[size_t(i)] = audio.durationMs();
+                levels[size_t(i)] = loudness(audio);
+                fullScale[size_t(i)] = std::any_of(audio.samples.begin(), audio.samples.end(),
+                                                   [](qint16 s) { return s == 32767 || s == -32768; });
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
     QStringList table;
-    for (const QString& text : phrases) {
-        const SpeechAudio audio = voice.synthesize(text);
-        QVERIFY2(audio.durationMs() > 300, qPrintable(text));
-        levels.push_back(loudness(audio));
-        table << u"%1 %2"_s.arg(text).arg(levels.back(), 0, 'f', 1);
+    for (size_t i = 0; i < count; ++i) {
+        const QString& text = phrases[qsizetype(i)];
+        QVERIFY2(durations[i] > 300, qPrintable(text));
+        table << u"%1 %2"_s.arg(text).arg(levels[i], 0, 'f', 1);
         // Raised to the one loudness, a quiet phrase still never reaches full scale.
-        QVERIFY2(std::none_of(audio.samples.begin(), audio.samples.end(),
-                              [](qint16 s) { return s == 32767 || s == -32768; }),
-                 qPrintable(text + u" reaches full scale"_s));
+        QVERIFY2(!fullScale[i], qPrintable(text + u" reaches full scale"_s));
     }
     std::vector<double> sorted = levels;
     std::sort(sorted.begin(), sorted.end());

@@ -8,6 +8,9 @@
 //     if (const QString missing = sink.start(22050); !missing.isEmpty()) QSKIP(qPrintable(missing));
 //     qputenv("PULSE_SERVER", sink.server().toUtf8());   // before the program opens its audio output
 //     sink.startRecording(); ... sink.catchUp(); sink.stopRecording()    // the samples the sink played
+//
+// The monitor is recorded from the first startRecording() to the end, by one recorder: each recording after
+// that is the part from its startRecording() on, and costs no recorder's start-up.
 
 #include "stop_process.h"
 
@@ -79,8 +82,42 @@ public:
     QString server() const { return m_address; }
     static QString sinkName() { return QStringLiteral("pipora_test"); }
 
-    // Records the sink's monitor until stopRecording(); false if recording did not start.
+    // From here on, what the sink plays is recorded until stopRecording(); false if recording did not start.
+    // The recorder starts with the first recording and goes on to the end.
     bool startRecording()
+    {
+        if (m_recorder.state() == QProcess::NotRunning && !startRecorder())
+            return false;
+        // What the sink played before this is in the recording already (catchUp() at the end of the last
+        // one): whatever comes after this point was played from now on.
+        m_from = recordedBytes();
+        return true;
+    }
+
+    // Waits until what the sink has played is in the recording: on its way to the recorder (whose latency
+    // is 10 ms), it is there once as much again has been recorded after it. False if the recorder stopped.
+    bool catchUp() { return recordedFor(recordedMs() + kCatchUpMs); }
+
+    // The samples recorded since startRecording(), up to now.
+    std::vector<qint16> stopRecording()
+    {
+        QFile file(recording());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_from))
+            return {};
+        const QByteArray bytes = file.read(recordedBytes() - m_from);
+        std::vector<qint16> samples(size_t(bytes.size() / 2));
+        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+        return samples;
+    }
+
+private:
+    // More than the recorder's latency and the sink's period together.
+    static constexpr qint64 kCatchUpMs = 60;
+    QString recording() const { return m_runtime.filePath(QStringLiteral("monitor.raw")); }
+    // Whole samples only: the recorder may be half way through writing one.
+    qint64 recordedBytes() const { return QFileInfo(recording()).size() / 2 * 2; }
+    qint64 recordedMs() const { return recordedBytes() / 2 * 1000 / m_rate; }
+    bool startRecorder()
     {
         const QString file = recording();
         QFile::remove(file);
@@ -96,29 +133,6 @@ public:
         // while no stream plays, so samples come at once.
         return recordedFor(2 * kCatchUpMs);
     }
-
-    // Waits until what the sink has played is in the recording: on its way to the recorder (whose latency
-    // is 10 ms), it is there once as much again has been recorded after it. False if the recorder stopped.
-    bool catchUp() { return recordedFor(recordedMs() + kCatchUpMs); }
-
-    // The samples recorded, up to now.
-    std::vector<qint16> stopRecording()
-    {
-        stopProcess(m_recorder);
-        QFile file(recording());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        std::vector<qint16> samples(size_t(bytes.size() / 2));
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    // More than the recorder's latency and the sink's period together.
-    static constexpr qint64 kCatchUpMs = 60;
-    QString recording() const { return m_runtime.filePath(QStringLiteral("monitor.raw")); }
-    qint64 recordedMs() const { return QFileInfo(recording()).size() / 2 * 1000 / m_rate; }
     // Waits until the recording is `ms` long; false if the recorder stopped first.
     bool recordedFor(qint64 ms) const
     {
@@ -145,4 +159,5 @@ private:
     QString m_parec;
     QProcess m_server;
     QProcess m_recorder;
+    qint64 m_from = 0; // where the recording since startRecording() begins in the recorder's file, in bytes
 };

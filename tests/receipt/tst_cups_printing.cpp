@@ -150,9 +150,13 @@ private Q_SLOTS:
                               QStringLiteral("-s"), path(QStringLiteral("cups-files.conf"))});
         QVERIFY2(m_cupsd.waitForStarted(10000), qPrintable(m_cupsd.errorString()));
         bool running = false;
-        for (QDeadlineTimer deadline(20000); !running && !deadline.hasExpired(); QThread::msleep(100))
+        // Asked again every 100 ms, and no sleep once it answers.
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(100)) {
             running = m_cupsd.state() == QProcess::Running &&
                       cups(lpstat, {QStringLiteral("-r")}).contains(QStringLiteral("is running"));
+            if (running)
+                break;
+        }
         QVERIFY2(running, qPrintable(QStringLiteral("the CUPS server did not start:\n") + log()));
 
         bool ok = false;
@@ -223,10 +227,12 @@ private Q_SLOTS:
         // The job reaches the queue, and cups-pdf takes it to the end, with all its pages, titled as the
         // receipt.
         QStringList done;
-        for (QDeadlineTimer deadline(60000); done.isEmpty() && !deadline.hasExpired(); QThread::msleep(200)) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(200)) {
             done = completed();
             for (const QString& earlier : completedBefore)
                 done.removeAll(earlier);
+            if (!done.isEmpty())
+                break;
         }
         QVERIFY2(!done.isEmpty(), qPrintable(QStringLiteral("no job of the queue completed:\n") +
                                              cups(lpstat, {QStringLiteral("-W"), QStringLiteral("all"),
