@@ -379,15 +379,27 @@ void TestCharacterOnWeston::besideItsScreen()
     const QPoint figureAt = screen.topLeft() + figure.topLeft();
     int clear = 0;
     int halo = 0;
-    for (int y = 0; y < own.height(); ++y)
-        for (int x = 0; x < own.width(); ++x) {
-            const QPoint p = figureAt + QPoint(x, y);
-            // The balloon may stand over the figure's corner.
-            if (qAlpha(own.pixel(x, y)) != 0 || expected.contains(p) || !shot.rect().contains(p))
-                continue;
-            ++clear;
-            halo += !near(shot.pixel(p), QColor(bare.pixel(p)), 24);
-        }
+    const auto countHalo = [&] {
+        clear = 0;
+        halo = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QPoint p = figureAt + QPoint(x, y);
+                // The balloon may stand over the figure's corner.
+                if (qAlpha(own.pixel(x, y)) != 0 || expected.contains(p) || !shot.rect().contains(p))
+                    continue;
+                ++clear;
+                halo += !near(shot.pixel(p), QColor(bare.pixel(p)), 24);
+            }
+    };
+    // The screenshot above may hold a frame of the figure's way up, larger than its drawing now: look again
+    // for a while. A halo stays, since those pixels are never drawn again.
+    countHalo();
+    for (QDeadlineTimer patience(2000); halo > clear / 200 && !patience.hasExpired();) {
+        QTest::qWait(50);
+        shot = screenshot();
+        countHalo();
+    }
     QVERIFY(clear > own.width() * own.height() / 4);
     QVERIFY2(halo <= clear / 200, qPrintable(u"%1 of the %2 clear pixels round the figure differ from the "
                                              u"screen under it"_s.arg(halo)
