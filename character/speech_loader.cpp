@@ -1,10 +1,7 @@
 #include "speech_loader.h"
 
 #include "character_log.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "program_module.h"
 
 #include <optional>
 
@@ -17,10 +14,7 @@ QStringList candidates()
     const QString chosen = qEnvironmentVariable("PIPORA_SPEECH_MODULE");
     if (!chosen.isEmpty())
         return {chosen};
-    QStringList files;
-    if (QCoreApplication::instance())
-        files << QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/pipora/") +
-                                 QLatin1String(kFileName));
+    QStringList files = ProgramModule::installed(kFileName);
 #ifdef PIPORA_SPEECH_MODULE_IN_BUILD
     files << QStringLiteral(PIPORA_SPEECH_MODULE_IN_BUILD);
 #endif
@@ -30,21 +24,8 @@ QStringList candidates()
 SpeechModule* load()
 {
     QStringList failures;
-    for (const QString& file : candidates()) {
-        QLibrary library(file);
-        if (!library.load()) {
-            failures << library.errorString();
-            continue;
-        }
-        const auto entry = reinterpret_cast<SpeechModuleEntry>(library.resolve(PIPORA_SPEECH_MODULE_ENTRY));
-        if (!entry) {
-            failures << file + QStringLiteral(": no entry ") + QLatin1String(PIPORA_SPEECH_MODULE_ENTRY);
-            library.unload();
-            continue;
-        }
-        // The module stays loaded for the rest of the process (QLibrary does not unload on destruction).
-        return entry();
-    }
+    if (const auto entries = ProgramModule::open(candidates(), {PIPORA_SPEECH_MODULE_ENTRY}, failures))
+        return reinterpret_cast<SpeechModuleEntry>(entries->at(0))();
     qCWarning(lcCharacter).noquote() << "speech module not loaded; the character stays silent:"
                                      << failures.join(QStringLiteral("; "));
     return nullptr;
