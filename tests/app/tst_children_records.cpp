@@ -85,18 +85,7 @@ class TestChildrenRecords : public QObject
     }
 
     // Six products: 120, 150, 350, 252, 1000, 80 yen.
-    void registerShop()
-    {
-        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
-                                                                {"べんとう", "350"}, {"ケーキ", "252"},
-                                                                {"ほん", "1000"},    {"あめ", "80"}};
-        for (int k = 1; k <= 6; ++k) {
-            settings().controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
-            settings().controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
-        }
-        QVERIFY(settings().confirm());
-        AppFixture::settle();
-    }
+    void registerShop() { QVERIFY(m_app->registerLessonShop()); }
 
     // Practice on, a sale of the slots pressed ("12"), the money handed over, けいさん, and the child's
     // steps:

@@ -40,19 +40,7 @@ class TestCustomer : public QObject
     }
     QString lastSaid(const QString& host) const { return said(host).value(said(host).size() - 1); }
 
-    void registerShop()
-    {
-        RegistrationScreen& list = screens().registrationScreen();
-        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
-                                                                {"べんとう", "350"}, {"ケーキ", "252"},
-                                                                {"ほん", "1000"},    {"あめ", "80"}};
-        for (int k = 1; k <= 6; ++k) {
-            list.controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
-            list.controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
-        }
-        QVERIFY(list.confirm());
-        AppFixture::settle();
-    }
+    void registerShop() { QVERIFY(m_app->registerLessonShop()); }
 
     // The lesson turned on from the menu at `level`: the first customer comes and asks.
     void comeAt(int level)

@@ -48,19 +48,7 @@ class TestPractice : public QObject
     }
 
     // Six products whose sums make the cases below: 120, 150, 350, 252, 1000, 80 yen.
-    void registerShop()
-    {
-        RegistrationScreen& list = screens().registrationScreen();
-        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
-                                                                {"べんとう", "350"}, {"ケーキ", "252"},
-                                                                {"ほん", "1000"},    {"あめ", "80"}};
-        for (int k = 1; k <= 6; ++k) {
-            list.controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
-            list.controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
-        }
-        QVERIFY(list.confirm());
-        AppFixture::settle();
-    }
+    void registerShop() { QVERIFY(m_app->registerLessonShop()); }
 
     // The slots pressed on the register ("123"), checkout, and the money handed over.
     void sell(const QString& slots, const QList<int>& money)

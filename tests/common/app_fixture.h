@@ -9,6 +9,7 @@
 #include "form.h"
 #include "program.h"
 #include "recording_characters.h"
+#include "registration_screen.h"
 #include "screen_registry.h"
 #include "shop_state.h"
 
@@ -64,6 +65,23 @@ struct AppFixture
         dialogs = nullptr;
         program.reset();
         settle();
+    }
+
+    // The lessons' tests' six products, confirmed on the registration screen: 120, 150, 350, 252, 1000 and
+    // 80 yen, whose sums make their cases. False when the screen refused them.
+    bool registerLessonShop()
+    {
+        RegistrationScreen& list = registry->registrationScreen();
+        const std::pair<const char*, const char*> products[] = {{"りんご", "120"},   {"バナナ", "150"},
+                                                                {"べんとう", "350"}, {"ケーキ", "252"},
+                                                                {"ほん", "1000"},    {"あめ", "80"}};
+        for (int k = 1; k <= 6; ++k) {
+            list.controls().nameBox(k)->setText(QString::fromUtf8(products[k - 1].first));
+            list.controls().priceBox(k)->setText(QString::fromUtf8(products[k - 1].second));
+        }
+        const bool confirmed = list.confirm();
+        settle();
+        return confirmed;
     }
 
     // The log entries of one screen's character, without the screen's name.
